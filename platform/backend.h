@@ -1,0 +1,14 @@
+// What the shared part of the platform asks of the backend that is linked in (terminal or
+// memory). Internal to platform/.
+#pragma once
+
+namespace platform::backend {
+
+// Before another program runs: the terminal is left and the screen flushed.
+void HandOver();
+// After it: the terminal is taken again and the grid drawn anew.
+void TakeBack();
+// On the way out through the run-time error report: the terminal is given back.
+void Shutdown();
+
+}  // namespace platform::backend

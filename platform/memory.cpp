@@ -1,0 +1,164 @@
+// The memory backend: the grid stays in memory, keys come from a script, the clock moves only
+// while a key wait pauses.
+#include <deque>
+
+#include "platform/backend.h"
+#include "platform/memory.h"
+#include "platform/process_internal.h"
+#include "platform/screen_state.h"
+
+namespace platform {
+
+namespace {
+struct ScriptedKey {
+    KeyEvent key;
+    long dueAt = 0;  // hundredths since the reset at which the key is there
+};
+
+struct MemoryMachine {
+    std::deque<ScriptedKey> keys;
+    long pendingPause = 0;
+    long lastDue = 0;
+    long elapsed = 0;
+    long startOfDay = 10L * 360000;  // 10:00:00.00
+    CalendarDay date{1998, 3, 5};
+    memory::PrinterMode printerMode = memory::PrinterMode::Works;
+    bool printerOpen = false;
+    bool printerFailed = false;
+    std::string job;
+    std::string printed;
+    int jobs = 0;
+} machine;
+
+bool HeadDue() { return !machine.keys.empty() && machine.keys.front().dueAt <= machine.elapsed; }
+}  // namespace
+
+void Start() {}
+void Finish() {}
+
+namespace backend {
+void HandOver() {}
+void TakeBack() {}
+void Shutdown() {}
+}  // namespace backend
+
+bool KeyPressed() { return HeadDue(); }
+
+KeyEvent ReadKey() {
+    while (!HeadDue()) IdleWait();
+    const KeyEvent key = machine.keys.front().key;
+    machine.keys.pop_front();
+    return key;
+}
+
+void IdleWait() {
+    if (machine.keys.empty()) throw memory::KeysExhausted{};
+    ++machine.elapsed;
+}
+
+TimeOfDay GetTime() {
+    const long t = (machine.startOfDay + machine.elapsed) % (24L * 360000);
+    return TimeOfDay{static_cast<int>(t / 360000), static_cast<int>(t / 6000 % 60), static_cast<int>(t / 100 % 60),
+                     static_cast<int>(t % 100)};
+}
+
+CalendarDay GetDate() { return machine.date; }
+
+bool PrinterOpen() {
+    using memory::PrinterMode;
+    machine.job.clear();
+    machine.printerFailed = false;
+    switch (machine.printerMode) {
+        case PrinterMode::CannotStart: return false;
+        case PrinterMode::Spooler: machine.printerOpen = SpoolerOpen(); return machine.printerOpen;
+        default: machine.printerOpen = true; return true;
+    }
+}
+
+bool PrinterWrite(std::string_view bytes) {
+    using memory::PrinterMode;
+    if (!machine.printerOpen) return false;
+    if (machine.printerMode == PrinterMode::WriteFails) return !(machine.printerFailed = true);
+    if (machine.printerMode == PrinterMode::Spooler && !SpoolerWrite(bytes)) return !(machine.printerFailed = true);
+    machine.job.append(bytes);
+    return true;
+}
+
+bool PrinterClose() {
+    using memory::PrinterMode;
+    if (!machine.printerOpen) return false;
+    machine.printerOpen = false;
+    bool ok = !machine.printerFailed && machine.printerMode != PrinterMode::Refuses;
+    if (machine.printerMode == PrinterMode::Spooler) ok = SpoolerClose() && ok;
+    if (ok) {
+        machine.printed += machine.job;
+        ++machine.jobs;
+    }
+    machine.job.clear();
+    return ok;
+}
+
+namespace memory {
+
+void Reset() {
+    machine = MemoryMachine{};
+    ResetScreenState(3);
+    Screen().cursorShape = StartCursorShape;
+    ClearRecordedRuns();
+    ResetHeapCounters();
+}
+
+void PushKey(std::uint16_t keyCode) {
+    KeyEvent key;
+    if (keyCode < 256) key.charCode = static_cast<std::uint8_t>(keyCode);
+    else key.scanCode = static_cast<std::uint8_t>(keyCode - 256);
+    const long base = std::max(machine.lastDue, machine.elapsed);
+    machine.lastDue = base + machine.pendingPause;
+    machine.pendingPause = 0;
+    machine.keys.push_back(ScriptedKey{key, machine.lastDue});
+}
+
+void PushKeys(std::initializer_list<std::uint16_t> keyCodes) {
+    for (auto k : keyCodes) PushKey(k);
+}
+
+void PushText(std::string_view cp850) {
+    for (char c : cp850) PushKey(static_cast<std::uint8_t>(c));
+}
+
+void PushPause(int hundredths) { machine.pendingPause += hundredths; }
+std::size_t KeysLeft() { return machine.keys.size(); }
+
+void SetTime(TimeOfDay time) {
+    machine.startOfDay = ((time.hour * 60L + time.minute) * 60 + time.second) * 100 + time.hundredths - machine.elapsed;
+}
+void SetDate(CalendarDay date) { machine.date = date; }
+long ElapsedHundredths() { return machine.elapsed; }
+
+void SetPrinter(PrinterMode mode) { machine.printerMode = mode; }
+const std::string& PrinterBytes() { return machine.printed; }
+int PrintJobs() { return machine.jobs; }
+
+const std::vector<ProgramRun>& ProgramRuns() { return RecordedRuns(); }
+
+std::uint8_t CharAt(int column, int row) {
+    return ScreenMemory()[((row - 1) * ScreenColumns() + (column - 1)) * 2];
+}
+std::uint8_t AttrAt(int column, int row) {
+    return ScreenMemory()[((row - 1) * ScreenColumns() + (column - 1)) * 2 + 1];
+}
+std::string TextAt(int column, int row, int count) {
+    std::string s;
+    for (int i = 0; i < count && column + i <= ScreenColumns(); ++i) s.push_back(static_cast<char>(CharAt(column + i, row)));
+    return s;
+}
+std::string RowText(int row) { return TextAt(1, row, ScreenColumns()); }
+
+CursorLook CursorLookNow() {
+    const auto shape = GetCursorShapeValue();
+    if (shape & 0x2000) return CursorLook::Hidden;
+    return shape == StartCursorShape ? CursorLook::Underline : CursorLook::Block;
+}
+
+}  // namespace memory
+}  // namespace platform

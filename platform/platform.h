@@ -1,0 +1,156 @@
+// The platform: everything the system asks of the machine, behind one narrow seam.
+//
+// The screen is our own grid of cells (code page 850 character byte, attribute byte), row after
+// row as on the PC text screen; the current output window, the cursor and the text attribute are
+// kept here too. Which backend presents the grid and delivers the keys is decided at link time:
+// `vort_platform_terminal` for people (ncursesw), `vort_platform_memory` for tests. Nothing above
+// this header knows which one runs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// ---------------------------------------------------------------- start and end
+// Starts the backend (the terminal: locale, curses, raw mode, signal handlers). Idempotent.
+void Start();
+// Gives the terminal back, leaving the last screen readable. Idempotent.
+void Finish();
+
+// ---------------------------------------------------------------- text screen
+constexpr int MaxColumns = 80;
+constexpr int MaxRows = 25;
+
+// The cell grid: ScreenColumns() * ScreenRows() cells of two bytes, row after row.
+std::uint8_t* ScreenMemory();
+int ScreenColumns();
+int ScreenRows();
+
+// Video mode: 3 is 80 x 25 colour text, 7 monochrome, 0 and 1 the 40-column modes.
+int VideoMode();
+void SetVideoMode(int mode);  // a text mode: the grid takes its columns and is cleared
+
+// ---------------------------------------------------------------- output window and cursor
+// Corners of the current output window, 0-based screen columns and rows.
+struct WindowCorners {
+    std::uint8_t left = 0, top = 0, right = MaxColumns - 1, bottom = MaxRows - 1;
+};
+// Sets the output window by 1-based screen corners; refused (false, nothing changes) unless
+// 1 <= x1 <= x2 <= columns and 1 <= y1 <= y2 <= rows. On success the cursor goes to (1, 1).
+bool SetWindow(int x1, int y1, int x2, int y2);
+WindowCorners GetWindowCorners();
+void SetWindowCorners(WindowCorners corners);  // written directly, unchecked
+
+// The cursor, 1-based relative to the output window. A move outside the window does nothing.
+void GotoXY(int column, int row);
+int WhereX();
+int WhereY();
+
+std::uint8_t TextAttr();
+void SetTextAttr(std::uint8_t attr);
+
+// Fills the output window with blanks in the text attribute; the cursor goes to (1, 1).
+void ClearOutputWindow();
+
+// Cursor shape: first scan line in the high byte, last in the low byte; 2000h hides it.
+std::uint16_t GetCursorShapeValue();
+void SetCursorShapeValue(std::uint16_t shape);
+
+// ---------------------------------------------------------------- console text
+// Writes at the cursor in the text attribute inside the output window; CR LF or LF moves to
+// column 1 of the next row, scrolling the window up at its bottom; a line that reaches the
+// right side wraps.
+void ConsoleWrite(std::string_view cp850);
+void ConsoleWriteLine(std::string_view cp850);
+// Reads a line with echo; Backspace removes the last character; Enter ends it.
+std::string ConsoleReadLine();
+
+// ---------------------------------------------------------------- keyboard
+struct KeyEvent {
+    std::uint8_t charCode = 0;
+    std::uint8_t scanCode = 0;
+};
+bool KeyPressed();      // never waits
+KeyEvent ReadKey();     // waits for a key when none is there
+// One pause of the key wait: shows what the grid holds, then sleeps on input for at most a
+// hundredth of a second. The memory backend moves its clock on by a hundredth instead.
+void IdleWait();
+
+// ---------------------------------------------------------------- clock and date
+struct TimeOfDay {
+    int hour = 0, minute = 0, second = 0, hundredths = 0;
+};
+struct CalendarDay {
+    int year = 1998, month = 1, day = 1;
+};
+TimeOfDay GetTime();
+CalendarDay GetDate();
+
+// ---------------------------------------------------------------- text files
+// A text file bound to a name. Writes are gathered and reach the file in one write when it is
+// closed, so that an entry appended to a log is whole or absent.
+struct TextFile {
+    std::string name;
+    int fd = -1;
+    enum class Mode { Closed, Reading, Writing } mode = Mode::Closed;
+    std::string pending;     // bytes written, not yet on the file
+    std::string readBuffer;  // the file's bytes when reading
+    std::size_t readPos = 0;
+    int error = 0;           // the last failure's system error number, 0 when none
+};
+void AssignFile(TextFile& file, std::string_view name);
+bool ResetFile(TextFile& file);    // open for reading
+bool RewriteFile(TextFile& file);  // create, or empty, for writing
+// Opens an existing file for appending (fails when it is missing). When the file's last 128
+// bytes hold a character 26, it is first cut at the first of them.
+bool AppendFile(TextFile& file);
+bool WriteText(TextFile& file, std::string_view text);
+bool WriteLineEnd(TextFile& file);  // CR LF
+// Reads one line, ended by CR LF, LF or the end; at most maxLength characters are kept, the
+// rest of the line is skipped. Reading ends at the end of the file or at a character 26.
+bool ReadLine(TextFile& file, std::string& line, std::size_t maxLength = 255);
+bool EndOfFile(const TextFile& file);
+bool CloseFile(TextFile& file);  // writes what is pending; false when that fails
+
+// ---------------------------------------------------------------- printer
+// The printer PRN. Open fails when the spooler cannot be started; Close tells whether the
+// whole printout reached it (a failed write or a refusing spooler is a failed print).
+bool PrinterOpen();
+bool PrinterWrite(std::string_view bytes);
+bool PrinterClose();
+
+// ---------------------------------------------------------------- programs and environment
+// Starts a program (no shell, not looked up on PATH unless the name holds no "/") with its
+// arguments and waits for its end. The terminal is handed over and taken back around it.
+// Returns 0 when it could be started, else the system's error number.
+int RunProgram(const std::string& path, const std::vector<std::string>& arguments);
+std::optional<std::string> GetEnvironment(const std::string& name);
+// The executable's absolute path, and the directory part of a path: up to and including the
+// last "/", "\" or ":"; empty when it has none.
+std::string ProgramPath();
+std::string DirectoryPart(std::string_view path);
+
+// ---------------------------------------------------------------- standard output, errors
+// Writes code page 850 text to standard output in the locale's encoding (UTF-8 under a UTF-8
+// locale). Returns 0 or the system's error number.
+int StdoutWrite(std::string_view cp850);
+int StdoutFlush();
+// The run-time error report: gives the terminal back, writes
+// "Runtime error NNN at XXXX:XXXX." CR LF to standard output and ends with exit code NNN.
+[[noreturn]] void RuntimeError(int code);
+
+// ---------------------------------------------------------------- dynamic memory
+// The system's own heap (windows, saved cells, titles, menu items): at most HeapLimit bytes in
+// use; a request beyond it, or one the machine refuses, ends the program with run-time error 203.
+constexpr std::size_t HeapLimit = 64 * 1024;
+void* GetMem(std::size_t size);
+void FreeMem(void* block, std::size_t size);
+std::size_t HeapInUse();
+std::size_t HeapPeak();
+
+}  // namespace platform
