@@ -1,0 +1,1 @@
+#include "menubar/menubar.h"

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds every fuzz target with clang and runs each for a bounded time on its seed corpus.
+# Usage: tests/fuzz/run.sh [seconds per target]
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+seconds=${1:-${FUZZ_SECONDS:-30}}
+if ! command -v clang++ >/dev/null; then
+  echo "fuzzing skipped: clang++ is not installed"
+  exit 0
+fi
+cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVORT_FUZZ=ON -DBUILD_TESTING=OFF -DVORT_BENCH=OFF >/dev/null
+cmake --build build-fuzz -j"$(nproc)"
+shopt -s nullglob
+for target in build-fuzz/fuzz/*; do
+  [ -x "$target" ] || continue
+  name=$(basename "$target")
+  work=$(mktemp -d)
+  seeds=tests/fuzz/corpus/$name
+  [ -d "$seeds" ] && cp -r "$seeds"/. "$work"/
+  echo "-- $name: ${seconds}s"
+  "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=1 "$work" 2>&1 | grep -E 'stat::number_of_executed_units|ERROR|SUMMARY|Done' || true
+  status=${PIPESTATUS[0]}
+  rm -rf "$work"
+  if [ "$status" -ne 0 ]; then echo "fuzz target $name failed"; exit 1; fi
+done

@@ -1,0 +1,22 @@
+// Single-line text entry: the editor and the entry field.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "toolkit/keyboard.h"
+#include "toolkit/screen.h"
+
+constexpr KeyCode TextChangedFlag = 0x200;
+
+extern const std::array<KeyCode, 7> FieldMoveKeys;
+extern const std::array<KeyCode, 104> FieldExitKeys;
+
+// Width-and-alignment word: low byte the width, high byte 0 left, 1 right, 2 centred.
+KeyCode EditLine(std::string& text, std::uint8_t column, std::uint8_t row, std::int16_t width, Palette palette,
+                 bool replaceFirst, bool changed);
+KeyCode EditField(std::string& text, std::uint8_t column, std::uint8_t row, std::uint16_t widthAndAlignment,
+                  Palette palette);
+std::string PadText(std::string_view text, std::uint16_t widthAndAlignment);
