@@ -19,8 +19,13 @@ for target in build-fuzz/fuzz/*; do
   seeds=tests/fuzz/corpus/$name
   [ -d "$seeds" ] && cp -r "$seeds"/. "$work"/
   echo "-- $name: ${seconds}s"
-  "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=1 "$work" 2>&1 | grep -E 'stat::number_of_executed_units|ERROR|SUMMARY|Done' || true
-  status=${PIPESTATUS[0]}
-  rm -rf "$work"
+  log=$(mktemp)
+  set +e
+  "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=1 "$work" >"$log" 2>&1
+  status=$?
+  set -e
+  grep -E 'stat::number_of_executed_units|ERROR|SUMMARY|Done' "$log" || true
+  [ "$status" -ne 0 ] && tail -50 "$log"
+  rm -rf "$work" "$log"
   if [ "$status" -ne 0 ]; then echo "fuzz target $name failed"; exit 1; fi
 done
