@@ -14,23 +14,16 @@ constexpr std::array<std::array<double, 3>, 4> BenchPoints = {{
     {0, 0, 0}, {8, 0, 5.5}, {-5, 12, 2.25}, {11.8, -7.9, 6.205479452},
 }};
 
-void BM_EvaluateDeclination(benchmark::State& state) {
+// One of the two evaluations, cycled over the points.
+void BM_Evaluate(benchmark::State& state, double (*evaluate)(double, double, double)) {
     std::size_t i = 0;
     for (auto _ : state) {
         const auto& p = BenchPoints[i++ % BenchPoints.size()];
-        benchmark::DoNotOptimize(EvaluateDeclination(p[0], p[1], p[2]));
+        benchmark::DoNotOptimize(evaluate(p[0], p[1], p[2]));
     }
 }
-BENCHMARK(BM_EvaluateDeclination);
-
-void BM_EvaluateAnnualVariation(benchmark::State& state) {
-    std::size_t i = 0;
-    for (auto _ : state) {
-        const auto& p = BenchPoints[i++ % BenchPoints.size()];
-        benchmark::DoNotOptimize(EvaluateAnnualVariation(p[0], p[1], p[2]));
-    }
-}
-BENCHMARK(BM_EvaluateAnnualVariation);
+BENCHMARK_CAPTURE(BM_Evaluate, EvaluateDeclination, EvaluateDeclination);
+BENCHMARK_CAPTURE(BM_Evaluate, EvaluateAnnualVariation, EvaluateAnnualVariation);
 
 void BM_AngleText(benchmark::State& state) {
     constexpr std::array<double, 4> angles = {-0.3669875, -0.0016040, 0.1237, -2.1554};
