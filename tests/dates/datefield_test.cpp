@@ -1,39 +1,11 @@
 // The date entry field on the memory machine, whose date is 05/03/1998.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "dates/datefield.h"
 #include "platform/memory.h"
-
-// ---- stand-in for the calendar operations, until they are in the dates library -------------
-PackedDate Today() {
-    const platform::CalendarDay d = platform::GetDate();
-    return PackDate(static_cast<unsigned>(d.day), static_cast<unsigned>(d.month), static_cast<unsigned>(d.year));
-}
-std::int16_t ValidateDate(PackedDate date) {
-    static const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const unsigned y = DateYear(date), m = DateMonth(date), d = DateDay(date);
-    if (m == 0 || m > 12) return 4;
-    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    const unsigned length = m == 2 && leap ? 29 : static_cast<unsigned>(lengths[m - 1]);
-    return d == 0 || d > length ? 1 : 0;
-}
-PackedDate ParseDate(std::string_view text) {
-    const auto piece = [&](std::size_t at, std::size_t n) {
-        return at < text.size() ? static_cast<unsigned>(std::stoul(std::string(text.substr(at, n)))) : 0u;
-    };
-    return PackDate(piece(0, 2), piece(3, 2), piece(6, 4));
-}
-std::string FormatDate(PackedDate date) {
-    if (date == 0) date = Today();
-    char text[16];
-    std::snprintf(text, sizeof text, "%02u/%02u/%04u", DateDay(date) % 100, DateMonth(date) % 100, DateYear(date) % 10000);
-    return text;
-}
-// ---------------------------------------------------------------------------------------------
 
 namespace mem = platform::memory;
 
