@@ -16,14 +16,14 @@
 #include "app/flow.h"
 #include "app/programstate.h"
 #include "platform/memory.h"
+#include "session_keys.h"
 
 namespace {
 
 namespace memory = platform::memory;
 using Clock = std::chrono::steady_clock;
 
-constexpr std::uint16_t Enter = 13, Esc = 27, CtrlX = 24;
-constexpr std::uint16_t AltN = 256 + 0x31, AltI = 256 + 0x17, AltS = 256 + 0x1F;
+using namespace apptest;
 
 // An empty folder of its own as the current folder, so that no TORVEKIN.EXE is found.
 void EnterEmptyFolder() {
@@ -33,15 +33,6 @@ void EnterEmptyFolder() {
         return std::filesystem::path(pattern);
     }();
     std::filesystem::current_path(folder);
-}
-
-void Observation(std::string_view latitude, std::string_view longitude, std::string_view date) {
-    memory::PushKey(AltN);
-    memory::PushText(latitude);
-    memory::PushKey(Enter);
-    memory::PushText(longitude);
-    memory::PushKey(Enter);
-    memory::PushText(date);
 }
 
 // From the start of the run to the built-in announcement waiting at its prompt, including the
@@ -68,8 +59,8 @@ void BM_HeapPeakOfASession(benchmark::State& state) {
         memory::Reset();
         programState = ProgramState{};
         memory::PushKey(Enter);
-        Observation("-22.54", "-43.12", "15031996");
-        Observation("-40", "45", "15031996");
+        PushObservation("-22.54", "-43.12", "15031996");
+        PushObservation("-40", "45", "15031996");
         memory::PushKeys({Enter, Esc});  // the latitude box, then out of the form
         memory::PushKeys({AltI, AltN, CtrlX, Esc, AltS});
         RunVort();
