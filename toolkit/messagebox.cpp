@@ -4,8 +4,17 @@
 #include "toolkit/keyboard.h"
 #include "toolkit/window.h"
 
-std::array<std::string, 4> ButtonLabels = {std::string(" Ok "_cp850), std::string(" Cancelar "_cp850),
-                                           std::string(" Repetir "_cp850), std::string(" Ajuda "_cp850)};
+namespace {
+constexpr std::string_view LabelOk = " Ok "_cp850;
+constexpr std::string_view LabelCancel = " Cancelar "_cp850;
+constexpr std::string_view LabelYes = " Sim "_cp850;
+constexpr std::string_view LabelNo = " Nao "_cp850;
+constexpr std::string_view LabelRetry = " Repetir "_cp850;
+constexpr std::string_view LabelHelp = " Ajuda "_cp850;
+}  // namespace
+
+std::array<std::string, 4> ButtonLabels = {std::string(LabelOk), std::string(LabelCancel),
+                                           std::string(LabelRetry), std::string(LabelHelp)};
 
 const std::array<std::array<std::uint8_t, 4>, 15> ButtonColumns = {{
     {30, 0, 0, 0},     // Ok
@@ -102,12 +111,12 @@ std::uint16_t ShowMessageBox(std::uint16_t flags, Palette palette, std::string_v
     unsigned buttons;
     if (flags & BoxYesNo) {
         buttons = BoxOk | BoxCancel;
-        ButtonLabels[0] = " Sim "_cp850;
-        ButtonLabels[1] = " Nao "_cp850;
+        ButtonLabels[0] = LabelYes;
+        ButtonLabels[1] = LabelNo;
     } else {
         buttons = flags & (BoxOk | BoxCancel | BoxRetry | BoxHelp);
-        ButtonLabels[0] = " Ok "_cp850;
-        ButtonLabels[1] = " Cancelar "_cp850;
+        ButtonLabels[0] = LabelOk;
+        ButtonLabels[1] = LabelCancel;
     }
     if (buttons == 0) buttons = BoxOk;
     const auto& columns = ButtonColumns[buttons - 1];
