@@ -1,6 +1,7 @@
 // Message boxes: layout, line breaking, buttons, focus and answers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -36,9 +37,21 @@ protected:
         return result;
     }
 
-    // Shows a box and leaves it open, waiting for a key, so that its cells can be read.
+    // Shows a box and puts on the screen what it showed while it waited for its first key,
+    // with the cursor's shape of that moment; the box itself is answered with Esc and closed.
     void ShowOpen(std::uint16_t flags, std::string_view message) {
-        EXPECT_THROW(ShowMessageBox(flags, BoxPalette, message), mem::KeysExhausted);
+        static Snapshot seen;
+        seen = Snapshot{};
+        idleState = IdleState{};
+        idleSettings.TimerPeriod1 = -1;  // a timer hook every second of waiting
+        toolkitHooks.TimerHook1 = [] { seen = Snapshot::Take(); };
+        mem::PushPause(100);
+        mem::PushKey(Esc);
+        ShowMessageBox(flags, BoxPalette, message);
+        ResetIdleSettingsAndHooks();
+        ASSERT_FALSE(seen.cells.empty()) << "the box did not wait for a key";
+        std::copy(seen.cells.begin(), seen.cells.end(), platform::ScreenMemory());
+        platform::SetCursorShapeValue(seen.cursorShape);
     }
 };
 
