@@ -9,6 +9,10 @@ if [ -z "$tmux" ]; then
     echo "skipped: tmux is not installed"
     exit 77
 fi
+if ! ldd "$vort" 2>/dev/null | grep -q ncurses; then
+    echo "skipped: this vort has no terminal backend (it links no ncurses)"
+    exit 77
+fi
 export LC_ALL=C.UTF-8
 
 work=$(mktemp -d)
