@@ -4,6 +4,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "app/flow.h"
 #include "app/form.h"
 #include "app_fixture.h"
 #include "core/angles.h"
@@ -46,6 +47,10 @@ protected:
         SetStartUpValues();
         programState.date = Today();  // 05/03/1998 on the memory machine
         BuildMainScreen();
+    }
+    void TearDown() override {
+        CloseMainScreen();
+        AppTest::TearDown();
     }
 
     // Runs the entry loop on the keys and answers, and tells which field it waits in when
