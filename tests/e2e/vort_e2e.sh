@@ -91,7 +91,7 @@ expect_row 13 "         │ Latitude  :  -22.54                      │"
 expect_row 14 "         │ Longitude :  -43.12                      │"
 expect_row 15 "         │ Data      :  15/03/1996                  │"
 expect_row 17 "         │ Declinação     : -21°01'37\"              │"
-expect_row 18 "         │ Variação Anual :   -0°05'31\"             │"
+expect_row 18 "         │ Variação Anual :  -0°05'31\"              │"
 
 # The log, byte for byte: code page 850 with CR LF.
 expected="$work/expected.out"
