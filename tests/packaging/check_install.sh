@@ -7,6 +7,10 @@ build=$1; shift
 here=$(dirname "$0")
 . "$here/lib.sh"
 
+for tool in groff man gzip; do
+  command -v $tool >/dev/null || skip "$tool is not installed: the manual pages cannot be checked"
+done
+
 prefix=$tmp/prefix
 "${CMAKE:-cmake}" --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1 \
   || fail "cmake --install failed: $(cat "$tmp/install.log")"
