@@ -27,4 +27,14 @@ for name in vort installer; do
   case $page in *.gz) gzip -t "$page" || fail "$page is not a whole gzip file" ;; esac
   check_page "$page" "$name"
 done
+# The installer's page quotes every line the installer writes: run the installed program without an
+# interpreter (nothing is started) and find each of its lines in the rendered page.
+if [[ " $* " == *" installer "* ]]; then
+  (cd "$tmp" && env -u COMSPEC LC_ALL=C.UTF-8 "$prefix/bin/installer") | tr -d '\r' \
+    | sed 's/ *$//' | grep . >"$tmp/said" || fail "the installed installer printed nothing"
+  LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$prefix"/share/man/man1/installer.1* >"$tmp/page.txt"
+  while IFS= read -r line; do
+    grep -qF -- "$line" "$tmp/page.txt" || fail "installer.1 does not quote the line '$line'"
+  done <"$tmp/said"
+fi
 echo "installed: ${*:-no programs} and both manual pages"
