@@ -57,6 +57,9 @@ struct ScreenSetup {
 Shown shown;
 ScreenSetup setup;
 
+// The notice shown while the terminal is smaller than the grid, followed by its current size.
+constexpr std::string_view EnlargeNotice = "Aumente o terminal para 80 x 25 (agora "_cp850;
+
 // The box-drawing and shade characters in a terminal that cannot show them.
 wchar_t AsciiFallback(char32_t u) {
     if (u == U'─' || u == U'═') return L'-';
@@ -146,7 +149,7 @@ void ShowNotice(int rows, int columns) {
     werase(stdscr);
     char size[32];
     std::snprintf(size, sizeof size, "%d x %d).", columns, rows);
-    const std::string text = std::string("Aumente o terminal para 80 x 25 (agora "_cp850) + size;
+    const std::string text = std::string(EnlargeNotice) + size;
     for (int i = 0; i < static_cast<int>(text.size()) && i < columns; ++i) {
         const cchar_t cell = CellLook(static_cast<std::uint8_t>(text[static_cast<std::size_t>(i)]), 0x07);
         mvwadd_wch(stdscr, 0, i, &cell);
