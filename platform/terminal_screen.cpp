@@ -19,6 +19,7 @@
 namespace platform::terminal {
 
 volatile std::sig_atomic_t redrawPending = 0;
+volatile std::sig_atomic_t resizePending = 0;
 
 namespace {
 
@@ -185,7 +186,12 @@ bool SetUpScreen() {
     if (has_colors() && start_color() == OK) {
         setup.depth = (COLORS >= 16 && COLOR_PAIRS > PairNumber(15, 7)) ? ColourDepth::Sixteen : ColourDepth::Eight;
         if (setup.depth == ColourDepth::Eight && COLOR_PAIRS <= PairNumber(6, 7)) setup.depth = ColourDepth::None;
-        if (setup.depth != ColourDepth::None) PrepareColourPairs();
+        if (setup.depth != ColourDepth::None) {
+            // Every cell has a pair of its own; the terminal's own colours (pair 0) are what
+            // curses falls back to after each update, and leaving them costs only one reset.
+            use_default_colors();
+            PrepareColourPairs();
+        }
     }
     setup.styleUnderline = CursorStyleString(4);
     setup.styleBlock = CursorStyleString(2);
