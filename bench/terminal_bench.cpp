@@ -34,7 +34,9 @@ std::string ProgramBeside(const char* name) {
     return path.substr(0, path.rfind('/') + 1) + name;
 }
 
-ScreenProgram Launch() {
+// Starts the screen program on a new pseudo-terminal; with bare set, a process that only sleeps
+// on the terminal a hundredth of a second at a time instead: the floor of any key wait.
+ScreenProgram Launch(bool bare = false) {
     ScreenProgram p;
     winsize size{};
     size.ws_row = 25;
@@ -42,6 +44,11 @@ ScreenProgram Launch() {
     const std::string path = ProgramBeside("terminal_screen_program");
     p.pid = ::forkpty(&p.master, nullptr, nullptr, &size);
     if (p.pid == 0) {
+        if (bare)
+            for (;;) {
+                pollfd in{0, POLLIN, 0};
+                ::poll(&in, 1, 10);
+            }
         ::setenv("TERM", "xterm-256color", 1);
         ::setenv("LC_ALL", "C.UTF-8", 1);
         ::execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
@@ -113,20 +120,36 @@ void FullRepaintBytes(benchmark::State& state) {
 }
 BENCHMARK(FullRepaintBytes)->Iterations(5)->Unit(benchmark::kMillisecond);
 
+// Percent of a core that the program takes while it waits 3 seconds for a key.
+double WaitingPercent(const ScreenProgram& p) {
+    const double before = CpuSeconds(p.pid);
+    const auto start = std::chrono::steady_clock::now();
+    Drain(p, 3000);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return (CpuSeconds(p.pid) - before) / seconds * 100;
+}
+
 void WaitingCpu(benchmark::State& state) {
     ScreenProgram p = Launch();
+    ScreenProgram bare = Launch(true);
     Drain(p, 300);
-    double percent = 0;
+    double percent = 0, barePercent = 0;
     for (auto _ : state) {
-        const double before = CpuSeconds(p.pid);
-        const auto start = std::chrono::steady_clock::now();
-        Drain(p, 3000);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        percent = (CpuSeconds(p.pid) - before) / seconds * 100;
+        percent = WaitingPercent(p);
+        barePercent = WaitingPercent(bare);
     }
     End(p);
+    ::kill(bare.pid, SIGKILL);
+    ::waitpid(bare.pid, nullptr, 0);
+    ::close(bare.master);
     state.counters["cpu_percent"] = percent;
-    if (percent >= 0.5) state.SkipWithError("waiting for a key took 0.5% of a core or more");
+    state.counters["bare_wait_percent"] = barePercent;
+    if (percent >= 0.5) {
+        char message[128];
+        std::snprintf(message, sizeof message, "waiting for a key took %.2f%% of a core (a bare wait %.2f%%)", percent,
+                      barePercent);
+        state.SkipWithError(message);
+    }
 }
 BENCHMARK(WaitingCpu)->Iterations(1)->Unit(benchmark::kMillisecond);
 
