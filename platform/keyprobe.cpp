@@ -62,9 +62,11 @@ void DrawSamples() {
     Put(3, 24, "Esc duas vezes, ou q, termina."_cp850, 0x1E);
 }
 
+constexpr std::string_view DescribeFormat = "caractere %3d  varredura %02Xh  código %3d"_cp850;
+
 std::string Describe(platform::KeyEvent key) {
     const int code = key.charCode != 0 ? key.charCode : 256 + key.scanCode;
-    static const std::string format(" caractere %3d  varredura %02Xh  código %3d"_cp850);
+    static const std::string format(DescribeFormat);
     char text[64];
     std::snprintf(text, sizeof text, format.c_str(), key.charCode, key.scanCode, code);
     return text;

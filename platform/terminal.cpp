@@ -32,7 +32,7 @@ constexpr int KeyboardSignals[] = {SIGINT, SIGQUIT};
 
 struct SavedActions {
     struct sigaction ending[std::size(EndingSignals)];
-    struct sigaction stop, resume;
+    struct sigaction stop, resume, resize;
 } saved;
 
 volatile std::sig_atomic_t givenBack = 0;
@@ -74,6 +74,14 @@ void OnStop(int) {
 
 void OnResume(int) { redrawPending = 1; }
 
+// A new size: noted for the key wait, then passed on to curses' own handler.
+void OnResize(int signal) {
+    resizePending = 1;
+    const auto previous = saved.resize.sa_handler;
+    if (!(saved.resize.sa_flags & SA_SIGINFO) && previous != SIG_DFL && previous != SIG_IGN && previous != nullptr)
+        previous(signal);
+}
+
 void Catch(int signal, void (*handler)(int), struct sigaction* previous) {
     struct sigaction action {};
     action.sa_handler = handler;
@@ -86,12 +94,14 @@ void CatchSignals() {
     for (std::size_t i = 0; i < std::size(EndingSignals); ++i) Catch(EndingSignals[i], OnEndingSignal, &saved.ending[i]);
     Catch(SIGTSTP, OnStop, &saved.stop);
     Catch(SIGCONT, OnResume, &saved.resume);
+    Catch(SIGWINCH, OnResize, &saved.resize);
 }
 
 void ReleaseSignals() {
     for (std::size_t i = 0; i < std::size(EndingSignals); ++i) sigaction(EndingSignals[i], &saved.ending[i], nullptr);
     sigaction(SIGTSTP, &saved.stop, nullptr);
     sigaction(SIGCONT, &saved.resume, nullptr);
+    sigaction(SIGWINCH, &saved.resize, nullptr);
 }
 
 void SetKeyboardSignals(void (*handler)(int)) {
@@ -126,6 +136,7 @@ void Start() {
         std::fprintf(stderr, "Terminal desconhecido ou ausente (TERM=%s).\n", term ? term : "");
         std::exit(1);
     }
+    state.inputFd = state.tty ? fileno(state.tty) : 0;
     set_term(screen);
     state.screen = screen;
     EnterCursesMode();
@@ -182,11 +193,16 @@ void Shutdown() { Finish(); }
 }  // namespace backend
 
 TimeOfDay GetTime() {
+    // The key wait asks a hundred times a second: the local time is worked out once a second.
+    static std::time_t lastSecond = -1;
+    static std::tm local{};
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    std::tm tm{};
-    localtime_r(&now.tv_sec, &tm);
-    return TimeOfDay{tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(now.tv_nsec / 10'000'000)};
+    if (now.tv_sec != lastSecond) {
+        localtime_r(&now.tv_sec, &local);
+        lastSecond = now.tv_sec;
+    }
+    return TimeOfDay{local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 10'000'000)};
 }
 
 CalendarDay GetDate() {

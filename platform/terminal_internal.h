@@ -19,7 +19,8 @@ struct TerminalState {
     bool started = false;   // Start ran and Finish did not
     bool inCurses = false;  // curses mode: false while another program has the terminal
     struct screen* screen = nullptr;
-    std::FILE* tty = nullptr;
+    std::FILE* tty = nullptr;  // /dev/tty, or null when standard input and output serve
+    int inputFd = 0;
     KeyDialect dialect = KeyDialect::Xterm;
 };
 TerminalState& Term();
@@ -27,6 +28,8 @@ TerminalState& Term();
 // Set by the signal handlers: the terminal was suspended or resized behind our back, and must
 // be drawn anew from scratch.
 extern volatile std::sig_atomic_t redrawPending;
+// Set when the terminal changed its size: curses must be asked (it answers with KEY_RESIZE).
+extern volatile std::sig_atomic_t resizePending;
 
 // ---------------------------------------------------------------- the screen
 // Prepares colours and characters once curses is on; true when the terminal has colours.

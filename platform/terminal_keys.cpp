@@ -4,6 +4,7 @@
 // their names; every other byte goes through our own decoder. Decoded keys wait in a queue, so
 // that none is lost while the terminal is too small to show the grid.
 #include <curses.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -25,12 +26,26 @@ constexpr int PauseMilliseconds = 10;
 // Input taken in one go at most, so that a flood of bytes cannot hold the program.
 constexpr int MostInputAtOnce = 512;
 
+// A look at the input this soon after the last pause found nothing is saved: the key wait
+// comes back to its pause at once, and the pause sees any key the moment it arrives.
+constexpr auto FreshLook = std::chrono::microseconds(500);
+
 struct KeyInput {
     std::deque<KeyEvent> queue;
     KeyDecoder decoder;
     Clock::time_point lastByte{};
+    Clock::time_point pausedUntil{};  // when the last pause of the key wait ended
     std::vector<KeyEvent> decoded;
 } input;
+
+// An ESC, or ESC O, that the terminal has not followed for a while is a key of its own.
+void FinishQuietEscape() {
+    if (KeyDecoderPending(input.decoder) && Clock::now() - input.lastByte >= EscapeWait) {
+        input.decoded.clear();
+        KeyDecoderQuiet(input.decoder, input.decoded);
+        input.queue.insert(input.queue.end(), input.decoded.begin(), input.decoded.end());
+    }
+}
 
 void Take(int ch) {
     input.decoded.clear();
@@ -52,20 +67,29 @@ void Take(int ch) {
     input.lastByte = Clock::now();
 }
 
-// Takes what the terminal sent, waiting at most waitMs for the first of it.
+// Whether curses may still hold input it has read from the terminal.
+bool cursesHoldsInput = false;
+
+// Takes what the terminal sent, waiting at most waitMs for the first of it. The wait sleeps on
+// the terminal itself; curses is asked only when there is something to read or a new size.
 void Pump(int waitMs) {
-    wtimeout(stdscr, waitMs);
-    int ch = wgetch(stdscr);
-    if (ch != ERR) {
+    if (!cursesHoldsInput && !terminal::resizePending) {
+        pollfd terminalInput{terminal::Term().inputFd, POLLIN, 0};
+        if (::poll(&terminalInput, 1, waitMs) == 0) {
+            FinishQuietEscape();
+            return;
+        }
+    }
+    terminal::resizePending = 0;
+    wtimeout(stdscr, 0);
+    int n = 0;
+    int ch = ERR;
+    while (n < MostInputAtOnce && (ch = wgetch(stdscr)) != ERR) {
         Take(ch);
-        wtimeout(stdscr, 0);
-        for (int n = 1; n < MostInputAtOnce && (ch = wgetch(stdscr)) != ERR; ++n) Take(ch);
+        ++n;
     }
-    if (KeyDecoderPending(input.decoder) && Clock::now() - input.lastByte >= EscapeWait) {
-        input.decoded.clear();
-        KeyDecoderQuiet(input.decoder, input.decoded);
-        input.queue.insert(input.queue.end(), input.decoded.begin(), input.decoded.end());
-    }
+    cursesHoldsInput = n == MostInputAtOnce;
+    FinishQuietEscape();
 }
 
 // Without a terminal (the backend never started): bytes from standard input.
@@ -87,6 +111,7 @@ KeyEvent ReadStandardInput() {
 namespace terminal {
 void ResetKeys() {
     input = KeyInput{};
+    cursesHoldsInput = false;
     input.decoder.dialect = Term().dialect;
 }
 }  // namespace terminal
@@ -94,6 +119,8 @@ void ResetKeys() {
 bool KeyPressed() {
     const auto& t = terminal::Term();
     if (!t.started || !t.inCurses) return false;
+    if (input.queue.empty() && !KeyDecoderPending(input.decoder) && Clock::now() - input.pausedUntil < FreshLook)
+        return false;
     Pump(0);
     return !input.queue.empty() && terminal::LargeEnough();
 }
@@ -114,6 +141,7 @@ void IdleWait() {
     }
     terminal::Present();
     Pump(PauseMilliseconds);
+    input.pausedUntil = Clock::now();
 }
 
 }  // namespace platform

@@ -19,6 +19,7 @@
 namespace platform::terminal {
 
 volatile std::sig_atomic_t redrawPending = 0;
+volatile std::sig_atomic_t resizePending = 0;
 
 namespace {
 
@@ -56,6 +57,9 @@ struct ScreenSetup {
 
 Shown shown;
 ScreenSetup setup;
+
+// The notice shown while the terminal is smaller than the grid, followed by its current size.
+constexpr std::string_view EnlargeNotice = "Aumente o terminal para 80 x 25 (agora "_cp850;
 
 // The box-drawing and shade characters in a terminal that cannot show them.
 wchar_t AsciiFallback(char32_t u) {
@@ -146,7 +150,7 @@ void ShowNotice(int rows, int columns) {
     werase(stdscr);
     char size[32];
     std::snprintf(size, sizeof size, "%d x %d).", columns, rows);
-    const std::string text = std::string("Aumente o terminal para 80 x 25 (agora "_cp850) + size;
+    const std::string text = std::string(EnlargeNotice) + size;
     for (int i = 0; i < static_cast<int>(text.size()) && i < columns; ++i) {
         const cchar_t cell = CellLook(static_cast<std::uint8_t>(text[static_cast<std::size_t>(i)]), 0x07);
         mvwadd_wch(stdscr, 0, i, &cell);
@@ -182,7 +186,12 @@ bool SetUpScreen() {
     if (has_colors() && start_color() == OK) {
         setup.depth = (COLORS >= 16 && COLOR_PAIRS > PairNumber(15, 7)) ? ColourDepth::Sixteen : ColourDepth::Eight;
         if (setup.depth == ColourDepth::Eight && COLOR_PAIRS <= PairNumber(6, 7)) setup.depth = ColourDepth::None;
-        if (setup.depth != ColourDepth::None) PrepareColourPairs();
+        if (setup.depth != ColourDepth::None) {
+            // Every cell has a pair of its own; the terminal's own colours (pair 0) are what
+            // curses falls back to after each update, and leaving them costs only one reset.
+            use_default_colors();
+            PrepareColourPairs();
+        }
     }
     setup.styleUnderline = CursorStyleString(4);
     setup.styleBlock = CursorStyleString(2);
