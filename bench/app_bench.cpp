@@ -130,6 +130,7 @@ struct Terminal {
 void BM_AnnouncementOnTerminal(benchmark::State& state) {
     EnterEmptyFolder();
     double keyBytes = 0;
+    double firstKeyBytes = 0;
     for (auto _ : state) {
         Terminal terminal;
         if (!terminal.Start()) {
@@ -144,16 +145,20 @@ void BM_AnnouncementOnTerminal(benchmark::State& state) {
             state.SkipWithError("the announcement did not appear on the terminal");
             return;
         }
-        // The cost of one digit typed into the latitude field.
+        // The cost of one digit typed into the latitude field. The first key replaces the
+        // field's whole text (and shows the cursor); the second is the typical key.
         terminal.Send("\r");
         terminal.ReadUntil("[Sair]", std::chrono::seconds(5));
         terminal.Send("\x1bn");
         terminal.ReadUntilQuiet(200);
         terminal.Send("1");
+        firstKeyBytes = static_cast<double>(terminal.ReadUntilQuiet(200));
+        terminal.Send("2");
         keyBytes = static_cast<double>(terminal.ReadUntilQuiet(200));
         terminal.Stop();
     }
     state.counters["bytes_per_key"] = keyBytes;
+    state.counters["bytes_first_key"] = firstKeyBytes;
 }
 BENCHMARK(BM_AnnouncementOnTerminal)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
