@@ -5,6 +5,9 @@
 //
 //     constexpr std::string_view title = " Declinação Magnética "_cp850;
 //
+// clang 14 may crash on such a literal written straight into an initializer inside a function;
+// binding it to a constexpr std::string_view first avoids that (gcc has no such trouble).
+//
 // The same table presents the cell grid on a terminal (UTF-8) and maps typed UTF-8 letters back.
 #pragma once
 
