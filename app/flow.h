@@ -1,0 +1,11 @@
+// The top of the program: its run from start to end, the menu loop and the closing of the
+// main screen.
+#pragma once
+
+// The program's run between the platform's start and finish: the toolkit, the start-up
+// screens, the main screen, the menu loop, and the main screen closed again.
+void RunVort();
+// Runs the menu until "Sair" is chosen.
+void RunMenuLoop();
+// Destroys the menu bar and closes the main window; the banner is what remains.
+void CloseMainScreen();

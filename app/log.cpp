@@ -1,0 +1,110 @@
+#include "app/log.h"
+
+#include <string>
+
+#include "app/programstate.h"
+#include "core/angles.h"
+#include "dates/calendar.h"
+#include "platform/cp850.h"
+#include "platform/platform.h"
+#include "toolkit/messagebox.h"
+
+const std::string_view PageTitleLine = "VORT - Declinação Magnética no Brasil - Edição 1.0"_cp850;
+const std::string_view PagePublisherLine = "Núcleo Agulha Sul - Registro das observações"_cp850;
+
+namespace {
+constexpr std::string_view LogName = "VORT.OUT";
+constexpr std::string_view LineEnd = "\r\n";
+constexpr std::string_view FormFeed = "\f";
+constexpr Palette WarningPalette = 4;
+
+// Opens the log for appending; when that fails, creates it empty.
+bool OpenOrCreate(platform::TextFile& file) {
+    return platform::AppendFile(file) || platform::RewriteFile(file);
+}
+
+void PrintLine(PrintJob& printer, std::string_view text) {
+    if (!printer.ok) return;
+    std::string line(text);
+    line.append(LineEnd);
+    printer.ok = platform::PrinterWrite(line);
+}
+}  // namespace
+
+void WriteRunHeader() {
+    platform::TextFile& log = programState.logFile;
+    platform::AssignFile(log, LogName);
+    if (!OpenOrCreate(log)) return;
+    platform::WriteText(log, "---------- " + FormatDate(programState.date) + " --------------------");
+    platform::WriteLineEnd(log);
+    platform::CloseFile(log);
+}
+
+void AppendLogEntry() {
+    platform::TextFile& log = programState.logFile;
+    if (!platform::AppendFile(log)) return;
+    // The whole entry is gathered first and reaches the file in one write when it is closed.
+    std::string entry;
+    entry += "Observação : "_cp850;
+    entry += std::to_string(programState.observationNumber);
+    entry += LineEnd;
+    entry += "Latirude   : "_cp850;
+    entry += AngleText(programState.latitude, 4);
+    entry += LineEnd;
+    entry += "Longitude  : "_cp850;
+    entry += AngleText(programState.longitude, 4);
+    entry += LineEnd;
+    entry += "Data       : "_cp850;
+    entry += FormatDate(programState.date);
+    entry += LineEnd;
+    entry += "Declinação : "_cp850;
+    entry += AngleText(programState.declination, 4);
+    entry += "  Variação Anual : "_cp850;
+    entry += AngleText(programState.annualVariation, 4);
+    entry += LineEnd;
+    entry += LineEnd;
+    platform::WriteText(log, entry);
+    platform::CloseFile(log);
+}
+
+void PrintPageHeader(PrintJob& printer) {
+    PrintLine(printer, PageTitleLine);
+    PrintLine(printer, PagePublisherLine);
+    PrintLine(printer, "");
+}
+
+void PrintLog() {
+    platform::TextFile& log = programState.logFile;
+    if (!platform::ResetFile(log)) return;
+    if (platform::EndOfFile(log)) {
+        platform::CloseFile(log);
+        return;
+    }
+    PrintJob printer;
+    printer.ok = platform::PrinterOpen();
+    if (printer.ok) {
+        PrintPageHeader(printer);
+        // The counter starts at 1 for the header, so the first page holds one line fewer.
+        std::int16_t pageLines = 1;
+        std::string line;
+        while (printer.ok && !platform::EndOfFile(log)) {
+            ++pageLines;
+            platform::ReadLine(log, line, 255);
+            if (pageLines > programState.linesPerPage) {
+                pageLines = 1;
+                PrintLine(printer, FormFeed);
+                PrintPageHeader(printer);
+            }
+            PrintLine(printer, line);
+        }
+        // The spooler tells at close whether it took the whole printout.
+        printer.ok = platform::PrinterClose() && printer.ok;
+    }
+    platform::CloseFile(log);
+    if (!printer.ok) {
+        ShowMessageBox(BoxWarning | BoxOk, WarningPalette, "Falha na impressão: nada foi impresso"_cp850);
+        return;
+    }
+    // Only a printout the printer took empties the log.
+    if (platform::RewriteFile(log)) platform::CloseFile(log);
+}

@@ -1,0 +1,26 @@
+// The computation log "VORT.OUT": a header line for each run, an entry for each accepted
+// computation, printed in pages and then emptied.
+#pragma once
+
+#include <string_view>
+
+// The open print job: whether everything written to the printer so far was taken.
+struct PrintJob {
+    bool ok = true;
+};
+
+// Binds the log to "VORT.OUT" and appends the run header, creating the file when it is
+// missing. Failures are not reported.
+void WriteRunHeader();
+// Appends the six lines of the current observation in one write. Failures lose the entry and
+// are not reported.
+void AppendLogEntry();
+// Prints the log in pages and empties it. Nothing is printed from a missing or empty log. A
+// print that fails keeps the log as it was and says so in a warning box.
+void PrintLog();
+// The page header: the title line, the publisher line and an empty line.
+void PrintPageHeader(PrintJob& printer);
+
+// The header's two text lines.
+extern const std::string_view PageTitleLine;
+extern const std::string_view PagePublisherLine;

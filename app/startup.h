@@ -1,0 +1,17 @@
+// The start-up screens: the announcement of the event (the announcement program, or the
+// built-in one when it cannot be started), the start-up values of the state, the banner.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+// The announcement program, looked for in the current folder only.
+constexpr std::string_view AnnouncementProgram = "./TORVEKIN.EXE";
+
+// The built-in announcement, rows 1 to 19 of the cleared screen; the last row is the prompt,
+// written without a line end.
+extern const std::array<std::string_view, 19> AnnouncementRows;
+// The banner, rows 1 to 5; it stays above the main window for the whole run.
+extern const std::array<std::string_view, 5> BannerRows;
+
+void ShowStartUpScreens();

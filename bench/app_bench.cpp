@@ -1,0 +1,171 @@
+// The program's start-up time, the cost of a key on the terminal, and its own heap over a
+// session.
+#include <benchmark/benchmark.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "app/flow.h"
+#include "app/programstate.h"
+#include "platform/memory.h"
+
+namespace {
+
+namespace memory = platform::memory;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::uint16_t Enter = 13, Esc = 27, CtrlX = 24;
+constexpr std::uint16_t AltN = 256 + 0x31, AltI = 256 + 0x17, AltS = 256 + 0x1F;
+
+// An empty folder of its own as the current folder, so that no TORVEKIN.EXE is found.
+void EnterEmptyFolder() {
+    static const std::filesystem::path folder = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vort-bench-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) std::abort();
+        return std::filesystem::path(pattern);
+    }();
+    std::filesystem::current_path(folder);
+}
+
+void Observation(std::string_view latitude, std::string_view longitude, std::string_view date) {
+    memory::PushKey(AltN);
+    memory::PushText(latitude);
+    memory::PushKey(Enter);
+    memory::PushText(longitude);
+    memory::PushKey(Enter);
+    memory::PushText(date);
+}
+
+// From the start of the run to the built-in announcement waiting at its prompt, including the
+// failed attempt to start the announcement program.
+void BM_AnnouncementOnMemory(benchmark::State& state) {
+    EnterEmptyFolder();
+    for (auto _ : state) {
+        memory::Reset();
+        programState = ProgramState{};
+        try {
+            RunVort();
+        } catch (const memory::KeysExhausted&) {
+        }
+    }
+}
+BENCHMARK(BM_AnnouncementOnMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A session that opens everything the program opens: the main screen, every field, a warning
+// box over the form, a print, a capture.
+void BM_HeapPeakOfASession(benchmark::State& state) {
+    EnterEmptyFolder();
+    std::size_t peak = 0;
+    for (auto _ : state) {
+        memory::Reset();
+        programState = ProgramState{};
+        memory::PushKey(Enter);
+        Observation("-22.54", "-43.12", "15031996");
+        Observation("-40", "45", "15031996");
+        memory::PushKeys({Enter, Esc});  // the latitude box, then out of the form
+        memory::PushKeys({AltI, AltN, CtrlX, Esc, AltS});
+        RunVort();
+        peak = platform::HeapPeak();
+    }
+    state.counters["heap_peak_bytes"] = static_cast<double>(peak);
+    if (peak > platform::HeapLimit) state.SkipWithError("the session's heap went beyond 64 KB");
+}
+BENCHMARK(BM_HeapPeakOfASession)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The real program in a pseudo-terminal of 80 x 25.
+struct Terminal {
+    pid_t pid = -1;
+    int fd = -1;
+    std::string seen;
+
+    bool Start() {
+        struct winsize size {};
+        size.ws_row = 25;
+        size.ws_col = 80;
+        pid = ::forkpty(&fd, nullptr, nullptr, &size);
+        if (pid < 0) return false;
+        if (pid == 0) {
+            ::setenv("TERM", "xterm-256color", 1);
+            ::setenv("LC_ALL", "C.UTF-8", 1);
+            ::execl(VORT_PROGRAM, VORT_PROGRAM, static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        return true;
+    }
+    // Reads what the program writes until the text appears (true) or the time runs out.
+    bool ReadUntil(std::string_view text, std::chrono::milliseconds limit) {
+        const auto end = Clock::now() + limit;
+        while (seen.find(text) == std::string::npos) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+            if (left <= 0 || !ReadSome(static_cast<int>(left))) return false;
+        }
+        return true;
+    }
+    // Reads until the program has been quiet for the given time; returns the bytes read.
+    std::size_t ReadUntilQuiet(int quietMilliseconds) {
+        const std::size_t before = seen.size();
+        while (ReadSome(quietMilliseconds)) {
+        }
+        return seen.size() - before;
+    }
+    bool ReadSome(int timeoutMilliseconds) {
+        struct pollfd p {fd, POLLIN, 0};
+        if (::poll(&p, 1, timeoutMilliseconds) <= 0) return false;
+        char buffer[4096];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0) return false;
+        seen.append(buffer, static_cast<std::size_t>(n));
+        return true;
+    }
+    void Send(std::string_view bytes) { static_cast<void>(::write(fd, bytes.data(), bytes.size())); }
+    void Stop() {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        if (fd >= 0) ::close(fd);
+        pid = fd = -1;
+    }
+};
+
+void BM_AnnouncementOnTerminal(benchmark::State& state) {
+    EnterEmptyFolder();
+    double keyBytes = 0;
+    for (auto _ : state) {
+        Terminal terminal;
+        if (!terminal.Start()) {
+            state.SkipWithError("no pseudo-terminal");
+            return;
+        }
+        const auto start = Clock::now();
+        const bool shown = terminal.ReadUntil("Pressione ENTER para continuar", std::chrono::seconds(5));
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        if (!shown) {
+            terminal.Stop();
+            state.SkipWithError("the announcement did not appear on the terminal");
+            return;
+        }
+        // The cost of one digit typed into the latitude field.
+        terminal.Send("\r");
+        terminal.ReadUntil("[Sair]", std::chrono::seconds(5));
+        terminal.Send("\x1bn");
+        terminal.ReadUntilQuiet(200);
+        terminal.Send("1");
+        keyBytes = static_cast<double>(terminal.ReadUntilQuiet(200));
+        terminal.Stop();
+    }
+    state.counters["bytes_per_key"] = keyBytes;
+}
+BENCHMARK(BM_AnnouncementOnTerminal)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();

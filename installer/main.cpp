@@ -1,0 +1,12 @@
+// The installer program: runs the installation from the folder it was started from.
+#include <csignal>
+
+#include "installer/installer.h"
+#include "platform/platform.h"
+
+int main() {
+    // A standard output that went away (a closed pipe) is a failed write like any other: it ends
+    // the program with the run-time error report and its error number, not with a signal.
+    std::signal(SIGPIPE, SIG_IGN);
+    return installer::RunInstaller(platform::ProgramPath());
+}

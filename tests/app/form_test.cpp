@@ -1,0 +1,273 @@
+// The form: reading numbers, the sign rules, the limit boxes, moving between fields, Esc,
+// Ctrl-X and the result lines.
+#include <cfloat>
+#include <cmath>
+#include <initializer_list>
+
+#include "app/form.h"
+#include "app_fixture.h"
+#include "core/angles.h"
+#include "dates/calendar.h"
+#include "toolkit/screen.h"
+
+namespace apptest {
+namespace {
+
+constexpr double Degree = M_PI / 180;
+
+TEST(ReadNumber, FollowsTheNumberGrammarAndReadsEverythingElseAsZero) {
+    struct Case {
+        std::string_view text;
+        double value;
+    };
+    const Case cases[] = {
+        {"-22.54", -22.54}, {"   12.5", 12.5}, {"+3", 3},     {"-.5", -0.5},     {"5.", 5},
+        {"1e3", 1000},      {"2.5E-2", 0.025}, {"0", 0},      {"", 0},           {"   ", 0},
+        {"12.5 ", 0},       {"23,5", 0},      {"1e", 0},      {"e5", 0},         {".", 0},
+        {"-", 0},           {"--1", 0},       {"1.2.3", 0},   {"0x10", 0},       {"inf", 0},
+        {"-infinity", 0},   {"nan", 0},       {"1e999", DBL_MAX}, {"-1e999", -DBL_MAX},
+        {"1e-999", 0},      {"0.0000000001e-400", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ReadNumber(c.text), c.value) << "text \"" << c.text << "\"";
+}
+
+TEST(ReadNumber, ReadsNoFurtherThanTheText) {
+    const char digits[] = "12345";
+    EXPECT_EQ(ReadNumber(std::string_view(digits, 2)), 12);
+    EXPECT_EQ(ReadNumber(std::string_view(digits, 0)), 0);
+    EXPECT_DOUBLE_EQ(ReadNumber(std::string(300, '9')), 1e300);
+}
+
+class FormTest : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        InitToolkit();
+        SetStartUpValues();
+        programState.date = Today();  // 05/03/1998 on the memory machine
+        BuildMainScreen();
+    }
+
+    // Runs the entry loop on the keys and answers, and tells which field it waits in when
+    // they have run out.
+    static int FieldAfter(std::initializer_list<std::uint16_t> keys) {
+        ClearForm();  // no field is left in the active colour by an earlier run
+        memory::PushKeys(keys);
+        EXPECT_THROW(EditObservation(), memory::KeysExhausted);
+        return ActiveField();
+    }
+
+    static void PushPosition(std::string_view latitude, std::string_view longitude) {
+        memory::PushText(latitude);
+        memory::PushKey(Enter);
+        memory::PushText(longitude);
+        memory::PushKey(Enter);
+    }
+};
+
+TEST_F(FormTest, MainScreenLabelsAndMenuBar) {
+    EXPECT_EQ(memory::TextAt(11, 10, 22), " Declinação Magnética "_cp850);
+    EXPECT_EQ(FormText(2, 2, 12), "Latitude  : "_cp850);
+    EXPECT_EQ(FormText(2, 3, 12), "Longitude : "_cp850);
+    EXPECT_EQ(FormText(2, 4, 12), "Data      : "_cp850);
+    EXPECT_EQ(FormText(2, 6, 17), "Declinação     : "_cp850);
+    EXPECT_EQ(FormText(2, 7, 17), "Variação Anual : "_cp850);
+    EXPECT_EQ(memory::AttrAt(ScreenColumnOf(2), ScreenRowOf(6)), 0x70);
+    EXPECT_EQ(memory::CharAt(10, 20), 0xC3);  // the divider's T-pieces on interior row 9
+    EXPECT_EQ(memory::CharAt(53, 20), 0xB4);
+    EXPECT_EQ(memory::TextAt(13, 21, 37), "[Novo]  [Alterar]  [Imprimir]  [Sair]");
+}
+
+TEST_F(FormTest, SignRulesOfLatitudeAndLongitude) {
+    // Each value is typed and the field left with Esc, which keeps the typed value.
+    struct Case {
+        int field;
+        std::string_view typed;
+        double degrees;  // what the state holds afterwards
+    };
+    const Case cases[] = {
+        {1, "8", -8},                       // beyond the northern limit: taken as south
+        {1, "7.59", 7 + 59 / 60.0},         // within it: north
+        {1, "-5", -5},
+        {1, "40", -40},                     // refused later, whatever the sign
+        {1, "-40", -40},
+        {1, "23,5", 0},                     // a decimal comma is no number
+        {2, "45", -45},                     // always west
+        {2, "-45", -45},
+        {2, "43.12", -(43 + 12 / 60.0)},
+    };
+    for (const auto& c : cases) {
+        programState.latitude = programState.longitude = 1 * Degree;
+        if (c.field == 2) memory::PushKey(Enter);
+        memory::PushText(c.typed);
+        memory::PushKey(Esc);
+        EXPECT_FALSE(EditObservation());
+        const double stored = c.field == 1 ? programState.latitude : programState.longitude;
+        EXPECT_NEAR(stored / Degree, c.degrees, 1e-9) << "field " << c.field << " typed " << c.typed;
+    }
+}
+
+TEST_F(FormTest, LimitBoxesAndWhereTheEntryResumes) {
+    struct Case {
+        std::string_view latitude, longitude;
+        std::initializer_list<std::uint16_t> answers;  // one per box shown
+        int resumesAt;
+    };
+    const Case cases[] = {
+        {"0", "0", {Enter}, 2},                 // latitude 0 passes, longitude 0 is refused
+        {"0", "0", {Esc}, 3},
+        {"-40", "45", {Enter}, 1},
+        {"-40", "45", {'o'}, 1},
+        {"40", "45", {Esc}, 2},
+        {"-5", "76", {Enter}, 2},
+        {"-5", "19.59", {Esc}, 3},
+        {"-40", "10", {Enter, Enter}, 2},       // both refused: the second answer decides
+        {"-40", "10", {Enter, Esc}, 3},
+        {"-40", "10", {Esc, Enter}, 2},
+    };
+    for (const auto& c : cases) {
+        PushPosition(c.latitude, c.longitude);
+        memory::PushKey(Enter);  // leaves the date field
+        EXPECT_EQ(FieldAfter(c.answers), c.resumesAt) << c.latitude << " / " << c.longitude;
+    }
+}
+
+TEST_F(FormTest, BoxesSayWhatIsOutOfLimits) {
+    struct Case {
+        std::string_view toTheBox;
+        std::string_view afterIt;  // the box answered with Esc, then out of the form
+        std::string_view message;
+    };
+    const Case cases[] = {
+        {"-40\r45\r\r", "\x1b\x1b", "Latitude fora dos limites"},
+        {"-5\r10\r\r", "\x1b\x1b", "Longitude fora dos limites"},
+        // The date stays refused until one within the period is typed; then the longitude 0
+        // is refused, and Esc in the date field ends the entry.
+        {"\r\r01012001", "\x1b" "01011995\x1b\x1b", "Data fora dos limites"},
+    };
+    ArmSnapshots();
+    for (const auto& c : cases) {
+        programState.latitude = programState.longitude = 0;
+        programState.date = Today();
+        memory::PushText(c.toTheBox);
+        memory::PushPause(SnapshotPause);
+        memory::PushText(c.afterIt);
+        EXPECT_FALSE(EditObservation());
+        EXPECT_EQ(memory::KeysLeft(), 0u);
+        EXPECT_EQ(SnapshotText(7, 10, 5), "Aviso") << c.message;
+        EXPECT_EQ(SnapshotText(8, 13, static_cast<int>(c.message.size())), c.message);
+    }
+}
+
+TEST_F(FormTest, DatesOutsideThePeriodAreEnteredAgainWhateverTheAnswer) {
+    struct Case {
+        std::string_view date;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"30121989", false}, {"31121989", true}, {"30122000", true}, {"31122000", false}, {"01011980", false},
+    };
+    for (const auto& c : cases) {
+        for (const std::uint16_t answer : {Enter, Esc}) {
+            programState.latitude = -5 * Degree;
+            programState.longitude = -45 * Degree;
+            programState.date = Today();
+            memory::PushKeys({Enter, Enter});
+            memory::PushText(c.date);
+            if (c.accepted) {
+                EXPECT_TRUE(EditObservation()) << c.date;
+                continue;
+            }
+            EXPECT_EQ(FieldAfter({answer}), 3) << c.date;
+        }
+    }
+}
+
+TEST_F(FormTest, EscInTheDateFieldWithADateOutsideThePeriodDoesNotEndTheEntry) {
+    programState.date = PackDate(1, 1, 2001);  // as a clock after the period gives it
+    EXPECT_EQ(FieldAfter({Up, Esc, Enter}), 3);
+}
+
+TEST_F(FormTest, UpDownAndEnterMoveBetweenFields) {
+    struct Case {
+        std::initializer_list<std::uint16_t> keys;
+        int field;
+    };
+    const Case cases[] = {
+        {{}, 1},
+        {{Up}, 3},
+        {{Enter}, 2},
+        {{Down}, 2},
+        {{Enter, Enter}, 3},
+        {{Enter, Up}, 1},
+        {{Up, Down}, 1},
+        {{Down, Down, Down}, 1},
+        {{Enter, Enter, Up}, 2},
+        {{Tab}, 1},
+        {{F1}, 1},
+        {{Enter, Tab}, 2},
+        {{Enter, Enter, Tab}, 3},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FieldAfter(c.keys), c.field) << "after " << c.keys.size() << " keys";
+}
+
+TEST_F(FormTest, EscEndsTheEntryFromEveryField) {
+    const std::initializer_list<std::uint16_t> cases[] = {{Esc}, {Enter, Esc}, {Enter, Enter, Esc}, {Up, Esc}};
+    for (const auto& keys : cases) {
+        memory::PushKeys(keys);
+        EXPECT_FALSE(EditObservation());
+        EXPECT_EQ(memory::KeysLeft(), 0u);
+    }
+}
+
+TEST_F(FormTest, FieldLeftWithoutChangeKeepsTheStoredValue) {
+    // 1.23456 seconds of arc more than 4 decimals of the packed value can show.
+    programState.latitude = -(10 + 1.23456 / 3600) * Degree;
+    const double before = programState.latitude;
+    memory::PushKeys({Enter, Esc});
+    EXPECT_FALSE(EditObservation());
+    EXPECT_EQ(programState.latitude, before);
+}
+
+TEST_F(FormTest, ZeroLongitudeShowsWithoutSign) {
+    // A typed 0 is made west, a negative zero; the field shows it as 0.0000 all the same.
+    memory::PushKeys({Enter, '0', Enter, Enter});
+    EXPECT_EQ(FieldAfter({Enter}), 2);
+    EXPECT_EQ(FormText(15, 3, 12), "0.0000      ");
+}
+
+TEST_F(FormTest, CtrlXCapturesTheScreenFromAPositionFieldAndStaysThere) {
+    struct Case {
+        std::initializer_list<std::uint16_t> keys;
+        int field;
+        bool captured;
+        double latitudeDegrees;
+    };
+    const Case cases[] = {
+        {{CtrlX}, 1, true, 0},
+        {{Enter, CtrlX}, 2, true, 0},
+        {{'1', CtrlX}, 1, true, 1},  // with a change: the value is stored, then the capture
+        {{Enter, Enter, CtrlX}, 3, false, 0},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove("VORT.SCR");
+        programState.latitude = 0;
+        EXPECT_EQ(FieldAfter(c.keys), c.field);
+        EXPECT_EQ(std::filesystem::exists("VORT.SCR"), c.captured);
+        EXPECT_NEAR(programState.latitude, c.latitudeDegrees * Degree, 1e-12);
+    }
+}
+
+TEST_F(FormTest, ResultLinesShowBothValuesOrBlankBoth) {
+    ShowResults(-21.026883703 * Degree, -0.091901441 * Degree);
+    EXPECT_EQ(FormText(18, 6, 11), " -21°01'37\""_cp850);
+    EXPECT_EQ(FormText(18, 7, 11), "  -0°05'31\""_cp850);
+    // A declination of exactly 0 blanks both lines, whatever the variation.
+    ShowResults(0, -0.5 * Degree);
+    EXPECT_EQ(FormText(18, 6, 15), std::string(15, ' '));
+    EXPECT_EQ(FormText(18, 7, 15), std::string(15, ' '));
+    EXPECT_EQ(memory::AttrAt(ScreenColumnOf(32), ScreenRowOf(7)), 0x70);
+}
+
+}  // namespace
+}  // namespace apptest

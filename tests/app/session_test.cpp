@@ -1,0 +1,148 @@
+// Whole runs of the program on the memory machine: keys in; the screen, the log and the
+// printer out.
+#include "app/flow.h"
+#include "app/startup.h"
+#include "app_fixture.h"
+#include "menubar/menubar.h"
+
+namespace apptest {
+namespace {
+
+const std::string RunHeader = "---------- 05/03/1998 --------------------\r\n";
+const std::string CompleteRunEntry(
+    "Observação : 1\r\n"
+                                     "Latirude   :  -22°54'00\"\r\n"
+                                     "Longitude  :  -43°12'00\"\r\n"
+                                     "Data       : 15/03/1996\r\n"
+                                     "Declinação :  -21°01'37\"  Variação Anual :   -0°05'31\"\r\n"
+                                     "\r\n"_cp850);
+
+class SessionTest : public AppTest {
+protected:
+    // Runs the program until its keys run out at the menu, then closes the main screen as
+    // Sair would; the screen of the menu is kept for the test to read.
+    std::vector<std::uint8_t> RunUntilKeysRunOut() {
+        EXPECT_THROW(RunVort(), memory::KeysExhausted);
+        const std::uint8_t* cells = platform::ScreenMemory();
+        std::vector<std::uint8_t> screen(cells, cells + 4000);
+        CloseMainScreen();
+        return screen;
+    }
+    static std::string TextOf(const std::vector<std::uint8_t>& screen, int column, int row, int count) {
+        std::string s;
+        for (int i = 0; i < count; ++i) s.push_back(static_cast<char>(screen[((row - 1) * 80 + column - 1 + i) * 2]));
+        return s;
+    }
+};
+
+TEST_F(SessionTest, CompleteRunShowsTheResultsAndLogsTheEntry) {
+    memory::PushKey(Enter);  // the built-in announcement
+    PushObservation("-22.54", "-43.12", "15031996");
+    const auto screen = RunUntilKeysRunOut();
+    EXPECT_EQ(TextOf(screen, 25, 13, 12), "-22.5400    ");
+    EXPECT_EQ(TextOf(screen, 25, 14, 12), "-43.1200    ");
+    EXPECT_EQ(TextOf(screen, 25, 15, 10), "15/03/1996");
+    EXPECT_EQ(TextOf(screen, 28, 17, 15), " -21°01'37\"    "_cp850);
+    EXPECT_EQ(TextOf(screen, 28, 18, 15), "  -0°05'31\"    "_cp850);
+    EXPECT_EQ(ReadFile("VORT.OUT"), RunHeader + CompleteRunEntry);
+
+    // The banner is what remains once the main screen is closed.
+    for (int row = 1; row <= 5; ++row) {
+        std::string banner(BannerRows[static_cast<std::size_t>(row - 1)]);
+        banner.resize(80, ' ');
+        EXPECT_EQ(memory::RowText(row), banner);
+    }
+    for (int row = 6; row <= 25; ++row) EXPECT_EQ(memory::RowText(row), std::string(80, ' ')) << row;
+}
+
+TEST_F(SessionTest, SairEndsTheRunWithTheBannerOnScreen) {
+    memory::PushKeys({Enter, Esc, AltS});  // Esc at the menu does nothing
+    RunVort();
+    EXPECT_EQ(memory::KeysLeft(), 0u);
+    EXPECT_EQ(memory::TextAt(1, 5, 63), BannerRows[4]);
+    EXPECT_EQ(memory::RowText(21), std::string(80, ' '));
+    EXPECT_EQ(ReadFile("VORT.OUT"), RunHeader);
+    EXPECT_EQ(platform::HeapInUse(), 0u) << "the menu bar and the main window are given back";
+}
+
+TEST_F(SessionTest, TwoRunsInOneFolderKeepEveryHeaderAndEntry) {
+    // The first run accepts the same observation twice (Novo, then Alterar with Enter on each
+    // field); the second computes nothing.
+    memory::PushKey(Enter);
+    PushObservation("-22.54", "-43.12", "15031996");
+    memory::PushKeys({AltA, Enter, Enter, Enter, AltS});
+    RunVort();
+    memory::Reset();
+    programState = ProgramState{};
+    memory::PushKeys({Enter, AltS});
+    RunVort();
+    EXPECT_EQ(ReadFile("VORT.OUT"), RunHeader + CompleteRunEntry + CompleteRunEntry + RunHeader);
+}
+
+TEST_F(SessionTest, AnAbandonedObservationWritesNothingAndLeavesTheResultsBlank) {
+    memory::PushKey(Enter);
+    PushObservation("-22.54", "-43.12", "15031996");
+    memory::PushKeys({AltA, '-', '5', Esc});
+    const auto screen = RunUntilKeysRunOut();
+    EXPECT_EQ(TextOf(screen, 28, 17, 15), std::string(15, ' '));
+    EXPECT_EQ(TextOf(screen, 28, 18, 15), std::string(15, ' '));
+    EXPECT_EQ(ReadFile("VORT.OUT"), RunHeader + CompleteRunEntry);
+}
+
+TEST_F(SessionTest, NovoKeepsTheDateOfThePreviousObservation) {
+    memory::PushKey(Enter);
+    PushObservation("-22.54", "-43.12", "15031996");
+    memory::PushKeys({AltN, '-', '5', Enter, '4', '5', Enter, Enter, AltN});
+    const auto screen = RunUntilKeysRunOut();
+    // The form cleared for the third observation: latitude waiting at 0, longitude blank.
+    EXPECT_EQ(TextOf(screen, 25, 13, 12), "0.0000      ");
+    EXPECT_EQ(TextOf(screen, 24, 14, 18), std::string(18, ' '));
+    EXPECT_EQ(TextOf(screen, 25, 15, 10), "15/03/1996");
+    const std::string log = ReadFile("VORT.OUT");
+    EXPECT_EQ(log.substr(0, RunHeader.size()), RunHeader);
+    EXPECT_NE(log.find("Data       : 15/03/1996\r\n", RunHeader.size() + CompleteRunEntry.size()), std::string::npos);
+}
+
+TEST_F(SessionTest, AlterarBeforeAnyObservationShowsZeroAndToday) {
+    memory::PushKeys({Enter, AltA, Enter, Enter});
+    EXPECT_THROW(RunVort(), memory::KeysExhausted);
+    EXPECT_EQ(memory::TextAt(25, 13, 12), "0.0000      ");
+    EXPECT_EQ(memory::TextAt(25, 14, 12), "0.0000      ");
+    EXPECT_EQ(memory::TextAt(25, 15, 10), "05/03/1998");
+    CloseMainScreen();
+}
+
+TEST_F(SessionTest, ImprimirPrintsAndTheNextEntryStartsTheEmptiedLog) {
+    memory::PushKey(Enter);
+    PushObservation("-22.54", "-43.12", "15031996");
+    memory::PushKey(AltI);
+    PushObservation("-22.54", "-43.12", "15031996");
+    memory::PushKey(AltS);
+    RunVort();
+    EXPECT_EQ(memory::PrintJobs(), 1);
+    EXPECT_NE(memory::PrinterBytes().find("\r\n\r\n" + RunHeader + CompleteRunEntry), std::string::npos);
+    EXPECT_EQ(memory::PrinterBytes().find('\f'), std::string::npos);
+    EXPECT_EQ(ReadFile("VORT.OUT"), CompleteRunEntry);
+}
+
+TEST_F(SessionTest, CtrlXWritesTheMainScreenWithItsShades) {
+    memory::PushKeys({Enter, AltN, CtrlX});
+    RunUntilKeysRunOut();
+    const std::string capture = ReadFile("VORT.SCR");
+    ASSERT_EQ(capture.size(), 2050u);
+    auto line = [&](int row) { return capture.substr(static_cast<std::size_t>(row - 1) * 82, 80); };
+    std::string first(BannerRows[0]);
+    first.resize(80, ' ');
+    EXPECT_EQ(line(1), first);
+    const std::string shade(1, static_cast<char>(178));
+    // Screen row 13: the frame, the label with its blanks shaded, the field in its own colours,
+    // the rest of the form's row shaded.
+    std::string expected = std::string(9, ' ') + "\xB3" + shade + "Latitude" + shade + shade + ":" + shade + shade +
+                           "0.0000      ";
+    for (int column = 37; column <= 52; ++column) expected += shade;
+    expected += "\xB3" + std::string(27, ' ');
+    EXPECT_EQ(line(13), expected);
+}
+
+}  // namespace
+}  // namespace apptest

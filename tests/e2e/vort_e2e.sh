@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Drives the real vort in a detached tmux session of 80 x 25 and checks the screen at its cells
+# and the log it writes. Usage: vort_e2e.sh path/to/vort [tmux]
+set -u
+vort=$(realpath "$1")
+tmux=${2:-}
+[ -n "$tmux" ] && [ "$tmux" != "TMUX_PROGRAM-NOTFOUND" ] || tmux=$(command -v tmux || true)
+if [ -z "$tmux" ]; then
+    echo "skipped: tmux is not installed"
+    exit 77
+fi
+export LC_ALL=C.UTF-8
+
+work=$(mktemp -d)
+socket="vort-e2e-$$-$RANDOM"
+session=vort
+cleanup() {
+    "$tmux" -L "$socket" kill-server >/dev/null 2>&1
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    echo "---- screen ----"
+    "$tmux" -L "$socket" capture-pane -p -t "$session" 2>/dev/null | cat -A | head -30
+    exit 1
+}
+
+# The pane must be 80 x 25 with no status line taking a row.
+printf 'set -g status off\nset -g default-terminal xterm-256color\nset -sg escape-time 0\n' > "$work/tmux.conf"
+mkdir "$work/run"
+"$tmux" -L "$socket" -f "$work/tmux.conf" new-session -d -s "$session" -x 80 -y 25 -c "$work/run" \
+    "env LC_ALL=C.UTF-8 '$vort'; echo \"exit=\$?\"; sleep 60" || fail "tmux did not start"
+
+screen() { "$tmux" -L "$socket" capture-pane -p -t "$session"; }
+row() { screen | sed -n "${1}p"; }
+keys() { "$tmux" -L "$socket" send-keys -t "$session" "$@"; }
+
+# Waits up to 10 seconds for a text to appear on the screen.
+wait_for() {
+    local i
+    for i in $(seq 1 100); do
+        screen | grep -qF -- "$1" && return 0
+        sleep 0.1
+    done
+    fail "no \"$1\" on the screen"
+}
+
+expect_row() {
+    local got
+    got=$(row "$1")
+    [ "$got" = "$2" ] || fail "row $1 is \"$got\", expected \"$2\""
+}
+
+# The built-in announcement: no TORVEKIN.EXE in the folder.
+wait_for "Pressione ENTER para continuar ..."
+expect_row 19 "                        Pressione ENTER para continuar ..."
+[ "$(row 5 | cut -c1-15)" = "     Participe " ] || fail "row 5 of the announcement"
+keys x y
+wait_for "continuar ... xy"
+keys Enter
+
+# The banner and the main screen.
+wait_for "[Sair]"
+banner1="VORT - Cálculo da Declinação Magnética no Brasil - Edição 1.0"
+banner5="Use-o para cálculos da declinação entre 31/12/1989 e 30/12/2000"
+expect_row 1 "$banner1"
+expect_row 5 "$banner5"
+expect_row 10 "           Declinação Magnética"
+expect_row 11 "         ┌──────────────────────────────────────────┐"
+expect_row 13 "         │ Latitude  :                              │"
+expect_row 20 "         ├──────────────────────────────────────────┤"
+expect_row 21 "         │  [Novo]  [Alterar]  [Imprimir]  [Sair]   │"
+expect_row 22 "         └──────────────────────────────────────────┘"
+
+# One observation: Novo, latitude, longitude, date.
+keys M-n
+sleep 0.3
+keys -l -- "-22.54"
+keys Enter
+keys -l -- "-43.12"
+keys Enter
+keys -l -- "15031996"
+wait_for "-21°01'37\""
+expect_row 13 "         │ Latitude  :  -22.5400                    │"
+expect_row 14 "         │ Longitude :  -43.1200                    │"
+expect_row 15 "         │ Data      :  15/03/1996                  │"
+expect_row 17 "         │ Declinação     : -21°01'37\"              │"
+expect_row 18 "         │ Variação Anual :   -0°05'31\"             │"
+
+# The log, byte for byte: code page 850 with CR LF.
+expected="$work/expected.out"
+{
+    printf -- '---------- %s --------------------\r\n' "$(date +%d/%m/%Y)"
+    printf 'Observa\x87\xc6o : 1\r\n'
+    printf 'Latirude   :  -22\xf854'"'"'00"\r\n'
+    printf 'Longitude  :  -43\xf812'"'"'00"\r\n'
+    printf 'Data       : 15/03/1996\r\n'
+    printf 'Declina\x87\xc6o :  -21\xf801'"'"'37"  Varia\x87\xc6o Anual :   -0\xf805'"'"'31"\r\n'
+    printf '\r\n'
+} > "$expected"
+cmp -s "$expected" "$work/run/VORT.OUT" || {
+    od -c "$work/run/VORT.OUT" | head -20
+    fail "VORT.OUT differs from the expected entry"
+}
+
+# Sair: the program ends with 0 and the banner stays on the terminal.
+keys M-s
+wait_for "exit=0"
+screen | grep -qxF -- "$banner1" || fail "the banner's title is gone after the end"
+screen | grep -qxF -- "$banner5" || fail "the banner's last row is gone after the end"
+echo "PASS"
