@@ -16,14 +16,14 @@
 #include "app/flow.h"
 #include "app/programstate.h"
 #include "platform/memory.h"
+#include "session_keys.h"
 
 namespace {
 
 namespace memory = platform::memory;
 using Clock = std::chrono::steady_clock;
 
-constexpr std::uint16_t Enter = 13, Esc = 27, CtrlX = 24;
-constexpr std::uint16_t AltN = 256 + 0x31, AltI = 256 + 0x17, AltS = 256 + 0x1F;
+using namespace apptest;
 
 // An empty folder of its own as the current folder, so that no TORVEKIN.EXE is found.
 void EnterEmptyFolder() {
@@ -33,15 +33,6 @@ void EnterEmptyFolder() {
         return std::filesystem::path(pattern);
     }();
     std::filesystem::current_path(folder);
-}
-
-void Observation(std::string_view latitude, std::string_view longitude, std::string_view date) {
-    memory::PushKey(AltN);
-    memory::PushText(latitude);
-    memory::PushKey(Enter);
-    memory::PushText(longitude);
-    memory::PushKey(Enter);
-    memory::PushText(date);
 }
 
 // From the start of the run to the built-in announcement waiting at its prompt, including the
@@ -68,8 +59,8 @@ void BM_HeapPeakOfASession(benchmark::State& state) {
         memory::Reset();
         programState = ProgramState{};
         memory::PushKey(Enter);
-        Observation("-22.54", "-43.12", "15031996");
-        Observation("-40", "45", "15031996");
+        PushObservation("-22.54", "-43.12", "15031996");
+        PushObservation("-40", "45", "15031996");
         memory::PushKeys({Enter, Esc});  // the latitude box, then out of the form
         memory::PushKeys({AltI, AltN, CtrlX, Esc, AltS});
         RunVort();
@@ -139,6 +130,7 @@ struct Terminal {
 void BM_AnnouncementOnTerminal(benchmark::State& state) {
     EnterEmptyFolder();
     double keyBytes = 0;
+    double firstKeyBytes = 0;
     for (auto _ : state) {
         Terminal terminal;
         if (!terminal.Start()) {
@@ -153,16 +145,20 @@ void BM_AnnouncementOnTerminal(benchmark::State& state) {
             state.SkipWithError("the announcement did not appear on the terminal");
             return;
         }
-        // The cost of one digit typed into the latitude field.
+        // The cost of one digit typed into the latitude field. The first key replaces the
+        // field's whole text (and shows the cursor); the second is the typical key.
         terminal.Send("\r");
         terminal.ReadUntil("[Sair]", std::chrono::seconds(5));
         terminal.Send("\x1bn");
         terminal.ReadUntilQuiet(200);
         terminal.Send("1");
+        firstKeyBytes = static_cast<double>(terminal.ReadUntilQuiet(200));
+        terminal.Send("2");
         keyBytes = static_cast<double>(terminal.ReadUntilQuiet(200));
         terminal.Stop();
     }
     state.counters["bytes_per_key"] = keyBytes;
+    state.counters["bytes_first_key"] = firstKeyBytes;
 }
 BENCHMARK(BM_AnnouncementOnTerminal)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 

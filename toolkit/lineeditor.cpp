@@ -68,6 +68,8 @@ KeyCode EditLine(std::string& text, std::uint8_t column, std::uint8_t row, std::
     const CursorShape entryShape = GetCursorShape();
     const std::uint8_t attr = SchemeAttr(palette, RoleActive);
 
+    // A negative width counts as a field of no cells, which keeps pos at first or beyond.
+    width = std::max<std::int16_t>(width, 0);
     // Indices into s count from 1; pos may stand just after the last character.
     int pos = static_cast<int>(s.size()) + 1;
     int first = pos > width ? pos - width : 1;

@@ -17,24 +17,13 @@
 #include "app/programstate.h"
 #include "platform/cp850.h"
 #include "platform/memory.h"
+#include "session_keys.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/screen.h"
 
 namespace apptest {
 
 namespace memory = platform::memory;
-
-constexpr std::uint16_t Enter = 13;
-constexpr std::uint16_t Esc = 27;
-constexpr std::uint16_t Tab = 9;
-constexpr std::uint16_t CtrlX = 24;
-constexpr std::uint16_t Up = 256 + 0x48;
-constexpr std::uint16_t Down = 256 + 0x50;
-constexpr std::uint16_t F1 = 256 + 0x3B;
-constexpr std::uint16_t AltN = 256 + 0x31;
-constexpr std::uint16_t AltA = 256 + 0x1E;
-constexpr std::uint16_t AltI = 256 + 0x17;
-constexpr std::uint16_t AltS = 256 + 0x1F;
 
 // The main window's interior starts at screen column 11, row 12.
 constexpr int ScreenColumnOf(int interiorColumn) { return 10 + interiorColumn; }
@@ -97,17 +86,6 @@ protected:
         std::filesystem::current_path(previous_);
         std::error_code ignored;
         std::filesystem::remove_all(folder_, ignored);
-    }
-
-    // One observation through the menu: Novo, the two positions each ended by Enter, then the
-    // eight digits of the date, which end the date field by themselves.
-    static void PushObservation(std::string_view latitude, std::string_view longitude, std::string_view date) {
-        memory::PushKey(AltN);
-        memory::PushText(latitude);
-        memory::PushKey(Enter);
-        memory::PushText(longitude);
-        memory::PushKey(Enter);
-        memory::PushText(date);
     }
 
     std::filesystem::path folder_;

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <regex>
 
 #include "app/capture.h"
 #include "app/flow.h"
@@ -103,10 +102,16 @@ TEST_F(CaptureTest, AFileThatCannotBeWrittenEndsTheProgramWithItsErrorNumber) {
             EXPECT_EQ(report, "");
             EXPECT_EQ(ReadFile("VORT.SCR").size(), 2050u);
         } else {
+            // "Runtime error NNN at XXXX:XXXX." and CR LF.
             char expected[32];
             std::snprintf(expected, sizeof expected, "Runtime error %03d at ", c.code);
-            EXPECT_TRUE(std::regex_match(report, std::regex(std::string(expected) + "[0-9A-F]{4}:[0-9A-F]{4}\\.\r\n")))
-                << report;
+            const std::string prefix = expected;
+            ASSERT_EQ(report.size(), prefix.size() + 12) << report;
+            EXPECT_EQ(report.substr(0, prefix.size()), prefix);
+            const std::string where = report.substr(prefix.size(), 9);
+            EXPECT_EQ(where.find_first_not_of("0123456789ABCDEF:"), std::string::npos) << where;
+            EXPECT_EQ(where[4], ':');
+            EXPECT_EQ(report.substr(prefix.size() + 9), ".\r\n");
         }
     }
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "app/flow.h"
 #include "app/form.h"
 #include "app_fixture.h"
 #include "core/angles.h"
@@ -47,6 +48,10 @@ protected:
         programState.date = Today();  // 05/03/1998 on the memory machine
         BuildMainScreen();
     }
+    void TearDown() override {
+        CloseMainScreen();
+        AppTest::TearDown();
+    }
 
     // Runs the entry loop on the keys and answers, and tells which field it waits in when
     // they have run out.
@@ -79,7 +84,7 @@ TEST_F(FormTest, MainScreenLabelsAndMenuBar) {
 }
 
 TEST_F(FormTest, SignRulesOfLatitudeAndLongitude) {
-    // Each value is typed and the field left with Esc, which keeps the typed value.
+    // Each value is typed and its field left with Enter; Esc in the next field ends the form.
     struct Case {
         int field;
         std::string_view typed;
@@ -100,11 +105,20 @@ TEST_F(FormTest, SignRulesOfLatitudeAndLongitude) {
         programState.latitude = programState.longitude = 1 * Degree;
         if (c.field == 2) memory::PushKey(Enter);
         memory::PushText(c.typed);
-        memory::PushKey(Esc);
+        memory::PushKeys({Enter, Esc});
         EXPECT_FALSE(EditObservation());
         const double stored = c.field == 1 ? programState.latitude : programState.longitude;
         EXPECT_NEAR(stored / Degree, c.degrees, 1e-9) << "field " << c.field << " typed " << c.typed;
     }
+}
+
+TEST_F(FormTest, EscAfterAChangeStoresTheTextTheFieldWasLeftWith) {
+    // The editor gives back the field's text as it was before the typing, so the value read
+    // from it is the one the field showed: 1°00'01", not the exact value before nor the 5.
+    programState.latitude = (1 + 1.23456 / 3600) * Degree;
+    memory::PushKeys({'5', Esc});
+    EXPECT_FALSE(EditObservation());
+    EXPECT_NEAR(programState.latitude / Degree, 1 + 1 / 3600.0, 1e-12);
 }
 
 TEST_F(FormTest, LimitBoxesAndWhereTheEntryResumes) {

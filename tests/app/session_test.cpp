@@ -39,8 +39,8 @@ TEST_F(SessionTest, CompleteRunShowsTheResultsAndLogsTheEntry) {
     memory::PushKey(Enter);  // the built-in announcement
     PushObservation("-22.54", "-43.12", "15031996");
     const auto screen = RunUntilKeysRunOut();
-    EXPECT_EQ(TextOf(screen, 25, 13, 12), "-22.5400    ");
-    EXPECT_EQ(TextOf(screen, 25, 14, 12), "-43.1200    ");
+    EXPECT_EQ(TextOf(screen, 25, 13, 12), "-22.54      ");  // as typed
+    EXPECT_EQ(TextOf(screen, 25, 14, 12), "-43.12      ");
     EXPECT_EQ(TextOf(screen, 25, 15, 10), "15/03/1996");
     EXPECT_EQ(TextOf(screen, 28, 17, 15), " -21°01'37\"    "_cp850);
     EXPECT_EQ(TextOf(screen, 28, 18, 15), "  -0°05'31\"    "_cp850);
@@ -135,11 +135,11 @@ TEST_F(SessionTest, CtrlXWritesTheMainScreenWithItsShades) {
     first.resize(80, ' ');
     EXPECT_EQ(line(1), first);
     const std::string shade(1, static_cast<char>(178));
-    // Screen row 13: the frame, the label with its blanks shaded, the field in its own colours,
-    // the rest of the form's row shaded.
+    // Screen row 13: the frame, then the form's row in black on grey, its blanks shaded: the
+    // label, and the field as the editor leaves it when Ctrl-X ends it.
     std::string expected = std::string(9, ' ') + "\xB3" + shade + "Latitude" + shade + shade + ":" + shade + shade +
-                           "0.0000      ";
-    for (int column = 37; column <= 52; ++column) expected += shade;
+                           "0.0000";
+    for (int column = 31; column <= 52; ++column) expected += shade;
     expected += "\xB3" + std::string(27, ' ');
     EXPECT_EQ(line(13), expected);
 }

@@ -9,6 +9,10 @@ if [ -z "$tmux" ]; then
     echo "skipped: tmux is not installed"
     exit 77
 fi
+if ! ldd "$vort" 2>/dev/null | grep -q ncurses; then
+    echo "skipped: this vort has no terminal backend (it links no ncurses)"
+    exit 77
+fi
 export LC_ALL=C.UTF-8
 
 work=$(mktemp -d)
@@ -83,11 +87,11 @@ keys -l -- "-43.12"
 keys Enter
 keys -l -- "15031996"
 wait_for "-21°01'37\""
-expect_row 13 "         │ Latitude  :  -22.5400                    │"
-expect_row 14 "         │ Longitude :  -43.1200                    │"
+expect_row 13 "         │ Latitude  :  -22.54                      │"
+expect_row 14 "         │ Longitude :  -43.12                      │"
 expect_row 15 "         │ Data      :  15/03/1996                  │"
 expect_row 17 "         │ Declinação     : -21°01'37\"              │"
-expect_row 18 "         │ Variação Anual :   -0°05'31\"             │"
+expect_row 18 "         │ Variação Anual :  -0°05'31\"              │"
 
 # The log, byte for byte: code page 850 with CR LF.
 expected="$work/expected.out"

@@ -10,7 +10,10 @@ if ! command -v clang++ >/dev/null; then
 fi
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVORT_FUZZ=ON -DBUILD_TESTING=OFF -DVORT_BENCH=OFF >/dev/null
-cmake --build build-fuzz -j"$(nproc)"
+# Only the fuzz targets (and what they link) are built with clang.
+targets=$(sed -n 's/^ *vort_fuzz(\([A-Za-z0-9_]*\).*/\1/p' tests/fuzz/*.cmake)
+[ -n "$targets" ] || { echo "no fuzz targets"; exit 0; }
+cmake --build build-fuzz -j"$(nproc)" --target $targets
 shopt -s nullglob
 for target in build-fuzz/fuzz/*; do
   [ -x "$target" ] || continue

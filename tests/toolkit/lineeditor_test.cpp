@@ -244,6 +244,18 @@ TEST_F(LineEditorTest, EditLineDeletionsAndTheEditedFlag) {
     }
 }
 
+TEST_F(LineEditorTest, FieldsWithoutCellsStillEditSafely) {
+    for (std::int16_t width : {0, -5}) {
+        SCOPED_TRACE(width);
+        const Snapshot before = Snapshot::Take();
+        Push({Left, Left, Del, 'x', Left, Left, Left, 'y', Enter});
+        std::string text = "abc";
+        EXPECT_EQ(EditLine(text, Column, Row, width, FieldPalette, false, false), Enter | TextChangedFlag);
+        EXPECT_EQ(text, "yaxc");
+        EXPECT_TRUE(before.cells == Snapshot::Take().cells);
+    }
+}
+
 TEST_F(LineEditorTest, WhichKeysEndEditing) {
     const struct {
         KeyCode key;

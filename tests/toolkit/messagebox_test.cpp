@@ -21,10 +21,7 @@ class MessageBoxTest : public ToolkitTest {
 protected:
     void SetUp() override {
         ToolkitTest::SetUp();
-        PatternScreen();
-        platform::SetWindow(2, 2, 79, 24);
-        platform::GotoXY(5, 6);
-        platform::SetTextAttr(0x1E);
+        BusyScreen(2, 2, 79, 24);
     }
 
     // Shows a box with the keys scripted; every key must be used and the screen given back.

@@ -37,10 +37,7 @@ TEST_F(ScreenTest, DirectOutputStaysInsideTheOutputWindow) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         mem::Reset();
-        PatternScreen();
-        platform::SetWindow(11, 5, 30, 10);
-        platform::GotoXY(4, 3);
-        platform::SetTextAttr(0x1E);
+        BusyScreen(11, 5, 30, 10);
         Snapshot expected = Snapshot::Take();
         for (int i = 0; i < c.written; ++i) {
             const std::size_t at = static_cast<std::size_t>(((c.screenRow - 1) * 80 + c.screenColumn - 1 + i) * 2);

@@ -61,6 +61,16 @@ inline void PatternScreen() {
     }
 }
 
+// A patterned screen with an output window of its own (1-based screen corners), a cursor inside
+// it and a text attribute of its own, so that an operation that must give them back shows
+// whether it does.
+inline void BusyScreen(int x1, int y1, int x2, int y2) {
+    PatternScreen();
+    platform::SetWindow(x1, y1, x2, y2);
+    platform::GotoXY(4, 3);
+    platform::SetTextAttr(0x1E);
+}
+
 class ToolkitTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -16,10 +16,7 @@ protected:
     // and a text attribute, so that closing must restore each of them.
     void SetUp() override {
         ToolkitTest::SetUp();
-        PatternScreen();
-        platform::SetWindow(3, 2, 78, 24);
-        platform::GotoXY(7, 4);
-        platform::SetTextAttr(0x1E);
+        BusyScreen(3, 2, 78, 24);
     }
 };
 

@@ -1,0 +1,61 @@
+// The pieces of the terminal backend that its units share. Internal to platform/.
+//
+// terminal.cpp starts and ends curses, hands the terminal over and takes it back, and catches
+// the signals; terminal_screen.cpp presents the cell grid; terminal_keys.cpp turns input into
+// key events; terminal_caps.cpp reads the terminal description.
+#pragma once
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+#include "platform/keydecode.h"
+
+struct screen;
+
+namespace platform::terminal {
+
+struct TerminalState {
+    bool started = false;   // Start ran and Finish did not
+    bool inCurses = false;  // curses mode: false while another program has the terminal
+    struct screen* screen = nullptr;
+    std::FILE* tty = nullptr;  // /dev/tty, or null when standard input and output serve
+    int inputFd = 0;
+    KeyDialect dialect = KeyDialect::Xterm;
+};
+TerminalState& Term();
+
+// Set by the signal handlers: the terminal was suspended or resized behind our back, and must
+// be drawn anew from scratch.
+extern volatile std::sig_atomic_t redrawPending;
+// Set when the terminal changed its size: curses must be asked (it answers with KEY_RESIZE).
+extern volatile std::sig_atomic_t resizePending;
+
+// ---------------------------------------------------------------- the screen
+// Prepares colours and characters once curses is on; true when the terminal has colours.
+bool SetUpScreen();
+// Brings the terminal up to date with the grid: changed cells only, one update at the end.
+void Present();
+// Forgets what the terminal shows, so that the next Present draws every cell.
+void ForgetShown();
+// Whether the terminal holds the 80 x 25 grid; while it does not, keys wait in their queue.
+bool LargeEnough();
+// Gives the terminal its own cursor style back (before leaving curses mode).
+void ResetCursorStyle();
+// After endwin: writes the last grid as plain text on the normal screen, then shows the
+// cursor. Uses no allocation, so that a signal handler may call it.
+void WriteLastScreen();
+
+// ---------------------------------------------------------------- the keys
+void ResetKeys();
+
+// ---------------------------------------------------------------- the terminal description
+// Strings of the current terminal's description; empty when it lacks them.
+std::string CursorStyleString(int style);  // DECSCUSR: 2 steady block, 4 steady underline
+std::string CursorStyleResetString();      // Se, or the style 0 where only Ss is known
+std::string CapabilityString(const char* name);
+// Writes bytes straight to the terminal, after curses has flushed its own output.
+void WriteToTerminal(const char* bytes, std::size_t size);
+inline void WriteToTerminal(const std::string& bytes) { WriteToTerminal(bytes.data(), bytes.size()); }
+
+}  // namespace platform::terminal

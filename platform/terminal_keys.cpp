@@ -1,0 +1,147 @@
+// The keyboard of the terminal backend: curses input turned into the PC's key events.
+//
+// Keys that the terminal description knows come from curses' keypad decoding and are mapped by
+// their names; every other byte goes through our own decoder. Decoded keys wait in a queue, so
+// that none is lost while the terminal is too small to show the grid.
+#include <curses.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <deque>
+
+#include "platform/keydecode.h"
+#include "platform/platform.h"
+#include "platform/terminal_internal.h"
+
+namespace platform {
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+// How long the terminal must be quiet after an ESC before it counts as the Esc key.
+constexpr auto EscapeWait = std::chrono::milliseconds(25);
+// The longest sleep of one pause of the key wait: a hundredth of a second.
+constexpr int PauseMilliseconds = 10;
+// Input taken in one go at most, so that a flood of bytes cannot hold the program.
+constexpr int MostInputAtOnce = 512;
+
+// A look at the input this soon after the last pause found nothing is saved: the key wait
+// comes back to its pause at once, and the pause sees any key the moment it arrives.
+constexpr auto FreshLook = std::chrono::microseconds(500);
+
+struct KeyInput {
+    std::deque<KeyEvent> queue;
+    KeyDecoder decoder;
+    Clock::time_point lastByte{};
+    Clock::time_point pausedUntil{};  // when the last pause of the key wait ended
+    std::vector<KeyEvent> decoded;
+} input;
+
+// An ESC, or ESC O, that the terminal has not followed for a while is a key of its own.
+void FinishQuietEscape() {
+    if (KeyDecoderPending(input.decoder) && Clock::now() - input.lastByte >= EscapeWait) {
+        input.decoded.clear();
+        KeyDecoderQuiet(input.decoder, input.decoded);
+        input.queue.insert(input.queue.end(), input.decoded.begin(), input.decoded.end());
+    }
+}
+
+void Take(int ch) {
+    input.decoded.clear();
+    if (ch == KEY_RESIZE) {
+        terminal::ForgetShown();
+        return;
+    }
+    if (ch >= KEY_MIN) {
+        // A key that curses knows; an ESC still pending before it was its Alt prefix.
+        input.decoder.state = KeyDecoder::State::Ground;
+        const char* name = keyname(ch);
+        if (name)
+            if (auto key = KeyFromCursesName(name, input.decoder.dialect)) input.queue.push_back(*key);
+        return;
+    }
+    if (ch < 0 || ch > 255) return;
+    KeyDecoderFeed(input.decoder, static_cast<std::uint8_t>(ch), input.decoded);
+    input.queue.insert(input.queue.end(), input.decoded.begin(), input.decoded.end());
+    input.lastByte = Clock::now();
+}
+
+// Whether curses may still hold input it has read from the terminal.
+bool cursesHoldsInput = false;
+
+// Takes what the terminal sent, waiting at most waitMs for the first of it. The wait sleeps on
+// the terminal itself; curses is asked only when there is something to read or a new size.
+void Pump(int waitMs) {
+    if (!cursesHoldsInput && !terminal::resizePending) {
+        pollfd terminalInput{terminal::Term().inputFd, POLLIN, 0};
+        if (::poll(&terminalInput, 1, waitMs) == 0) {
+            FinishQuietEscape();
+            return;
+        }
+    }
+    terminal::resizePending = 0;
+    wtimeout(stdscr, 0);
+    int n = 0;
+    int ch = ERR;
+    while (n < MostInputAtOnce && (ch = wgetch(stdscr)) != ERR) {
+        Take(ch);
+        ++n;
+    }
+    cursesHoldsInput = n == MostInputAtOnce;
+    FinishQuietEscape();
+}
+
+// Without a terminal (the backend never started): bytes from standard input.
+KeyEvent ReadStandardInput() {
+    while (input.queue.empty()) {
+        unsigned char byte = 0;
+        const ssize_t n = ::read(0, &byte, 1);
+        if (n != 1) RuntimeError(100);
+        input.decoded.clear();
+        KeyDecoderFeed(input.decoder, byte, input.decoded);
+        input.queue.insert(input.queue.end(), input.decoded.begin(), input.decoded.end());
+    }
+    const KeyEvent key = input.queue.front();
+    input.queue.pop_front();
+    return key;
+}
+}  // namespace
+
+namespace terminal {
+void ResetKeys() {
+    input = KeyInput{};
+    cursesHoldsInput = false;
+    input.decoder.dialect = Term().dialect;
+}
+}  // namespace terminal
+
+bool KeyPressed() {
+    const auto& t = terminal::Term();
+    if (!t.started || !t.inCurses) return false;
+    if (input.queue.empty() && !KeyDecoderPending(input.decoder) && Clock::now() - input.pausedUntil < FreshLook)
+        return false;
+    Pump(0);
+    return !input.queue.empty() && terminal::LargeEnough();
+}
+
+KeyEvent ReadKey() {
+    if (!terminal::Term().started) return ReadStandardInput();
+    while (!KeyPressed()) IdleWait();
+    const KeyEvent key = input.queue.front();
+    input.queue.pop_front();
+    return key;
+}
+
+void IdleWait() {
+    const auto& t = terminal::Term();
+    if (!t.started || !t.inCurses) {
+        ::usleep(PauseMilliseconds * 1000);
+        return;
+    }
+    terminal::Present();
+    Pump(PauseMilliseconds);
+    input.pausedUntil = Clock::now();
+}
+
+}  // namespace platform

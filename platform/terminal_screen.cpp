@@ -1,0 +1,313 @@
+// Presenting the cell grid in the terminal.
+//
+// The grid is what the program drew; `shown` is what the terminal shows. Present passes only the
+// cells that differ to curses and ends with one doupdate, so that a typed character costs a few
+// dozen bytes and a repaint happens only when the terminal was cleared behind our back.
+#include <curses.h>
+#include <langinfo.h>
+
+#include <array>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+
+#include "platform/cp850.h"
+#include "platform/screen_state.h"
+#include "platform/terminal_internal.h"
+
+namespace platform::terminal {
+
+volatile std::sig_atomic_t redrawPending = 0;
+volatile std::sig_atomic_t resizePending = 0;
+
+namespace {
+
+enum class ColourDepth { None, Eight, Sixteen };
+enum class CursorLook { Unknown, Hidden, Underline, Block };
+
+// How a code page 850 code appears: the wide character for curses, and its bytes in the
+// locale's encoding for the plain text left behind at the end.
+struct Glyph {
+    wchar_t wide = L' ';
+    char text[8] = " ";
+    std::size_t textLength = 1;
+};
+
+struct Shown {
+    std::array<std::uint8_t, MaxColumns * MaxRows * 2> cells{};
+    bool valid = false;  // false: the terminal's content is unknown, every cell goes out
+    bool notice = false;  // the notice to enlarge the terminal is up
+    unsigned generation = 0;
+    int columns = 0;
+    int cursorX = -1, cursorY = -1;
+    CursorLook look = CursorLook::Unknown;
+};
+
+struct ScreenSetup {
+    ColourDepth depth = ColourDepth::None;
+    std::array<Glyph, 256> glyphs{};
+    std::string styleUnderline, styleBlock, styleReset;
+    bool styled = false;  // a cursor style was sent, so the terminal's own must come back
+    bool alternateScreen = false;
+    // Copies for the signal handlers, which must not allocate.
+    char resetAttributes[64] = "";
+    char showCursor[64] = "";
+};
+
+Shown shown;
+ScreenSetup setup;
+
+// The notice shown while the terminal is smaller than the grid, followed by its current size.
+constexpr std::string_view EnlargeNotice = "Aumente o terminal para 80 x 25 (agora "_cp850;
+
+// The box-drawing and shade characters in a terminal that cannot show them.
+wchar_t AsciiFallback(char32_t u) {
+    if (u == U'─' || u == U'═') return L'-';
+    if (u == U'│' || u == U'║') return L'|';
+    if (u >= 0x2500 && u <= 0x257F) return L'+';
+    if (u >= 0x2580 && u <= 0x259F) return L'#';
+    return L'?';
+}
+
+void PrepareGlyphs() {
+    for (int c = 0; c < 256; ++c) {
+        const char32_t u = Cp850ToUnicode[static_cast<std::size_t>(c)];
+        Glyph& g = setup.glyphs[static_cast<std::size_t>(c)];
+        g.wide = ::wcwidth(static_cast<wchar_t>(u)) == 1 ? static_cast<wchar_t>(u) : AsciiFallback(u);
+        std::mbstate_t state{};
+        char bytes[MB_LEN_MAX];
+        const std::size_t n = std::wcrtomb(bytes, g.wide, &state);
+        if (n == static_cast<std::size_t>(-1) || n >= sizeof g.text) {
+            g.text[0] = '?';
+            g.textLength = 1;
+        } else {
+            std::memcpy(g.text, bytes, n);
+            g.textLength = n;
+        }
+    }
+}
+
+void CopyCapability(const char* name, char (&to)[64]) {
+    const std::string s = CapabilityString(name);
+    std::snprintf(to, sizeof to, "%s", s.size() < sizeof to ? s.c_str() : "");
+}
+
+// PC colour numbers count blue, green, red from bit 0; the terminal's count red, green, blue.
+short TerminalColour(int pc) { return static_cast<short>((pc & 2) | ((pc & 1) << 2) | ((pc & 4) >> 2) | (pc & 8)); }
+
+short PairNumber(int foreground, int background) {
+    const int perBackground = setup.depth == ColourDepth::Sixteen ? 16 : 8;
+    return static_cast<short>(background * perBackground + foreground + 1);
+}
+
+void PrepareColourPairs() {
+    const int foregrounds = setup.depth == ColourDepth::Sixteen ? 16 : 8;
+    for (int bg = 0; bg < 8; ++bg)
+        for (int fg = 0; fg < foregrounds; ++fg) {
+            const short pair = PairNumber(fg, bg);
+            if (pair < COLOR_PAIRS) init_pair(pair, static_cast<short>(fg), static_cast<short>(bg));
+        }
+}
+
+// The curses form of a cell: its character, attributes and colour pair.
+cchar_t CellLook(std::uint8_t code, std::uint8_t attr) {
+    wchar_t text[2] = {setup.glyphs[code].wide, L'\0'};
+    attr_t attributes = (attr & 0x80) ? A_BLINK : A_NORMAL;
+    short pair = 0;
+    const int fg = attr & 0x0F;
+    const int bg = (attr >> 4) & 0x07;
+    if (setup.depth == ColourDepth::None) {
+        // Monochrome: a background is reverse video, a bright foreground bold, blue underline.
+        if (bg != 0) attributes |= A_REVERSE;
+        else if ((fg & 7) == 1) attributes |= A_UNDERLINE;
+        else if ((fg & 7) == 0) text[0] = L' ';
+        if (fg & 8) attributes |= A_BOLD;
+    } else {
+        short foreground = TerminalColour(fg & 7);
+        const short background = TerminalColour(bg);
+        if (fg & 8) {
+            if (setup.depth == ColourDepth::Sixteen) foreground = static_cast<short>(foreground + 8);
+            else attributes |= A_BOLD;
+        }
+        // A foreground equal to the background shows only the background: a blank does the
+        // same with another pair, so that 8-colour terminals manage with their 63 pairs.
+        if (foreground == background && !(attributes & A_BOLD)) {
+            text[0] = L' ';
+            foreground = static_cast<short>(background ^ 7);
+        }
+        pair = PairNumber(foreground, background);
+        // The one combination left without a pair there, white on light grey, shows black.
+        if (pair >= COLOR_PAIRS) pair = PairNumber(0, background);
+    }
+    cchar_t cell{};
+    setcchar(&cell, text, attributes, pair, nullptr);
+    return cell;
+}
+
+void ShowNotice(int rows, int columns) {
+    if (shown.notice) return;
+    werase(stdscr);
+    char size[32];
+    std::snprintf(size, sizeof size, "%d x %d).", columns, rows);
+    const std::string text = std::string(EnlargeNotice) + size;
+    for (int i = 0; i < static_cast<int>(text.size()) && i < columns; ++i) {
+        const cchar_t cell = CellLook(static_cast<std::uint8_t>(text[static_cast<std::size_t>(i)]), 0x07);
+        mvwadd_wch(stdscr, 0, i, &cell);
+    }
+    curs_set(0);
+    wnoutrefresh(stdscr);
+    doupdate();
+    shown.valid = false;
+    shown.notice = true;
+    shown.look = CursorLook::Unknown;
+}
+
+void ApplyCursorLook(CursorLook look) {
+    if (look == shown.look) return;
+    shown.look = look;
+    switch (look) {
+        case CursorLook::Hidden: curs_set(0); return;
+        case CursorLook::Underline: curs_set(1); break;
+        default: curs_set(setup.styleBlock.empty() ? 2 : 1); break;
+    }
+    const std::string& style = look == CursorLook::Underline ? setup.styleUnderline : setup.styleBlock;
+    if (!style.empty()) {
+        WriteToTerminal(style);
+        setup.styled = true;
+    }
+}
+
+}  // namespace
+
+bool SetUpScreen() {
+    PrepareGlyphs();
+    setup.depth = ColourDepth::None;
+    if (has_colors() && start_color() == OK) {
+        setup.depth = (COLORS >= 16 && COLOR_PAIRS > PairNumber(15, 7)) ? ColourDepth::Sixteen : ColourDepth::Eight;
+        if (setup.depth == ColourDepth::Eight && COLOR_PAIRS <= PairNumber(6, 7)) setup.depth = ColourDepth::None;
+        if (setup.depth != ColourDepth::None) {
+            // Every cell has a pair of its own; the terminal's own colours (pair 0) are what
+            // curses falls back to after each update, and leaving them costs only one reset.
+            use_default_colors();
+            PrepareColourPairs();
+        }
+    }
+    setup.styleUnderline = CursorStyleString(4);
+    setup.styleBlock = CursorStyleString(2);
+    setup.styleReset = CursorStyleResetString();
+    setup.styled = false;
+    setup.alternateScreen = !CapabilityString("smcup").empty();
+    CopyCapability("sgr0", setup.resetAttributes);
+    CopyCapability("cnorm", setup.showCursor);
+    shown = Shown{};
+    return setup.depth != ColourDepth::None;
+}
+
+void ForgetShown() {
+    shown.valid = false;
+    shown.notice = false;
+    shown.look = CursorLook::Unknown;
+    shown.cursorX = shown.cursorY = -1;
+    clearok(curscr, TRUE);
+}
+
+bool LargeEnough() { return getmaxy(stdscr) >= MaxRows && getmaxx(stdscr) >= MaxColumns; }
+
+void Present() {
+    const TerminalState& t = Term();
+    if (!t.started || !t.inCurses) return;
+    if (redrawPending) {
+        redrawPending = 0;
+        if (!isendwin()) reset_prog_mode();  // a shell may have changed the modes while we were stopped
+        ForgetShown();
+    }
+    if (!LargeEnough()) return ShowNotice(getmaxy(stdscr), getmaxx(stdscr));
+
+    const ScreenState& s = Screen();
+    if (shown.notice || shown.generation != s.generation || shown.columns != s.columns) shown.valid = false;
+    bool changed = false;
+    if (!shown.valid) {
+        werase(stdscr);  // clears what lies beside a 40-column grid, or a notice
+        changed = true;
+    }
+    const std::size_t rowBytes = static_cast<std::size_t>(s.columns) * 2;
+    for (int y = 0; y < MaxRows; ++y) {
+        const std::uint8_t* row = &s.cells[static_cast<std::size_t>(y) * rowBytes];
+        std::uint8_t* was = &shown.cells[static_cast<std::size_t>(y) * rowBytes];
+        if (shown.valid && std::memcmp(row, was, rowBytes) == 0) continue;
+        for (int x = 0; x < s.columns; ++x) {
+            const std::size_t i = static_cast<std::size_t>(x) * 2;
+            if (shown.valid && row[i] == was[i] && row[i + 1] == was[i + 1]) continue;
+            const cchar_t cell = CellLook(row[i], row[i + 1]);
+            mvwadd_wch(stdscr, y, x, &cell);
+            was[i] = row[i];
+            was[i + 1] = row[i + 1];
+            changed = true;
+        }
+    }
+    shown.valid = true;
+    shown.notice = false;
+    shown.generation = s.generation;
+    shown.columns = s.columns;
+
+    // The cursor: the platform's position relative to the output window.
+    const int x = s.window.left + s.cursorX - 1;
+    const int y = s.window.top + s.cursorY - 1;
+    const bool onGrid = x >= 0 && x < s.columns && y >= 0 && y < MaxRows;
+    CursorLook look = CursorLook::Block;
+    if ((s.cursorShape & 0x2000) || !onGrid) look = CursorLook::Hidden;
+    else if (s.cursorShape == StartCursorShape) look = CursorLook::Underline;
+    if (onGrid && (changed || x != shown.cursorX || y != shown.cursorY)) {
+        wmove(stdscr, y, x);
+        shown.cursorX = x;
+        shown.cursorY = y;
+        changed = true;
+    }
+    if (changed) {
+        wnoutrefresh(stdscr);
+        doupdate();
+    }
+    ApplyCursorLook(look);
+}
+
+void ResetCursorStyle() {
+    if (setup.styled && !setup.styleReset.empty()) WriteToTerminal(setup.styleReset);
+    setup.styled = false;
+    shown.look = CursorLook::Unknown;
+}
+
+void WriteLastScreen() {
+    if (!setup.alternateScreen) return;  // the last screen is still there
+    static char text[MaxRows * (MaxColumns * 8 + 2) + 2 * 64];
+    std::size_t n = 0;
+    const auto put = [&](const char* bytes, std::size_t count) {
+        if (n + count > sizeof text) return;
+        std::memcpy(text + n, bytes, count);
+        n += count;
+    };
+    put(setup.resetAttributes, std::strlen(setup.resetAttributes));
+    const ScreenState& s = Screen();
+    int lastRow = MaxRows - 1;
+    const auto blank = [&](int x, int y) {
+        return setup.glyphs[s.cells[static_cast<std::size_t>((y * s.columns + x) * 2)]].wide == L' ';
+    };
+    const auto rowEnd = [&](int y) {
+        int end = s.columns;
+        while (end > 0 && blank(end - 1, y)) --end;
+        return end;
+    };
+    while (lastRow >= 0 && rowEnd(lastRow) == 0) --lastRow;
+    for (int y = 0; y <= lastRow; ++y) {
+        const int end = rowEnd(y);
+        for (int x = 0; x < end; ++x) {
+            const Glyph& g = setup.glyphs[s.cells[static_cast<std::size_t>((y * s.columns + x) * 2)]];
+            put(g.text, g.textLength);
+        }
+        put("\r\n", 2);
+    }
+    put(setup.showCursor, std::strlen(setup.showCursor));
+    WriteToTerminal(text, n);
+}
+
+}  // namespace platform::terminal

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs the build tree into a temporary prefix and checks what lands there: the programs,
+# executable, in bin/, and both manual pages in share/man/man1/, rendering without a warning.
+# Usage: check_install.sh BUILD_DIR [PROGRAM...]   (the programs that the tree builds)
+set -euo pipefail
+build=$1; shift
+here=$(dirname "$0")
+. "$here/lib.sh"
+
+for tool in groff man gzip; do
+  command -v $tool >/dev/null || skip "$tool is not installed: the manual pages cannot be checked"
+done
+
+prefix=$tmp/prefix
+"${CMAKE:-cmake}" --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1 \
+  || fail "cmake --install failed: $(cat "$tmp/install.log")"
+
+for program in "$@"; do
+  [ -f "$prefix/bin/$program" ] && [ -x "$prefix/bin/$program" ] \
+    || fail "bin/$program is missing or not executable"
+done
+
+for name in vort installer; do
+  pages=("$prefix"/share/man/man1/"$name".1*)
+  [ ${#pages[@]} = 1 ] && [ -f "${pages[0]}" ] || fail "share/man/man1/$name.1* missing or doubled"
+  page=${pages[0]}
+  case $page in *.gz) gzip -t "$page" || fail "$page is not a whole gzip file" ;; esac
+  check_page "$page" "$name"
+done
+# The installer's page quotes every line the installer writes: run the installed program without an
+# interpreter (nothing is started) and find each of its lines in the rendered page.
+if [[ " $* " == *" installer "* ]]; then
+  (cd "$tmp" && env -u COMSPEC LC_ALL=C.UTF-8 "$prefix/bin/installer") | tr -d '\r' \
+    | sed 's/ *$//' | grep . >"$tmp/said" || fail "the installed installer printed nothing"
+  LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$prefix"/share/man/man1/installer.1* >"$tmp/page.txt"
+  while IFS= read -r line; do
+    grep -qF -- "$line" "$tmp/page.txt" || fail "installer.1 does not quote the line '$line'"
+  done <"$tmp/said"
+fi
+echo "installed: ${*:-no programs} and both manual pages"
