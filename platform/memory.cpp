@@ -28,6 +28,7 @@ struct MemoryMachine {
     std::string job;
     std::string printed;
     int jobs = 0;
+    memory::KeyObserver keyObserver = nullptr;
 } machine;
 
 bool HeadDue() { return !machine.keys.empty() && machine.keys.front().dueAt <= machine.elapsed; }
@@ -52,6 +53,7 @@ KeyEvent ReadKey() {
 }
 
 void IdleWait() {
+    if (machine.keys.empty() && machine.keyObserver) machine.keyObserver();
     if (machine.keys.empty()) throw memory::KeysExhausted{};
     ++machine.elapsed;
 }
@@ -128,6 +130,7 @@ void PushText(std::string_view cp850) {
 
 void PushPause(int hundredths) { machine.pendingPause += hundredths; }
 std::size_t KeysLeft() { return machine.keys.size(); }
+void SetKeyObserver(KeyObserver observer) { machine.keyObserver = observer; }
 
 void SetTime(TimeOfDay time) {
     machine.startOfDay = ((time.hour * 60L + time.minute) * 60 + time.second) * 100 + time.hundredths - machine.elapsed;

@@ -24,6 +24,10 @@ void PushText(std::string_view cp850);  // one key per character
 // The next key pushed after this is available only after this many hundredths of waiting.
 void PushPause(int hundredths);
 std::size_t KeysLeft();
+// Called when a key wait finds the script used up, with the screen as the program left it; it
+// may push further keys, and the wait goes on with them. Reset removes it.
+using KeyObserver = void (*)();
+void SetKeyObserver(KeyObserver observer);
 // Thrown by a key wait that finds the script used up, so that a test never hangs.
 struct KeysExhausted {};
 

@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# The real vort in a detached tmux pane of 80 x 25, ended by SIGTERM and by SIGHUP at the menu and
+# inside a field, and by a screen capture it cannot write: each time the terminal is given back
+# (stty shows icanon and echo again), the last screen stays readable, the exit status tells what
+# ended it, and the log holds its entry whole. Usage: signals_e2e.sh path/to/vort [tmux]
+set -u
+vort=$(realpath "$1")
+tmux=${2:-}
+[ -n "$tmux" ] && [ "$tmux" != "TMUX_PROGRAM-NOTFOUND" ] || tmux=$(command -v tmux || true)
+if [ -z "$tmux" ]; then
+    echo "skipped: tmux is not installed"
+    exit 77
+fi
+if ! ldd "$vort" 2>/dev/null | grep -q 'libncursesw'; then
+    echo "skipped: vort is not built on the terminal backend yet (no ncursesw linked)"
+    exit 77
+fi
+export LC_ALL=C.UTF-8
+
+work=$(mktemp -d)
+socket="vort-signals-$$-$RANDOM"
+session=vort
+cleanup() {
+    "$tmux" -L "$socket" kill-server >/dev/null 2>&1
+    rm -rf "$work"
+}
+trap cleanup EXIT
+printf 'set -g status off\nset -g default-terminal xterm-256color\nset -sg escape-time 0\n' > "$work/tmux.conf"
+
+screen() { "$tmux" -L "$socket" capture-pane -p -t "$session"; }
+keys() { "$tmux" -L "$socket" send-keys -t "$session" "$@"; }
+fail() {
+    echo "FAIL ($scenario): $*"
+    echo "---- screen ----"
+    screen 2>/dev/null | head -30
+    exit 1
+}
+wait_for() {
+    local i
+    for i in $(seq 1 100); do
+        screen | grep -qF -- "$1" && return 0
+        sleep 0.1
+    done
+    fail "no \"$1\" on the screen"
+}
+
+# Starts vort in a fresh pane and folder; when it has ended, the pane shows its exit status and
+# the terminal modes that stty finds.
+start() {
+    "$tmux" -L "$socket" kill-server >/dev/null 2>&1
+    rm -rf "$work/run"
+    mkdir "$work/run"
+    "$tmux" -L "$socket" -f "$work/tmux.conf" new-session -d -s "$session" -x 80 -y 25 -c "$work/run" \
+        "env LC_ALL=C.UTF-8 '$vort'; echo \"exit=\$?\"; echo \"modes:\$(stty -a | tr ' ;' '\n\n' | grep -xE -- '-?(icanon|echo)' | tr '\n' ' ')\"; sleep 60" ||
+        fail "tmux did not start"
+    wait_for "Pressione ENTER para continuar ..."
+    keys Enter
+    wait_for "[Sair]"
+}
+
+# The pid of vort, the child of the pane's shell.
+vort_pid() {
+    local shell
+    shell=$("$tmux" -L "$socket" display-message -p -t "$session" '#{pane_pid}')
+    pgrep -P "$shell" -x "$(basename "$vort")" | head -1
+}
+
+# One accepted observation; the log then holds the run's header and its entry.
+observe() {
+    keys M-n
+    sleep 0.3
+    keys -l -- "-22.54"
+    keys Enter
+    keys -l -- "-43.12"
+    keys Enter
+    keys -l -- "15031996"
+    wait_for "-21°01'37\""
+}
+
+expect_log_whole() {
+    local expected="$work/expected.out"
+    {
+        printf -- '---------- %s --------------------\r\n' "$(date +%d/%m/%Y)"
+        printf 'Observa\x87\xc6o : 1\r\n'
+        printf 'Latirude   :  -22\xf854'"'"'00"\r\n'
+        printf 'Longitude  :  -43\xf812'"'"'00"\r\n'
+        printf 'Data       : 15/03/1996\r\n'
+        printf 'Declina\x87\xc6o :  -21\xf801'"'"'37"  Varia\x87\xc6o Anual :   -0\xf805'"'"'31"\r\n'
+        printf '\r\n'
+    } > "$expected"
+    cmp -s "$expected" "$work/run/VORT.OUT" || fail "VORT.OUT is not the header and the entry, whole"
+}
+
+expect_terminal_back() {
+    wait_for "exit=$1"
+    screen | grep -qx -- "modes:icanon echo *" || fail "the terminal is not back in its line mode: $(screen | grep modes:)"
+    screen | grep -qF -- "$2" || fail "the last screen is not readable: no \"$2\""
+}
+
+for signal in TERM HUP; do
+    number=$(kill -l "$signal")
+    scenario="SIG$signal at the menu"
+    start
+    observe
+    pid=$(vort_pid)
+    [ -n "$pid" ] || fail "vort is not running"
+    kill -s "$signal" "$pid"
+    expect_terminal_back $((128 + number)) "Declinação Magnética"
+    expect_log_whole
+
+    scenario="SIG$signal inside the latitude field"
+    start
+    observe
+    keys M-a
+    sleep 0.3
+    keys -l -- "12"
+    sleep 0.3
+    pid=$(vort_pid)
+    [ -n "$pid" ] || fail "vort is not running"
+    kill -s "$signal" "$pid"
+    expect_terminal_back $((128 + number)) "Declinação Magnética"
+    expect_log_whole
+done
+
+# A capture that cannot be written: the run-time error report, under the last screen.
+scenario="capture into a folder named VORT.SCR"
+start
+mkdir "$work/run/VORT.SCR"
+keys M-n
+sleep 0.3
+keys C-x
+expect_terminal_back 21 "Runtime error 021 at "
+echo "PASS"
