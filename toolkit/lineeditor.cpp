@@ -94,6 +94,9 @@ KeyCode EditLine(std::string& text, std::uint8_t column, std::uint8_t row, std::
         platform::GotoXY(column + pos - first, row);
 
         key = GetKey();
+        // A move key ends replaceFirst before it acts, so Backspace and Del edit the text
+        // that is there; only a typed character replaces the whole text.
+        if (IsIn(FieldMoveKeys, key)) replaceFirst = false;
         const int length = static_cast<int>(s.size());
         switch (key) {
             case KeyLeft:

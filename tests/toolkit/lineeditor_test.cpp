@@ -232,7 +232,9 @@ TEST_F(LineEditorTest, EditLineDeletionsAndTheEditedFlag) {
         {"Esc keeps the edited text here", {'d', Esc}, false, false, Esc | TextChangedFlag, "abcd"},
         {"replaceFirst: a character replaces all", {'x', Enter}, true, false, Enter | TextChangedFlag, "x"},
         {"replaceFirst ends with a move key", {Left, 'x', Enter}, true, false, Enter | TextChangedFlag, "abxc"},
-        {"replaceFirst: Backspace empties", {Backspace, Enter}, true, false, Enter | TextChangedFlag, ""},
+        {"replaceFirst: Backspace deletes before the cursor", {Backspace, Enter}, true, false, Enter | TextChangedFlag,
+         "ab"},
+        {"replaceFirst: Del at the end keeps the text", {Del, Enter}, true, false, Enter | TextChangedFlag, "abc"},
         {"Alt-F is no exit key", {AltF, Up}, false, false, Up, "abc"},
     };
     for (const Case& c : cases) {
