@@ -1,5 +1,6 @@
 #include "app/log.h"
 
+#include <cerrno>
 #include <string>
 
 #include "app/programstate.h"
@@ -18,9 +19,11 @@ constexpr std::string_view LineEnd = "\r\n";
 constexpr std::string_view FormFeed = "\f";
 constexpr Palette WarningPalette = 4;
 
-// Opens the log for appending; when that fails, creates it empty.
+// Opens the log for appending; only a log that is missing is created empty. A log that exists
+// but cannot be appended to (one the user may write and not read) is left whole, and the run
+// goes on without a header rather than wipe the entries it holds.
 bool OpenOrCreate(platform::TextFile& file) {
-    return platform::AppendFile(file) || platform::RewriteFile(file);
+    return platform::AppendFile(file) || (file.error == ENOENT && platform::RewriteFile(file));
 }
 
 void PrintLine(PrintJob& printer, std::string_view text) {

@@ -1,4 +1,8 @@
 // The log: the run header, the entry's exact bytes, printing in pages, and prints that fail.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <initializer_list>
 #include <vector>
@@ -66,6 +70,28 @@ TEST_F(LogTest, FailuresOnTheLogAreNotReported) {
     EXPECT_TRUE(std::filesystem::is_directory("VORT.OUT"));
     EXPECT_EQ(memory::PrintJobs(), 0);
     EXPECT_EQ(memory::RowText(10), std::string(80, ' '));
+}
+
+TEST_F(LogTest, ALogThatCannotBeAppendedToIsKeptWhole) {
+    // A log the user may write but not read cannot be opened for appending; the run header is
+    // then left out, and the log is not created anew over its entries. The header is written
+    // in a child without the rights of the superuser, whom no permission stops.
+    const std::string log("---------- 04/03/1998 --------------------\r\nObservação : 1\r\n"_cp850);
+    WriteFile("VORT.OUT", log);
+    ASSERT_EQ(::chmod("VORT.OUT", 0222), 0);
+    ASSERT_EQ(::chmod(".", 0777), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+        WriteRunHeader();
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ::chmod("VORT.OUT", 0644);
+    EXPECT_EQ(ReadFile("VORT.OUT"), log);
 }
 
 TEST_F(LogTest, PrintsInPagesOf56ThenOf57LinesAndEmptiesTheLog) {
