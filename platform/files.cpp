@@ -48,7 +48,7 @@ void AssignFile(TextFile& file, std::string_view name) {
 bool ResetFile(TextFile& file) {
     Release(file);
     file.error = 0;
-    const int fd = ::open(file.name.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(file.name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return Fail(file, errno);
     char buffer[4096];
     for (;;) {
@@ -70,7 +70,7 @@ bool ResetFile(TextFile& file) {
 bool RewriteFile(TextFile& file) {
     Release(file);
     file.error = 0;
-    const int fd = ::open(file.name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd = ::open(file.name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) return Fail(file, errno);
     file.fd = fd;
     file.mode = TextFile::Mode::Writing;
@@ -80,13 +80,18 @@ bool RewriteFile(TextFile& file) {
 bool AppendFile(TextFile& file) {
     Release(file);
     file.error = 0;
-    const int fd = ::open(file.name.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+    const int fd = ::open(file.name.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return Fail(file, errno);
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int e = errno ? errno : EISDIR;
+    if (::fstat(fd, &st) != 0) {
+        const int e = errno;
         ::close(fd);
-        return Fail(file, S_ISDIR(st.st_mode) ? EISDIR : e);
+        return Fail(file, e);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        // Only a plain file takes a log; a folder, a pipe or a device is refused as such.
+        ::close(fd);
+        return Fail(file, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
     }
     // A file ended by a character 26 is cut there, so that new text follows the old text.
     const off_t tail = st.st_size < 128 ? st.st_size : 128;

@@ -1,5 +1,9 @@
 // Text files: the Ctrl-Z rule of appending, line reading, and writing in one piece.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <filesystem>
 #include <fstream>
@@ -90,4 +94,22 @@ TEST(DirectoryPart, EndsAtTheLastSeparator) {
     EXPECT_EQ(platform::DirectoryPart("installer"), "");
 }
 
+}  // namespace
+
+namespace {
+// A pipe where a log should be: every way of opening it answers at once instead of waiting for
+// a peer that never comes.
+TEST_F(TextFileTest, APipeInPlaceOfTheFileNeverBlocks) {
+    ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
+    platform::TextFile f;
+    platform::AssignFile(f, path);
+    EXPECT_FALSE(platform::AppendFile(f));
+    EXPECT_EQ(f.error, EINVAL);
+    EXPECT_FALSE(platform::RewriteFile(f));
+    EXPECT_EQ(f.error, ENXIO);
+    if (platform::ResetFile(f)) {
+        EXPECT_TRUE(platform::EndOfFile(f));
+        platform::CloseFile(f);
+    }
+}
 }  // namespace
