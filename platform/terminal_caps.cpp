@@ -30,6 +30,13 @@ std::string CursorStyleString(int style) {
     return s ? std::string(s) : std::string();
 }
 
+std::string CursorToRowString(int row) {
+    const char* cup = StringCapability("cup");
+    if (!cup) return {};
+    const char* s = tiparm(cup, row, 0);
+    return s ? std::string(s) : std::string();
+}
+
 std::string CursorStyleResetString() {
     if (const char* se = StringCapability("Se")) return se;
     return CursorStyleString(0);
