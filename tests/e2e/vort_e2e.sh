@@ -114,4 +114,21 @@ keys M-s
 wait_for "exit=0"
 screen | grep -qxF -- "$banner1" || fail "the banner's title is gone after the end"
 screen | grep -qxF -- "$banner5" || fail "the banner's last row is gone after the end"
+
+# A terminal without an alternate screen (the Linux console): the last screen stays where it was
+# and what the shell prints next goes right under the banner, not onto the bottom row.
+if infocmp linux >/dev/null 2>&1; then
+    session=console
+    mkdir "$work/console"
+    "$tmux" -L "$socket" -f "$work/tmux.conf" new-session -d -s "$session" -x 80 -y 25 -c "$work/console" \
+        "env TERM=linux LC_ALL=C.UTF-8 '$vort'; echo \"exit=\$?\"; sleep 60" || fail "tmux did not start"
+    wait_for "Pressione ENTER para continuar ..."
+    keys Enter
+    wait_for "[Sair]"
+    keys M-s
+    wait_for "exit=0"
+    expect_row 1 "$banner1"
+    expect_row 5 "$banner5"
+    expect_row 6 "exit=0"
+fi
 echo "PASS"
