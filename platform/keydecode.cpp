@@ -267,6 +267,9 @@ std::optional<KeyEvent> KeyFromCursesName(std::string_view name, KeyDialect dial
         {"kpDIV", CharKeyEvent('/')}, {"kpDOT", CharKeyEvent('.')}, {"kpCMA", CharKeyEvent(',')},
         {"kpZRO", CharKeyEvent('0')},
         {"KEY_BTAB", ShiftTabKey},  {"KEY_ENTER", EnterKey},     {"KEY_BACKSPACE", BackspaceKey},
+        // The Linux console's description names ESC [ Z apart from its own back-tab, and ^Z as
+        // its suspend key: in raw mode both are keys like any other.
+        {"kcbt2", ShiftTabKey},     {"KEY_SUSPEND", CharKeyEvent(26)},
     };
     for (const auto& n : simple)
         if (n.name == name) return n.key;

@@ -11,6 +11,24 @@
 namespace platform::terminal {
 
 namespace {
+// A capability's bytes without its padding ("$<5>", "$<2*/>"): the delays are for curses' own
+// output routine, and written straight to the terminal they would show as text.
+std::string WithoutPadding(const char* s) {
+    std::string out;
+    for (const char* p = s; *p; ++p) {
+        if (p[0] == '$' && p[1] == '<') {
+            const char* end = p + 2;
+            while ((*end >= '0' && *end <= '9') || *end == '.' || *end == '*' || *end == '/') ++end;
+            if (*end == '>') {
+                p = end;
+                continue;
+            }
+        }
+        out.push_back(*p);
+    }
+    return out;
+}
+
 const char* StringCapability(const char* name) {
     const char* s = tigetstr(name);
     if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return nullptr;
@@ -20,18 +38,25 @@ const char* StringCapability(const char* name) {
 
 std::string CapabilityString(const char* name) {
     const char* s = StringCapability(name);
-    return s ? std::string(s) : std::string();
+    return s ? WithoutPadding(s) : std::string();
 }
 
 std::string CursorStyleString(int style) {
     const char* ss = StringCapability("Ss");
     if (!ss) return {};
     const char* s = tiparm(ss, style);
-    return s ? std::string(s) : std::string();
+    return s ? WithoutPadding(s) : std::string();
+}
+
+std::string CursorToRowString(int row) {
+    const char* cup = StringCapability("cup");
+    if (!cup) return {};
+    const char* s = tiparm(cup, row, 0);
+    return s ? WithoutPadding(s) : std::string();
 }
 
 std::string CursorStyleResetString() {
-    if (const char* se = StringCapability("Se")) return se;
+    if (const char* se = StringCapability("Se")) return WithoutPadding(se);
     return CursorStyleString(0);
 }
 

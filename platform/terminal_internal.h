@@ -54,6 +54,8 @@ void ResetKeys();
 std::string CursorStyleString(int style);  // DECSCUSR: 2 steady block, 4 steady underline
 std::string CursorStyleResetString();      // Se, or the style 0 where only Ss is known
 std::string CapabilityString(const char* name);
+// The terminal's move of the cursor to column 1 of a row (0-based); empty when it has none.
+std::string CursorToRowString(int row);
 // Writes bytes straight to the terminal, after curses has flushed its own output.
 void WriteToTerminal(const char* bytes, std::size_t size);
 inline void WriteToTerminal(const std::string& bytes) { WriteToTerminal(bytes.data(), bytes.size()); }

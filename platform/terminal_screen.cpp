@@ -53,6 +53,8 @@ struct ScreenSetup {
     // Copies for the signal handlers, which must not allocate.
     char resetAttributes[64] = "";
     char showCursor[64] = "";
+    // Without an alternate screen: the moves to column 1 of each row.
+    char rowStart[MaxRows][32] = {};
 };
 
 Shown shown;
@@ -200,6 +202,11 @@ bool SetUpScreen() {
     setup.alternateScreen = !CapabilityString("smcup").empty();
     CopyCapability("sgr0", setup.resetAttributes);
     CopyCapability("cnorm", setup.showCursor);
+    for (int row = 0; row < MaxRows; ++row) {
+        const std::string move = setup.alternateScreen ? std::string() : CursorToRowString(row);
+        std::snprintf(setup.rowStart[row], sizeof setup.rowStart[row], "%s",
+                      move.size() < sizeof setup.rowStart[row] ? move.c_str() : "");
+    }
     shown = Shown{};
     return setup.depth != ColourDepth::None;
 }
@@ -278,7 +285,6 @@ void ResetCursorStyle() {
 }
 
 void WriteLastScreen() {
-    if (!setup.alternateScreen) return;  // the last screen is still there
     static char text[MaxRows * (MaxColumns * 8 + 2) + 2 * 64];
     std::size_t n = 0;
     const auto put = [&](const char* bytes, std::size_t count) {
@@ -298,6 +304,15 @@ void WriteLastScreen() {
         return end;
     };
     while (lastRow >= 0 && rowEnd(lastRow) == 0) --lastRow;
+    if (!setup.alternateScreen) {
+        // The last screen is still there, and curses left the cursor on the terminal's bottom
+        // row: it goes to the row below the last written one, so that what the shell prints
+        // next follows the screen instead of scrolling its top rows away.
+        if (lastRow + 1 < MaxRows) put(setup.rowStart[lastRow + 1], std::strlen(setup.rowStart[lastRow + 1]));
+        put(setup.showCursor, std::strlen(setup.showCursor));
+        WriteToTerminal(text, n);
+        return;
+    }
     for (int y = 0; y <= lastRow; ++y) {
         const int end = rowEnd(y);
         for (int x = 0; x < end; ++x) {

@@ -114,4 +114,23 @@ keys M-s
 wait_for "exit=0"
 screen | grep -qxF -- "$banner1" || fail "the banner's title is gone after the end"
 screen | grep -qxF -- "$banner5" || fail "the banner's last row is gone after the end"
+
+# Terminals without an alternate screen (the Linux console; a VT100, whose description pads its
+# strings with delays): the last screen stays where it was, nothing of the description shows as
+# text, and what the shell prints next goes right under the banner, not onto the bottom row.
+for term in linux vt100; do
+    infocmp "$term" >/dev/null 2>&1 || continue
+    session=$term
+    mkdir "$work/$term"
+    "$tmux" -L "$socket" -f "$work/tmux.conf" new-session -d -s "$session" -x 80 -y 25 -c "$work/$term" \
+        "env TERM=$term LC_ALL=C.UTF-8 '$vort'; echo \"exit=\$?\"; sleep 60" || fail "tmux did not start"
+    wait_for "Pressione ENTER para continuar ..."
+    keys Enter
+    wait_for "[Sair]"
+    keys M-s
+    wait_for "exit=0"
+    expect_row 1 "$banner1"
+    expect_row 5 "$banner5"
+    expect_row 6 "exit=0"
+done
 echo "PASS"

@@ -124,7 +124,7 @@ TEST(KeyDecoder, CursesKeyNamesGiveThePcKeys) {
         {"KEY_UP", 328}, {"KEY_DOWN", 336}, {"KEY_LEFT", 331}, {"KEY_RIGHT", 333}, {"KEY_HOME", 327},
         {"KEY_END", 335}, {"KEY_PPAGE", 329}, {"KEY_NPAGE", 337}, {"KEY_IC", 338}, {"KEY_DC", 339},
         {"KEY_FIND", 327}, {"KEY_SELECT", 335}, {"KEY_SLEFT", 331}, {"KEY_SR", 328},
-        {"KEY_BTAB", 271}, {"KEY_ENTER", 13}, {"KEY_BACKSPACE", 8},
+        {"KEY_BTAB", 271}, {"KEY_ENTER", 13}, {"KEY_BACKSPACE", 8}, {"kcbt2", 271}, {"KEY_SUSPEND", 26},
         {"KEY_F(1)", 315}, {"KEY_F(10)", 324}, {"KEY_F(12)", 390}, {"KEY_F(13)", 340}, {"KEY_F(22)", 349},
         {"KEY_F(25)", 350}, {"KEY_F(29)", 354}, {"KEY_F(34)", 359}, {"KEY_F(41)", 354},
         {"KEY_F(49)", 360}, {"KEY_F(58)", 369}, {"KEY_F(73)", 0}, {"KEY_F(x)", 0},
