@@ -4,45 +4,8 @@
 # (stty shows icanon and echo again), the last screen stays readable, the exit status tells what
 # ended it, and the log holds its entry whole. Usage: signals_e2e.sh path/to/vort [tmux]
 set -u
-vort=$(realpath "$1")
-tmux=${2:-}
-[ -n "$tmux" ] && [ "$tmux" != "TMUX_PROGRAM-NOTFOUND" ] || tmux=$(command -v tmux || true)
-if [ -z "$tmux" ]; then
-    echo "skipped: tmux is not installed"
-    exit 77
-fi
-if ! ldd "$vort" 2>/dev/null | grep -q 'libncursesw'; then
-    echo "skipped: vort is not built on the terminal backend yet (no ncursesw linked)"
-    exit 77
-fi
-export LC_ALL=C.UTF-8
-
-work=$(mktemp -d)
-socket="vort-signals-$$-$RANDOM"
-session=vort
-cleanup() {
-    "$tmux" -L "$socket" kill-server >/dev/null 2>&1
-    rm -rf "$work"
-}
-trap cleanup EXIT
-printf 'set -g status off\nset -g default-terminal xterm-256color\nset -sg escape-time 0\n' > "$work/tmux.conf"
-
-screen() { "$tmux" -L "$socket" capture-pane -p -t "$session"; }
-keys() { "$tmux" -L "$socket" send-keys -t "$session" "$@"; }
-fail() {
-    echo "FAIL ($scenario): $*"
-    echo "---- screen ----"
-    screen 2>/dev/null | head -30
-    exit 1
-}
-wait_for() {
-    local i
-    for i in $(seq 1 100); do
-        screen | grep -qF -- "$1" && return 0
-        sleep 0.1
-    done
-    fail "no \"$1\" on the screen"
-}
+socket_prefix=vort-signals
+source "$(dirname "$0")/vort_tmux.sh"
 
 # Starts vort in a fresh pane and folder; when it has ended, the pane shows its exit status and
 # the terminal modes that stty finds.

@@ -2,54 +2,14 @@
 # Drives the real vort in a detached tmux session of 80 x 25 and checks the screen at its cells
 # and the log it writes. Usage: vort_e2e.sh path/to/vort [tmux]
 set -u
-vort=$(realpath "$1")
-tmux=${2:-}
-[ -n "$tmux" ] && [ "$tmux" != "TMUX_PROGRAM-NOTFOUND" ] || tmux=$(command -v tmux || true)
-if [ -z "$tmux" ]; then
-    echo "skipped: tmux is not installed"
-    exit 77
-fi
-if ! ldd "$vort" 2>/dev/null | grep -q ncurses; then
-    echo "skipped: this vort has no terminal backend (it links no ncurses)"
-    exit 77
-fi
-export LC_ALL=C.UTF-8
+socket_prefix=vort-e2e
+source "$(dirname "$0")/vort_tmux.sh"
 
-work=$(mktemp -d)
-socket="vort-e2e-$$-$RANDOM"
-session=vort
-cleanup() {
-    "$tmux" -L "$socket" kill-server >/dev/null 2>&1
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*"
-    echo "---- screen ----"
-    "$tmux" -L "$socket" capture-pane -p -t "$session" 2>/dev/null | cat -A | head -30
-    exit 1
-}
-
-# The pane must be 80 x 25 with no status line taking a row.
-printf 'set -g status off\nset -g default-terminal xterm-256color\nset -sg escape-time 0\n' > "$work/tmux.conf"
 mkdir "$work/run"
 "$tmux" -L "$socket" -f "$work/tmux.conf" new-session -d -s "$session" -x 80 -y 25 -c "$work/run" \
     "env LC_ALL=C.UTF-8 '$vort'; echo \"exit=\$?\"; sleep 60" || fail "tmux did not start"
 
-screen() { "$tmux" -L "$socket" capture-pane -p -t "$session"; }
 row() { screen | sed -n "${1}p"; }
-keys() { "$tmux" -L "$socket" send-keys -t "$session" "$@"; }
-
-# Waits up to 10 seconds for a text to appear on the screen.
-wait_for() {
-    local i
-    for i in $(seq 1 100); do
-        screen | grep -qF -- "$1" && return 0
-        sleep 0.1
-    done
-    fail "no \"$1\" on the screen"
-}
 
 expect_row() {
     local got

@@ -1,0 +1,46 @@
+# Sourced by the terminal tests of vort. Given $1 (the vort program) and $2 (tmux, possibly
+# TMUX_PROGRAM-NOTFOUND), and $socket_prefix: finds tmux, skips (exit 77) when it is missing or
+# when vort does not run on the terminal backend, makes a work folder and a private tmux server
+# that both go away at the end, and defines the helpers screen, keys, fail and wait_for.
+vort=$(realpath "$1")
+tmux=${2:-}
+[ -n "$tmux" ] && [ "$tmux" != "TMUX_PROGRAM-NOTFOUND" ] || tmux=$(command -v tmux || true)
+if [ -z "$tmux" ]; then
+    echo "skipped: tmux is not installed"
+    exit 77
+fi
+if ! ldd "$vort" 2>/dev/null | grep -q 'libncursesw'; then
+    echo "skipped: this vort has no terminal backend (it links no ncursesw)"
+    exit 77
+fi
+export LC_ALL=C.UTF-8
+
+work=$(mktemp -d)
+socket="$socket_prefix-$$-$RANDOM"
+session=vort
+scenario=${scenario:-vort}
+cleanup() {
+    "$tmux" -L "$socket" kill-server >/dev/null 2>&1
+    rm -rf "$work"
+}
+trap cleanup EXIT
+# The pane must be 80 x 25 with no status line taking a row.
+printf 'set -g status off\nset -g default-terminal xterm-256color\nset -sg escape-time 0\n' > "$work/tmux.conf"
+
+screen() { "$tmux" -L "$socket" capture-pane -p -t "$session"; }
+keys() { "$tmux" -L "$socket" send-keys -t "$session" "$@"; }
+fail() {
+    echo "FAIL ($scenario): $*"
+    echo "---- screen ----"
+    screen 2>/dev/null | cat -A | head -30
+    exit 1
+}
+# Waits up to 10 seconds for a text to appear on the screen.
+wait_for() {
+    local i
+    for i in $(seq 1 100); do
+        screen | grep -qF -- "$1" && return 0
+        sleep 0.1
+    done
+    fail "no \"$1\" on the screen"
+}
