@@ -33,11 +33,6 @@ constexpr std::uint8_t DeclinationRow = 6;
 constexpr std::uint8_t VariationRow = 7;
 constexpr std::uint8_t ResultWidth = 15;
 
-constexpr KeyCode KeyUp = 328;
-constexpr KeyCode KeyDown = 336;
-constexpr KeyCode KeyEnter = 13;
-constexpr KeyCode KeyEsc = 27;
-constexpr KeyCode KeyCtrlX = 24;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 

@@ -5,17 +5,6 @@
 #include "platform/platform.h"
 
 namespace {
-constexpr KeyCode KeyBackspace = 8;
-constexpr KeyCode KeyTab = 9;
-constexpr KeyCode KeyEnter = 13;
-constexpr KeyCode KeyEsc = 27;
-constexpr KeyCode KeyUp = 328;
-constexpr KeyCode KeyPgUp = 329;
-constexpr KeyCode KeyLeft = 331;
-constexpr KeyCode KeyRight = 333;
-constexpr KeyCode KeyDown = 336;
-constexpr KeyCode KeyPgDn = 337;
-constexpr KeyCode KeyDel = 339;
 
 constexpr std::int16_t DateTextLength = 10;
 

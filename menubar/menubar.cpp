@@ -8,12 +8,6 @@ namespace {
 constexpr std::int16_t MenuMaxItems = 64;
 constexpr std::size_t MenuMaxLabel = sizeof(MenuItem::label);
 
-constexpr KeyCode KeyEnter = 13;
-constexpr KeyCode KeyEsc = 27;
-constexpr KeyCode KeyHome = 327;
-constexpr KeyCode KeyLeft = 331;
-constexpr KeyCode KeyRight = 333;
-constexpr KeyCode KeyEnd = 335;
 
 char UpperLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 }  // namespace

@@ -7,6 +7,25 @@
 // The character code of a key (1 to 255), or 256 + its scan code when the character code is 0.
 using KeyCode = std::uint16_t;
 
+// The key codes that the system's interactive parts test.
+constexpr KeyCode KeyBackspace = 8;
+constexpr KeyCode KeyTab = 9;
+constexpr KeyCode KeyEnter = 13;
+constexpr KeyCode KeyCtrlX = 24;
+constexpr KeyCode KeyEsc = 27;
+constexpr KeyCode KeyShiftTab = 271;
+constexpr KeyCode KeyHome = 327;
+constexpr KeyCode KeyUp = 328;
+constexpr KeyCode KeyPgUp = 329;
+constexpr KeyCode KeyLeft = 331;
+constexpr KeyCode KeyRight = 333;
+constexpr KeyCode KeyEnd = 335;
+constexpr KeyCode KeyDown = 336;
+constexpr KeyCode KeyPgDn = 337;
+constexpr KeyCode KeyIns = 338;
+constexpr KeyCode KeyDel = 339;
+constexpr KeyCode KeyCtrlF5 = 354;
+
 KeyCode GetKey();   // waits, running IdleStep
 KeyCode PollKey();  // 0 when no key is waiting
 char AltLetter(KeyCode key);

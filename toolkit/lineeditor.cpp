@@ -28,15 +28,6 @@ constexpr std::array<KeyCode, 104> ExitKeysFromRanges() {
 
 constexpr std::size_t MaxTextLength = 255;
 
-constexpr KeyCode KeyBackspace = 8;
-constexpr KeyCode KeyEsc = 27;
-constexpr KeyCode KeyHome = 327;
-constexpr KeyCode KeyLeft = 331;
-constexpr KeyCode KeyRight = 333;
-constexpr KeyCode KeyEnd = 335;
-constexpr KeyCode KeyIns = 338;
-constexpr KeyCode KeyDel = 339;
-constexpr KeyCode KeyCtrlF5 = 354;
 
 template <std::size_t N>
 bool IsIn(const std::array<KeyCode, N>& keys, KeyCode key) {

@@ -41,11 +41,6 @@ constexpr std::size_t MaxMessageLength = 255;
 constexpr std::size_t LabelLength = 20;
 constexpr char LineSeparator = '\r';
 
-constexpr KeyCode KeyTab = 9;
-constexpr KeyCode KeyEnter = 13;
-constexpr KeyCode KeyEsc = 27;
-constexpr KeyCode KeyLeft = 331;
-constexpr KeyCode KeyRight = 333;
 
 // The box of a message with neither a warning nor an error title is a plain notice.
 constexpr std::string_view NoticeTitle = "Mensagem"_cp850;
