@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds every fuzz target with clang and runs each for a bounded time on its seed corpus.
+# Builds every fuzz target with clang and runs each for a bounded time on its starting corpus.
 # Usage: tests/fuzz/run.sh [seconds per target]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -19,8 +19,8 @@ for target in build-fuzz/fuzz/*; do
   [ -x "$target" ] || continue
   name=$(basename "$target")
   work=$(mktemp -d)
-  seeds=tests/fuzz/corpus/$name
-  [ -d "$seeds" ] && cp -r "$seeds"/. "$work"/
+  inputs=tests/fuzz/corpus/$name
+  [ -d "$inputs" ] && cp -r "$inputs"/. "$work"/
   echo "-- $name: ${seconds}s"
   log=$(mktemp)
   set +e

@@ -2,7 +2,7 @@
 // the form and the menu use, through complete runs on the memory machine. After every key the
 // output window and the cursor lie within the screen; a run that Sair ends is started again;
 // every run gives back its windows and the cursor shape and leaves a log of whole header lines
-// and entries. VORT_RANDOM_KEYS sets the number of keys (300000), VORT_RANDOM_SEED the seed.
+// and entries. VORT_RANDOM_KEYS sets the number of keys (300000), VORT_RANDOM_STREAM the random stream.
 #include <cstdlib>
 #include <iostream>
 #include <random>
@@ -160,9 +160,9 @@ std::string LogFault(const std::string& text) {
 class RandomKeysTest : public AppTest {};
 
 TEST_F(RandomKeysTest, WholeProgramSurvivesRandomKeys) {
-    const long seed = EnvironmentNumber("VORT_RANDOM_SEED", 1998);
+    const long stream = EnvironmentNumber("VORT_RANDOM_STREAM", 1998);
     run = RandomRun{};
-    run.random.seed(static_cast<std::mt19937::result_type>(seed));
+    run.random = std::mt19937(static_cast<std::mt19937::result_type>(stream));
     run.budget = EnvironmentNumber("VORT_RANDOM_KEYS", 300000);
 
     int runs = 0, prints = 0;
@@ -171,17 +171,17 @@ TEST_F(RandomKeysTest, WholeProgramSurvivesRandomKeys) {
         programState = ProgramState{};
         run.logSize = 0;
         memory::SetKeyObserver(CheckAndFeed);
-        ASSERT_NO_THROW(RunVort()) << "the run did not come back to the menu to end, seed " << seed;
+        ASSERT_NO_THROW(RunVort()) << "the run did not come back to the menu to end, stream " << stream;
         ending = run.delivered >= run.budget;
         ++runs;
         prints += memory::PrintJobs();
-        ASSERT_EQ(run.fault, "") << "seed " << seed;
-        ASSERT_EQ(platform::HeapInUse(), 0u) << "run " << runs << " left windows open, seed " << seed;
-        ASSERT_EQ(platform::GetCursorShapeValue(), 0x0607) << "run " << runs << ", seed " << seed;
-        ASSERT_EQ(LogFault(ReadFile("VORT.OUT")), "") << "after run " << runs << ", seed " << seed;
+        ASSERT_EQ(run.fault, "") << "stream " << stream;
+        ASSERT_EQ(platform::HeapInUse(), 0u) << "run " << runs << " left windows open, stream " << stream;
+        ASSERT_EQ(platform::GetCursorShapeValue(), 0x0607) << "run " << runs << ", stream " << stream;
+        ASSERT_EQ(LogFault(ReadFile("VORT.OUT")), "") << "after run " << runs << ", stream " << stream;
     }
     memory::SetKeyObserver(nullptr);
-    std::cout << "random keys: " << run.delivered << " keys, seed " << seed << ", " << runs << " runs, " << prints
+    std::cout << "random keys: " << run.delivered << " keys, stream " << stream << ", " << runs << " runs, " << prints
               << " prints, " << run.entries << " observations logged\n";
 }
 
