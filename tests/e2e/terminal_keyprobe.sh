@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The key probe in a real terminal (tmux), under the terminal types people use inside it: the
-# known cells stand where they belong, keys give their PC key codes, and the last screen stays
-# readable on the normal screen after the probe has ended.
+# known cells stand where they belong in their colours, keys give their PC key codes, and the
+# last screen stays readable on the normal screen after the probe has ended.
 # Usage: terminal_keyprobe.sh <keyprobe> <tmux>
 set -u
 probe=$1
@@ -39,6 +39,16 @@ expect_at() {
   line=$(row_text "$1")
   [ "${line:$(($2 - 1)):${#3}}" = "$3" ] || fail "row $1 column $2: expected '$3' in '$line'"
 }
+# The colour codes (SGR parameters) that tmux holds for row $1, in order, blank-separated.
+row_colours() {
+  T capture-pane -p -e -t probe | sed -n "$1p" | grep -o $'\e\[[0-9;]*m' | tr -d $'\e[m' | tr '\n' ' '
+}
+# Checks that the colour codes of row $1 contain the run $2.
+expect_colours() {
+  local codes
+  codes=" $(row_colours "$1")"
+  [[ "$codes" == *" $2 "* ]] || fail "row $1: expected the colours '$2' in '$codes'"
+}
 # Sends a key and waits for the probe to show its code.
 key() {
   local expected=$1
@@ -55,6 +65,11 @@ for term in tmux-256color screen xterm-256color; do
   expect_at 3 3 "Declinação magnética: ã õ"
   expect_at 7 3 "┌──┬──┐ ░▒▓"
   expect_at 25 80 "╝"
+  # The frame on blue, the eight dark colours in the PC's order (black, blue, green, cyan, red,
+  # magenta, brown, grey), and the blinking word.
+  expect_colours 1 "44"
+  expect_colours 5 "40 34 32 36 31 35 33 37"
+  expect_colours 7 "5"
 
   key "código 328" Up
   key "código 315" F1
