@@ -1,5 +1,5 @@
-// The program's start-up time, the cost of a key on the terminal, and its own heap over a
-// session.
+// The program's start-up time, the cost of a key on the terminal, the processor time it takes
+// while it waits for a key, and its own heap over a session.
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <pty.h>
@@ -9,6 +9,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
+#include <fstream>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -127,6 +129,10 @@ struct Terminal {
     }
 };
 
+// The end of the menu bar's last label as it reaches the terminal: the hot key "S" comes with
+// colour changes of its own, so "[Sair]" never arrives in one piece.
+constexpr std::string_view MenuBarEnd = "air]";
+
 void BM_AnnouncementOnTerminal(benchmark::State& state) {
     EnterEmptyFolder();
     double keyBytes = 0;
@@ -148,7 +154,7 @@ void BM_AnnouncementOnTerminal(benchmark::State& state) {
         // The cost of one digit typed into the latitude field. The first key replaces the
         // field's whole text (and shows the cursor); the second is the typical key.
         terminal.Send("\r");
-        terminal.ReadUntil("[Sair]", std::chrono::seconds(5));
+        terminal.ReadUntil(MenuBarEnd, std::chrono::seconds(5));
         terminal.Send("\x1bn");
         terminal.ReadUntilQuiet(200);
         terminal.Send("1");
@@ -161,6 +167,59 @@ void BM_AnnouncementOnTerminal(benchmark::State& state) {
     state.counters["bytes_first_key"] = firstKeyBytes;
 }
 BENCHMARK(BM_AnnouncementOnTerminal)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// Processor time the process has used so far, in seconds.
+double CpuSeconds(pid_t pid) {
+    std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
+    double nanoseconds = 0;
+    if (schedstat >> nanoseconds) return nanoseconds / 1e9;
+    return 0;
+}
+
+// Percent of a core that the program takes while it sits 3 seconds without a key.
+double WaitingPercent(Terminal& terminal) {
+    const double before = CpuSeconds(terminal.pid);
+    const auto start = Clock::now();
+    terminal.ReadUntilQuiet(3000);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return (CpuSeconds(terminal.pid) - before) / seconds * 100;
+}
+
+// The real program waiting for a key at the menu and in the latitude field.
+void BM_WaitingOnTerminal(benchmark::State& state) {
+    EnterEmptyFolder();
+    double atMenu = 0;
+    double inField = 0;
+    for (auto _ : state) {
+        Terminal terminal;
+        if (!terminal.Start()) {
+            state.SkipWithError("no pseudo-terminal");
+            return;
+        }
+        if (!terminal.ReadUntil("Pressione ENTER para continuar", std::chrono::seconds(5))) {
+            terminal.Stop();
+            state.SkipWithError("the announcement did not appear on the terminal");
+            return;
+        }
+        terminal.Send("\r");
+        terminal.ReadUntil(MenuBarEnd, std::chrono::seconds(5));
+        terminal.ReadUntilQuiet(200);
+        atMenu = WaitingPercent(terminal);
+        terminal.Send("\x1bn");
+        terminal.ReadUntilQuiet(200);
+        inField = WaitingPercent(terminal);
+        terminal.Stop();
+    }
+    state.counters["cpu_percent_menu"] = atMenu;
+    state.counters["cpu_percent_field"] = inField;
+    if (atMenu >= 0.5 || inField >= 0.5) {
+        char message[128];
+        std::snprintf(message, sizeof message, "waiting for a key took %.2f%% of a core at the menu, %.2f%% in a field",
+                      atMenu, inField);
+        state.SkipWithError(message);
+    }
+}
+BENCHMARK(BM_WaitingOnTerminal)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
