@@ -133,24 +133,32 @@ struct Terminal {
 // colour changes of its own, so "[Sair]" never arrives in one piece.
 constexpr std::string_view MenuBarEnd = "air]";
 
+// Starts the program and waits for the built-in announcement's prompt; `seconds` is the time
+// from the start to the prompt. False, with the benchmark skipped for the reason, when either fails.
+bool StartAtPrompt(Terminal& terminal, benchmark::State& state, double& seconds) {
+    if (!terminal.Start()) {
+        state.SkipWithError("no pseudo-terminal");
+        return false;
+    }
+    const auto start = Clock::now();
+    const bool shown = terminal.ReadUntil("Pressione ENTER para continuar", std::chrono::seconds(5));
+    seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (!shown) {
+        terminal.Stop();
+        state.SkipWithError("the announcement did not appear on the terminal");
+    }
+    return shown;
+}
+
 void BM_AnnouncementOnTerminal(benchmark::State& state) {
     EnterEmptyFolder();
     double keyBytes = 0;
     double firstKeyBytes = 0;
     for (auto _ : state) {
         Terminal terminal;
-        if (!terminal.Start()) {
-            state.SkipWithError("no pseudo-terminal");
-            return;
-        }
-        const auto start = Clock::now();
-        const bool shown = terminal.ReadUntil("Pressione ENTER para continuar", std::chrono::seconds(5));
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-        if (!shown) {
-            terminal.Stop();
-            state.SkipWithError("the announcement did not appear on the terminal");
-            return;
-        }
+        double seconds = 0;
+        if (!StartAtPrompt(terminal, state, seconds)) return;
+        state.SetIterationTime(seconds);
         // The cost of one digit typed into the latitude field. The first key replaces the
         // field's whole text (and shows the cursor); the second is the typical key.
         terminal.Send("\r");
@@ -192,15 +200,8 @@ void BM_WaitingOnTerminal(benchmark::State& state) {
     double inField = 0;
     for (auto _ : state) {
         Terminal terminal;
-        if (!terminal.Start()) {
-            state.SkipWithError("no pseudo-terminal");
-            return;
-        }
-        if (!terminal.ReadUntil("Pressione ENTER para continuar", std::chrono::seconds(5))) {
-            terminal.Stop();
-            state.SkipWithError("the announcement did not appear on the terminal");
-            return;
-        }
+        double seconds = 0;
+        if (!StartAtPrompt(terminal, state, seconds)) return;
         terminal.Send("\r");
         terminal.ReadUntil(MenuBarEnd, std::chrono::seconds(5));
         terminal.ReadUntilQuiet(200);
