@@ -49,6 +49,7 @@ struct ScreenSetup {
     std::array<Glyph, 256> glyphs{};
     std::string styleUnderline, styleBlock, styleReset;
     bool styled = false;  // a cursor style was sent, so the terminal's own must come back
+    const std::string* sentStyle = nullptr;  // the style the terminal has now, null when unknown
     bool alternateScreen = false;
     // Copies for the signal handlers, which must not allocate.
     char resetAttributes[64] = "";
@@ -174,9 +175,11 @@ void ApplyCursorLook(CursorLook look) {
         default: curs_set(setup.styleBlock.empty() ? 2 : 1); break;
     }
     const std::string& style = look == CursorLook::Underline ? setup.styleUnderline : setup.styleBlock;
-    if (!style.empty()) {
+    // Hiding and showing the cursor keeps its style: it is sent again only when it changes.
+    if (!style.empty() && setup.sentStyle != &style) {
         WriteToTerminal(style);
         setup.styled = true;
+        setup.sentStyle = &style;
     }
 }
 
@@ -199,6 +202,7 @@ bool SetUpScreen() {
     setup.styleBlock = CursorStyleString(2);
     setup.styleReset = CursorStyleResetString();
     setup.styled = false;
+    setup.sentStyle = nullptr;
     setup.alternateScreen = !CapabilityString("smcup").empty();
     CopyCapability("sgr0", setup.resetAttributes);
     CopyCapability("cnorm", setup.showCursor);
@@ -216,6 +220,7 @@ void ForgetShown() {
     shown.notice = false;
     shown.look = CursorLook::Unknown;
     shown.cursorX = shown.cursorY = -1;
+    setup.sentStyle = nullptr;  // whatever ran meanwhile may have set a style of its own
     clearok(curscr, TRUE);
 }
 
@@ -281,6 +286,7 @@ void Present() {
 void ResetCursorStyle() {
     if (setup.styled && !setup.styleReset.empty()) WriteToTerminal(setup.styleReset);
     setup.styled = false;
+    setup.sentStyle = nullptr;
     shown.look = CursorLook::Unknown;
 }
 
