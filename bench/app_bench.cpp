@@ -28,13 +28,24 @@ using Clock = std::chrono::steady_clock;
 using namespace apptest;
 
 // An empty folder of its own as the current folder, so that no TORVEKIN.EXE is found.
-void EnterEmptyFolder() {
-    static const std::filesystem::path folder = [] {
+// The folder of the whole run, removed with everything in it when the benchmarks end.
+struct RunFolder {
+    std::filesystem::path path;
+    RunFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "vort-bench-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) std::abort();
-        return std::filesystem::path(pattern);
-    }();
-    std::filesystem::current_path(folder);
+        path = pattern;
+    }
+    ~RunFolder() {
+        std::error_code ignored;
+        std::filesystem::current_path(std::filesystem::temp_directory_path(), ignored);
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+void EnterEmptyFolder() {
+    static const RunFolder folder;
+    std::filesystem::current_path(folder.path);
 }
 
 // From the start of the run to the built-in announcement waiting at its prompt, including the
