@@ -28,17 +28,6 @@ vort_pid() {
     pgrep -P "$shell" -x "$(basename "$vort")" | head -1
 }
 
-# One accepted observation; the log then holds the run's header and its entry.
-observe() {
-    keys M-n
-    sleep 0.3
-    keys -l -- "-22.54"
-    keys Enter
-    keys -l -- "-43.12"
-    keys Enter
-    keys -l -- "15031996"
-    wait_for "-21°01'37\""
-}
 
 expect_log_whole() {
     local expected="$work/expected.out"

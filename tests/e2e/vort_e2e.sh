@@ -39,14 +39,7 @@ expect_row 21 "         │  [Novo]  [Alterar]  [Imprimir]  [Sair]   │"
 expect_row 22 "         └──────────────────────────────────────────┘"
 
 # One observation: Novo, latitude, longitude, date.
-keys M-n
-sleep 0.3
-keys -l -- "-22.54"
-keys Enter
-keys -l -- "-43.12"
-keys Enter
-keys -l -- "15031996"
-wait_for "-21°01'37\""
+observe
 expect_row 13 "         │ Latitude  :  -22.54                      │"
 expect_row 14 "         │ Longitude :  -43.12                      │"
 expect_row 15 "         │ Data      :  15/03/1996                  │"

@@ -44,3 +44,16 @@ wait_for() {
     done
     fail "no \"$1\" on the screen"
 }
+
+# One accepted observation from the menu (Novo, latitude, longitude, date): the complete run
+# of -22.54, -43.12, 15/03/1996, waited for until its declination shows.
+observe() {
+    keys M-n
+    sleep 0.3
+    keys -l -- "-22.54"
+    keys Enter
+    keys -l -- "-43.12"
+    keys Enter
+    keys -l -- "15031996"
+    wait_for "-21°01'37\""
+}
