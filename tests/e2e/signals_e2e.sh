@@ -28,7 +28,6 @@ vort_pid() {
     pgrep -P "$shell" -x "$(basename "$vort")" | head -1
 }
 
-
 expect_log_whole() {
     local expected="$work/expected.out"
     {
