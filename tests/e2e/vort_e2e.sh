@@ -48,15 +48,7 @@ expect_row 18 "         │ Variação Anual :  -0°05'31\"              │"
 
 # The log, byte for byte: code page 850 with CR LF.
 expected="$work/expected.out"
-{
-    printf -- '---------- %s --------------------\r\n' "$(date +%d/%m/%Y)"
-    printf 'Observa\x87\xc6o : 1\r\n'
-    printf 'Latirude   :  -22\xf854'"'"'00"\r\n'
-    printf 'Longitude  :  -43\xf812'"'"'00"\r\n'
-    printf 'Data       : 15/03/1996\r\n'
-    printf 'Declina\x87\xc6o :  -21\xf801'"'"'37"  Varia\x87\xc6o Anual :   -0\xf805'"'"'31"\r\n'
-    printf '\r\n'
-} > "$expected"
+expected_log "$expected"
 cmp -s "$expected" "$work/run/VORT.OUT" || {
     od -c "$work/run/VORT.OUT" | head -20
     fail "VORT.OUT differs from the expected entry"
