@@ -106,8 +106,7 @@ std::string EntryText(double value) {
 }
 
 void BuildMainScreen() {
-    programState.mainWindow =
-        OpenWindow(10, 10, 53, 22, " Declinação Magnética "_cp850, ' ', FormPalette, SingleFrame);
+    programState.mainWindow = OpenWindow(10, 10, 53, 22, " Declinação Magnética "_cp850, ' ', FormPalette, SingleFrame);
     WriteAt(2, 2, "Latitude  : "_cp850, FormAttr);
     WriteAt(2, 3, "Longitude : "_cp850, FormAttr);
     WriteAt(2, 4, "Data      : "_cp850, FormAttr);

@@ -13,11 +13,11 @@ struct Window;
 struct ProgramState {
     MenuBar* menuBar = nullptr;  // owned from BuildMainScreen to CloseMainScreen
     Window* mainWindow = nullptr;
-    PackedDate date = 0;          // today's date once the menu loop begins
-    double latitude = 0;          // radians, north positive
-    double longitude = 0;         // radians, west (negative) once entered
-    double declination = 0;       // radians
-    double annualVariation = 0;   // radians per year
+    PackedDate date = 0;         // today's date once the menu loop begins
+    double latitude = 0;         // radians, north positive
+    double longitude = 0;        // radians, west (negative) once entered
+    double declination = 0;      // radians
+    double annualVariation = 0;  // radians per year
     std::uint16_t linesPerPage = 57;
     std::uint16_t observationNumber = 1;
     platform::TextFile logFile;  // "VORT.OUT", bound when the menu loop begins

@@ -8,10 +8,10 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
-#include <fstream>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -57,8 +57,7 @@ void BM_AnnouncementOnMemory(benchmark::State& state) {
         programState = ProgramState{};
         try {
             RunVort();
-        } catch (const memory::KeysExhausted&) {
-        }
+        } catch (const memory::KeysExhausted&) {}
     }
 }
 BENCHMARK(BM_AnnouncementOnMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -116,12 +115,13 @@ struct Terminal {
     // Reads until the program has been quiet for the given time; returns the bytes read.
     std::size_t ReadUntilQuiet(int quietMilliseconds) {
         const std::size_t before = seen.size();
-        while (ReadSome(quietMilliseconds)) {
-        }
+        while (ReadSome(quietMilliseconds)) {}
         return seen.size() - before;
     }
     bool ReadSome(int timeoutMilliseconds) {
-        struct pollfd p {fd, POLLIN, 0};
+        struct pollfd p {
+            fd, POLLIN, 0
+        };
         if (::poll(&p, 1, timeoutMilliseconds) <= 0) return false;
         char buffer[4096];
         const ssize_t n = ::read(fd, buffer, sizeof buffer);

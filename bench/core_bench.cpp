@@ -11,7 +11,10 @@ namespace {
 
 // A few points across the accepted domain (y, x, t), cycled so that no result is reused.
 constexpr std::array<std::array<double, 3>, 4> BenchPoints = {{
-    {0, 0, 0}, {8, 0, 5.5}, {-5, 12, 2.25}, {11.8, -7.9, 6.205479452},
+    {0, 0, 0},
+    {8, 0, 5.5},
+    {-5, 12, 2.25},
+    {11.8, -7.9, 6.205479452},
 }};
 
 // One of the two evaluations, cycled over the points.

@@ -13,7 +13,8 @@ void SetCell(int x, int y, std::uint8_t code, std::uint8_t attr) {
 void FillScreen(int shift) {
     for (int y = 0; y < platform::ScreenRows(); ++y)
         for (int x = 0; x < platform::ScreenColumns(); ++x)
-            SetCell(x, y, static_cast<std::uint8_t>('A' + (x + y + shift) % 26), static_cast<std::uint8_t>(((y % 8) << 4) | ((x + shift) % 16)));
+            SetCell(x, y, static_cast<std::uint8_t>('A' + (x + y + shift) % 26),
+                    static_cast<std::uint8_t>(((y % 8) << 4) | ((x + shift) % 16)));
 }
 }  // namespace
 

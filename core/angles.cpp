@@ -77,24 +77,12 @@ double RoundToDecimals(double value, std::int16_t count) {
     return Int(scaled + 0.5) / scale;
 }
 
-double DegreesToRadians(double value) {
-    return NormaliseAngle(value, AngleDegrees) * AngleRadiansPerDegree;
-}
-double GradsToRadians(double value) {
-    return NormaliseAngle(value, AngleGrads) * AngleRadiansPerGrad;
-}
-double MilsToRadians(double value) {
-    return NormaliseAngle(value, AngleMils) * AngleRadiansPerMil;
-}
-double RadiansToDegrees(double radians) {
-    return NormaliseAngle(radians, AngleRadians) * AngleDegreesPerRadian;
-}
-double RadiansToGrads(double radians) {
-    return NormaliseAngle(radians, AngleRadians) * AngleGradsPerRadian;
-}
-double RadiansToMils(double radians) {
-    return NormaliseAngle(radians, AngleRadians) * AngleMilsPerRadian;
-}
+double DegreesToRadians(double value) { return NormaliseAngle(value, AngleDegrees) * AngleRadiansPerDegree; }
+double GradsToRadians(double value) { return NormaliseAngle(value, AngleGrads) * AngleRadiansPerGrad; }
+double MilsToRadians(double value) { return NormaliseAngle(value, AngleMils) * AngleRadiansPerMil; }
+double RadiansToDegrees(double radians) { return NormaliseAngle(radians, AngleRadians) * AngleDegreesPerRadian; }
+double RadiansToGrads(double radians) { return NormaliseAngle(radians, AngleRadians) * AngleGradsPerRadian; }
+double RadiansToMils(double radians) { return NormaliseAngle(radians, AngleRadians) * AngleMilsPerRadian; }
 
 // Unpacks DD.MMSS. The digits are taken from the double itself, so a typed 10.29 reads as 28
 // minutes and just under 100 seconds; seconds of 60 or more count as one more minute and
@@ -189,10 +177,8 @@ std::string AngleText(double radians, std::int16_t precision) {
         text.append(AngleDegreeSign);
         p = text.size();
     }
-    if (precision > 2 && hasStop)
-        InsertAt(text, p + 3, std::string_view(&AngleMinuteMark, 1));
-    else
-        text.push_back(AngleMinuteMark);
+    if (precision > 2 && hasStop) InsertAt(text, p + 3, std::string_view(&AngleMinuteMark, 1));
+    else text.push_back(AngleMinuteMark);
     if (precision > 4 && hasStop) InsertAt(text, p + 6, ".");
     if (precision > 2) text.push_back(AngleSecondMark);
     while (p < 5) {

@@ -49,14 +49,12 @@ const std::array<double, 31> ModelCoefficients = {
 double EvaluateDeclination(double y, double x, double t) {
     const auto& c = ModelCoefficients;
     const double y2 = y * y, x2 = x * x, t2 = t * t;
-    const double degrees = c[0] + c[1] * x + c[2] * y + c[3] * t + c[4] * y2 + c[5] * y * x +
-                           c[6] * y * t + c[7] * x2 + c[8] * x * t + c[9] * t2 + c[10] * y2 * y +
-                           c[11] * y2 * x + c[12] * y2 * t + c[13] * y * x2 + c[14] * y * x * t +
-                           c[15] * y * t2 + c[16] * x2 * x + c[17] * x2 * t + c[18] * x * t2 +
-                           c[19] * y2 * y2 + c[20] * y2 * y * x + c[21] * y2 * y * t +
-                           c[22] * y2 * x2 + c[23] * y2 * x * t + c[24] * y2 * t2 +
-                           c[25] * y * x2 * x + c[26] * y * x2 * t + c[27] * x2 * x * t +
-                           c[28] * y * x * t2 + c[29] * x2 * x2 + c[30] * x2 * t2;
+    const double degrees =
+        c[0] + c[1] * x + c[2] * y + c[3] * t + c[4] * y2 + c[5] * y * x + c[6] * y * t + c[7] * x2 + c[8] * x * t +
+        c[9] * t2 + c[10] * y2 * y + c[11] * y2 * x + c[12] * y2 * t + c[13] * y * x2 + c[14] * y * x * t +
+        c[15] * y * t2 + c[16] * x2 * x + c[17] * x2 * t + c[18] * x * t2 + c[19] * y2 * y2 + c[20] * y2 * y * x +
+        c[21] * y2 * y * t + c[22] * y2 * x2 + c[23] * y2 * x * t + c[24] * y2 * t2 + c[25] * y * x2 * x +
+        c[26] * y * x2 * t + c[27] * x2 * x * t + c[28] * y * x * t2 + c[29] * x2 * x2 + c[30] * x2 * t2;
     return degrees * ModelDegreesToRadians;
 }
 
@@ -65,10 +63,9 @@ double EvaluateDeclination(double y, double x, double t) {
 double EvaluateAnnualVariation(double y, double x, double t) {
     const auto& c = ModelCoefficients;
     const double y2 = y * y, x2 = x * x;
-    const double degreesPerYear = c[3] + c[6] * y + c[8] * x + 2 * c[9] * t + c[12] * y2 +
-                                  c[14] * y * x + 2 * c[15] * y * t + c[17] * x2 +
-                                  2 * c[18] * x * t + c[21] * y2 * y + c[23] * y2 * x +
-                                  2 * c[24] * y2 * t + c[26] * y * x2 + c[27] * x2 * x +
-                                  2 * c[28] * y * x * t + 2 * c[30] * x2 * t;
+    const double degreesPerYear = c[3] + c[6] * y + c[8] * x + 2 * c[9] * t + c[12] * y2 + c[14] * y * x +
+                                  2 * c[15] * y * t + c[17] * x2 + 2 * c[18] * x * t + c[21] * y2 * y + c[23] * y2 * x +
+                                  2 * c[24] * y2 * t + c[26] * y * x2 + c[27] * x2 * x + 2 * c[28] * y * x * t +
+                                  2 * c[30] * x2 * t;
     return degreesPerYear * ModelDegreesToRadians;
 }

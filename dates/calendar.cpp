@@ -49,8 +49,7 @@ std::string FixedWidth(unsigned number, std::size_t width) {
 
 PackedDate Today() {
     const platform::CalendarDay day = platform::GetDate();
-    return PackDate(static_cast<unsigned>(day.day), static_cast<unsigned>(day.month),
-                    static_cast<unsigned>(day.year));
+    return PackDate(static_cast<unsigned>(day.day), static_cast<unsigned>(day.month), static_cast<unsigned>(day.year));
 }
 
 // The Gregorian calendar judges the day; the year is not examined.
@@ -74,8 +73,7 @@ PackedDate ParseDate(std::string_view text) {
 
 std::string FormatDate(PackedDate date) {
     if (date == 0) date = Today();
-    return FixedWidth(DateDay(date), 2) + "/" + FixedWidth(DateMonth(date), 2) + "/" +
-           FixedWidth(DateYear(date), 4);
+    return FixedWidth(DateDay(date), 2) + "/" + FixedWidth(DateMonth(date), 2) + "/" + FixedWidth(DateYear(date), 4);
 }
 
 // The year plus the day of the year over 365. February counts 29 days in a year divisible by 4

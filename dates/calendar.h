@@ -10,7 +10,8 @@
 using PackedDate = std::uint32_t;
 
 constexpr PackedDate PackDate(unsigned day, unsigned month, unsigned year) {
-    return (static_cast<PackedDate>(day & 0xFF) << 24) | (static_cast<PackedDate>(month & 0xFF) << 16) | (year & 0xFFFF);
+    return (static_cast<PackedDate>(day & 0xFF) << 24) | (static_cast<PackedDate>(month & 0xFF) << 16) |
+           (year & 0xFFFF);
 }
 constexpr unsigned DateDay(PackedDate date) { return date >> 24; }
 constexpr unsigned DateMonth(PackedDate date) { return (date >> 16) & 0xFF; }
@@ -21,5 +22,5 @@ extern const std::array<std::uint8_t, 12> MonthLengths;
 PackedDate Today();
 std::int16_t ValidateDate(PackedDate date);  // 0, or 1 (day) or 4 (month)
 PackedDate ParseDate(std::string_view text);
-std::string FormatDate(PackedDate date);     // dd/mm/yyyy; today's date for 0
+std::string FormatDate(PackedDate date);  // dd/mm/yyyy; today's date for 0
 double DecimalYear(PackedDate date);

@@ -84,8 +84,8 @@ void MenuBar::DrawItem(std::int16_t item, bool highlighted) {
     if (item < 1 || item > count) return;
     const MenuItem& it = *items[item - 1];
     const auto attr = [this](ColourRole role) { return SchemeAttr(static_cast<Palette>(palette), role); };
-    const ColourRole labelRole = it.enabled ? (highlighted ? RoleActive : RoleNormal)
-                                            : (highlighted ? RoleActiveHotKey : RoleHotKey);
+    const ColourRole labelRole =
+        it.enabled ? (highlighted ? RoleActive : RoleNormal) : (highlighted ? RoleActiveHotKey : RoleHotKey);
     FillAt(static_cast<std::uint8_t>(it.column - 1), it.row, 1, '[', attr(RoleNormal));
     WriteAt(it.column, it.row, it.Label(), attr(labelRole));
     FillAt(it.hotColumn, it.row, 1, it.hotKey, attr(highlighted ? RoleActiveHotKey : RoleHotKey));

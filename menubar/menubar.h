@@ -15,7 +15,7 @@ struct MenuItem {
     bool enabled;
     char hotKey;
     std::uint8_t labelLength;
-    char label[50];          // the first "^" marks the hot-key letter's cell
+    char label[50];  // the first "^" marks the hot-key letter's cell
     std::string_view Label() const { return {label, labelLength}; }
 };
 

@@ -21,6 +21,7 @@ namespace platform {
 
 // Unicode form of each code page 850 code as the PC screen shows it: codes 1-31 and 127 are the
 // PC glyphs, code 0 shows as a blank.
+// clang-format off
 inline constexpr std::array<char32_t, 256> Cp850ToUnicode = {
     U' ',    U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',
     U'\u25D8', U'\u25CB', U'\u25D9', U'\u2642', U'\u2640', U'\u266A', U'\u266B', U'\u263C',
@@ -42,6 +43,7 @@ inline constexpr std::array<char32_t, 256> Cp850ToUnicode = {
     U'Ó', U'ß', U'Ô', U'Ò', U'õ', U'Õ', U'µ', U'þ', U'Þ', U'Ú', U'Û', U'Ù', U'ý', U'Ý', U'¯', U'´',
     U'\u00AD', U'±', U'‗', U'¾', U'¶', U'§', U'÷', U'¸', U'°', U'¨', U'·', U'¹', U'³', U'²', U'■', U'\u00A0',
 };
+// clang-format on
 
 // The code page 850 code of a Unicode character, or -1 when it has none. Printable codes win
 // over the glyphs of the control codes (a typed ¶ is 244, not 20).
@@ -59,14 +61,26 @@ constexpr int UnicodeToCp850(char32_t u) {
 // past its first byte).
 constexpr long DecodeUtf8(std::string_view s, std::size_t& i) {
     const auto b0 = static_cast<unsigned char>(s[i]);
-    if (b0 < 0x80) { ++i; return b0; }
+    if (b0 < 0x80) {
+        ++i;
+        return b0;
+    }
     const int extra = (b0 & 0xE0) == 0xC0 ? 1 : (b0 & 0xF0) == 0xE0 ? 2 : (b0 & 0xF8) == 0xF0 ? 3 : -1;
-    if (extra < 0) { ++i; return -1; }
+    if (extra < 0) {
+        ++i;
+        return -1;
+    }
     long u = b0 & (0x3F >> extra);
     for (int k = 1; k <= extra; ++k) {
-        if (i + k >= s.size()) { ++i; return -1; }
+        if (i + k >= s.size()) {
+            ++i;
+            return -1;
+        }
         const auto b = static_cast<unsigned char>(s[i + k]);
-        if ((b & 0xC0) != 0x80) { ++i; return -1; }
+        if ((b & 0xC0) != 0x80) {
+            ++i;
+            return -1;
+        }
         u = (u << 6) | (b & 0x3F);
     }
     i += static_cast<std::size_t>(extra) + 1;
@@ -96,7 +110,7 @@ constexpr std::string_view operator""_cp850() {
 }
 
 // Run-time conversions, for text that comes from or goes to the outside.
-std::string Utf8ToCp850(std::string_view utf8);   // characters without a form are dropped
+std::string Utf8ToCp850(std::string_view utf8);  // characters without a form are dropped
 std::string Cp850ToUtf8(std::string_view cp850);
 
 }  // namespace platform

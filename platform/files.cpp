@@ -1,8 +1,8 @@
 // Text files: bound to a name, read whole, written in one piece at close.
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include "platform/platform.h"
 

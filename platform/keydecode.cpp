@@ -43,7 +43,7 @@ struct SymbolKey {
     std::uint8_t scan;
     char plain, shifted;
 };
-constexpr SymbolKey SymbolKeys[] = {{0x1A, '[', '{'}, {0x1B, ']', '}'}, {0x27, ';', ':'}, {0x28, '\'', '"'},
+constexpr SymbolKey SymbolKeys[] = {{0x1A, '[', '{'}, {0x1B, ']', '}'},  {0x27, ';', ':'}, {0x28, '\'', '"'},
                                     {0x29, '`', '~'}, {0x2B, '\\', '|'}, {0x33, ',', '<'}, {0x34, '.', '>'},
                                     {0x35, '/', '?'}, {0x39, ' ', ' '}};
 
@@ -70,10 +70,12 @@ int ModifiersOf(int parameter) {
 // The key of ESC [ n ~ (the VT220 keypad and function keys), by n.
 std::optional<KeyEvent> TildeKey(int n, int modifiers, KeyDialect dialect) {
     switch (n) {
-        case 1: case 7: return PcKeyEvent(PcKey::Home, modifiers);
+        case 1:
+        case 7: return PcKeyEvent(PcKey::Home, modifiers);
         case 2: return PcKeyEvent(PcKey::Ins, modifiers);
         case 3: return PcKeyEvent(PcKey::Del, modifiers);
-        case 4: case 8: return PcKeyEvent(PcKey::End, modifiers);
+        case 4:
+        case 8: return PcKeyEvent(PcKey::End, modifiers);
         case 5: return PcKeyEvent(PcKey::PgUp, modifiers);
         case 6: return PcKeyEvent(PcKey::PgDn, modifiers);
         default: break;
@@ -100,7 +102,10 @@ std::optional<KeyEvent> LetterFinalKey(char final, int modifiers) {
         case 'D': return PcKeyEvent(PcKey::Left, modifiers);
         case 'H': return PcKeyEvent(PcKey::Home, modifiers);
         case 'F': return PcKeyEvent(PcKey::End, modifiers);
-        case 'P': case 'Q': case 'R': case 'S': return FunctionKey(final - 'P' + 1, modifiers);
+        case 'P':
+        case 'Q':
+        case 'R':
+        case 'S': return FunctionKey(final - 'P' + 1, modifiers);
         default: return std::nullopt;
     }
 }
@@ -209,7 +214,8 @@ std::optional<KeyEvent> PcKeyEvent(PcKey key, int modifiers) {
 KeyEvent CharKeyEvent(std::uint8_t code) {
     switch (code) {
         case 0: return Scan(0x03);
-        case 8: case 127: return BackspaceKey;
+        case 8:
+        case 127: return BackspaceKey;
         case 9: return Event(9, 0x0F);
         case 13: return EnterKey;
         case 27: return EscKey;
@@ -239,7 +245,8 @@ std::optional<KeyEvent> AltKeyEvent(std::uint8_t ascii) {
 }
 
 KeyDialect DialectOfTerm(std::string_view term) {
-    if (term.starts_with("linux") || term.starts_with("con") || term.starts_with("rxvt")) return KeyDialect::LinuxConsole;
+    if (term.starts_with("linux") || term.starts_with("con") || term.starts_with("rxvt"))
+        return KeyDialect::LinuxConsole;
     return KeyDialect::Xterm;
 }
 
@@ -248,6 +255,7 @@ std::optional<KeyEvent> KeyFromCursesName(std::string_view name, KeyDialect dial
         std::string_view name;
         KeyEvent key;
     };
+    // clang-format off
     static const Named simple[] = {
         {"KEY_UP", Scan(0x48)},     {"KEY_DOWN", Scan(0x50)},    {"KEY_LEFT", Scan(0x4B)},
         {"KEY_RIGHT", Scan(0x4D)},  {"KEY_HOME", Scan(0x47)},    {"KEY_END", Scan(0x4F)},
@@ -271,6 +279,7 @@ std::optional<KeyEvent> KeyFromCursesName(std::string_view name, KeyDialect dial
         // its suspend key: in raw mode both are keys like any other.
         {"kcbt2", ShiftTabKey},     {"KEY_SUSPEND", CharKeyEvent(26)},
     };
+    // clang-format on
     for (const auto& n : simple)
         if (n.name == name) return n.key;
 
@@ -293,7 +302,7 @@ std::optional<KeyEvent> KeyFromCursesName(std::string_view name, KeyDialect dial
     // The extended names of the modified cursor block: kLFT5 is Ctrl-Left, kHOM3 Alt-Home; the
     // digit is 1 + the modifier bits.
     static const std::pair<std::string_view, PcKey> blocks[] = {
-        {"kLFT", PcKey::Left}, {"kRIT", PcKey::Right}, {"kUP", PcKey::Up},   {"kDN", PcKey::Down},
+        {"kLFT", PcKey::Left}, {"kRIT", PcKey::Right}, {"kUP", PcKey::Up},    {"kDN", PcKey::Down},
         {"kHOM", PcKey::Home}, {"kEND", PcKey::End},   {"kNXT", PcKey::PgDn}, {"kPRV", PcKey::PgUp},
         {"kIC", PcKey::Ins},   {"kDC", PcKey::Del},
     };
@@ -309,9 +318,7 @@ std::optional<KeyEvent> KeyFromCursesName(std::string_view name, KeyDialect dial
 void KeyDecoderFeed(KeyDecoder& d, std::uint8_t byte, std::vector<KeyEvent>& keys) {
     using State = KeyDecoder::State;
     switch (d.state) {
-        case State::Ground:
-            FeedGround(d, byte, keys);
-            return;
+        case State::Ground: FeedGround(d, byte, keys); return;
 
         case State::Utf8:
             if ((byte & 0xC0) != 0x80) {  // broken: drop what came, read the byte afresh
@@ -324,7 +331,8 @@ void KeyDecoderFeed(KeyDecoder& d, std::uint8_t byte, std::vector<KeyEvent>& key
             d.state = State::Ground;
             // Only letters with a code page 850 form come through; the glyphs of the control
             // codes (a typed ♥) are not keys.
-            if (const int code = UnicodeToCp850(d.codePoint); code >= 128) keys.push_back(CharKeyEvent(static_cast<std::uint8_t>(code)));
+            if (const int code = UnicodeToCp850(d.codePoint); code >= 128)
+                keys.push_back(CharKeyEvent(static_cast<std::uint8_t>(code)));
             return;
 
         case State::Escape:

@@ -18,8 +18,28 @@ namespace platform {
 
 // The keys without a character: function keys and the cursor block.
 enum class PcKey {
-    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-    Home, Up, PgUp, Left, Right, End, Down, PgDn, Ins, Del,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
+    Home,
+    Up,
+    PgUp,
+    Left,
+    Right,
+    End,
+    Down,
+    PgDn,
+    Ins,
+    Del,
 };
 
 // Modifier bits as the xterm family counts them (the parameter of ESC [ 1 ; m X is 1 + these).

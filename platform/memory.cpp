@@ -144,15 +144,14 @@ int PrintJobs() { return machine.jobs; }
 
 const std::vector<ProgramRun>& ProgramRuns() { return RecordedRuns(); }
 
-std::uint8_t CharAt(int column, int row) {
-    return ScreenMemory()[((row - 1) * ScreenColumns() + (column - 1)) * 2];
-}
+std::uint8_t CharAt(int column, int row) { return ScreenMemory()[((row - 1) * ScreenColumns() + (column - 1)) * 2]; }
 std::uint8_t AttrAt(int column, int row) {
     return ScreenMemory()[((row - 1) * ScreenColumns() + (column - 1)) * 2 + 1];
 }
 std::string TextAt(int column, int row, int count) {
     std::string s;
-    for (int i = 0; i < count && column + i <= ScreenColumns(); ++i) s.push_back(static_cast<char>(CharAt(column + i, row)));
+    for (int i = 0; i < count && column + i <= ScreenColumns(); ++i)
+        s.push_back(static_cast<char>(CharAt(column + i, row)));
     return s;
 }
 std::string RowText(int row) { return TextAt(1, row, ScreenColumns()); }

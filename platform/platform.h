@@ -75,8 +75,8 @@ struct KeyEvent {
     std::uint8_t charCode = 0;
     std::uint8_t scanCode = 0;
 };
-bool KeyPressed();      // never waits
-KeyEvent ReadKey();     // waits for a key when none is there
+bool KeyPressed();   // never waits
+KeyEvent ReadKey();  // waits for a key when none is there
 // One pause of the key wait: shows what the grid holds, then sleeps on input for at most a
 // hundredth of a second. The memory backend moves its clock on by a hundredth instead.
 void IdleWait();
@@ -101,7 +101,7 @@ struct TextFile {
     std::string pending;     // bytes written, not yet on the file
     std::string readBuffer;  // the file's bytes when reading
     std::size_t readPos = 0;
-    int error = 0;           // the last failure's system error number, 0 when none
+    int error = 0;  // the last failure's system error number, 0 when none
 };
 void AssignFile(TextFile& file, std::string_view name);
 bool ResetFile(TextFile& file);    // open for reading

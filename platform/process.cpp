@@ -1,16 +1,16 @@
 // Programs, environment, own path, standard output and the run-time error report.
-#include <cerrno>
-#include <clocale>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/backend.h"
 #include "platform/cp850.h"
@@ -156,7 +156,10 @@ void FreeMem(void* block, std::size_t size) {
 
 std::size_t HeapInUse() { return heapInUse; }
 std::size_t HeapPeak() { return heapPeak; }
-void ResetHeapCounters() { heapInUse = 0; heapPeak = 0; }
+void ResetHeapCounters() {
+    heapInUse = 0;
+    heapPeak = 0;
+}
 
 // ---------------------------------------------------------------- the spooler `lp`
 namespace {
@@ -187,7 +190,8 @@ bool SpoolerOpen() {
 bool SpoolerWrite(std::string_view bytes) {
     if (spooler.fd < 0 || spooler.failed) return false;
     // A spooler that went away must not end the program with SIGPIPE.
-    struct sigaction ignore {}, previous {};
+    struct sigaction ignore {
+    }, previous{};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     ::sigaction(SIGPIPE, &ignore, &previous);

@@ -68,7 +68,10 @@ std::uint8_t* CellAt(int x, int y) {
 
 void FillRow(int y, int x1, int x2, std::uint8_t attr) {
     for (int x = x1; x <= x2; ++x)
-        if (auto* c = CellAt(x, y)) { c[0] = ' '; c[1] = attr; }
+        if (auto* c = CellAt(x, y)) {
+            c[0] = ' ';
+            c[1] = attr;
+        }
 }
 
 void ScrollWindowUp() {
@@ -77,7 +80,10 @@ void ScrollWindowUp() {
         for (int x = w.left; x <= w.right; ++x) {
             auto* to = CellAt(x, y);
             auto* from = CellAt(x, y + 1);
-            if (to && from) { to[0] = from[0]; to[1] = from[1]; }
+            if (to && from) {
+                to[0] = from[0];
+                to[1] = from[1];
+            }
         }
     FillRow(w.bottom, w.left, w.right, state.textAttr);
 }

@@ -91,7 +91,8 @@ void Catch(int signal, void (*handler)(int), struct sigaction* previous) {
 }
 
 void CatchSignals() {
-    for (std::size_t i = 0; i < std::size(EndingSignals); ++i) Catch(EndingSignals[i], OnEndingSignal, &saved.ending[i]);
+    for (std::size_t i = 0; i < std::size(EndingSignals); ++i)
+        Catch(EndingSignals[i], OnEndingSignal, &saved.ending[i]);
     Catch(SIGTSTP, OnStop, &saved.stop);
     Catch(SIGCONT, OnResume, &saved.resume);
     Catch(SIGWINCH, OnResize, &saved.resize);

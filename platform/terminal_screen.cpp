@@ -36,7 +36,7 @@ struct Glyph {
 
 struct Shown {
     std::array<std::uint8_t, MaxColumns * MaxRows * 2> cells{};
-    bool valid = false;  // false: the terminal's content is unknown, every cell goes out
+    bool valid = false;   // false: the terminal's content is unknown, every cell goes out
     bool notice = false;  // the notice to enlarge the terminal is up
     unsigned generation = 0;
     int columns = 0;
@@ -48,7 +48,7 @@ struct ScreenSetup {
     ColourDepth depth = ColourDepth::None;
     std::array<Glyph, 256> glyphs{};
     std::string styleUnderline, styleBlock, styleReset;
-    bool styled = false;  // a cursor style was sent, so the terminal's own must come back
+    bool styled = false;                     // a cursor style was sent, so the terminal's own must come back
     const std::string* sentStyle = nullptr;  // the style the terminal has now, null when unknown
     bool alternateScreen = false;
     // Copies for the signal handlers, which must not allocate.

@@ -9,7 +9,7 @@ const std::array<KeyCode, 7> FieldMoveKeys = {331, 333, 335, 327, 8, 338, 339};
 namespace {
 // The keys that end editing, given as inclusive ranges of codes.
 constexpr std::pair<KeyCode, KeyCode> ExitKeyRanges[] = {
-    {1, 7},     {9, 27},    {127, 127}, {271, 271},  // control characters without Backspace, Shift-Tab
+    {1, 7},     {9, 27},    {127, 127}, {271, 271},              // control characters without Backspace, Shift-Tab
     {272, 281}, {286, 288}, {290, 294}, {298, 298}, {300, 306},  // Alt with a letter; Alt-F is absent
     {315, 324},                                                  // F1 to F10
     {328, 329}, {336, 337},                                      // Up, PgUp, Down, PgDn

@@ -13,8 +13,8 @@ constexpr std::string_view LabelRetry = " Repetir "_cp850;
 constexpr std::string_view LabelHelp = " Ajuda "_cp850;
 }  // namespace
 
-std::array<std::string, 4> ButtonLabels = {std::string(LabelOk), std::string(LabelCancel),
-                                           std::string(LabelRetry), std::string(LabelHelp)};
+std::array<std::string, 4> ButtonLabels = {std::string(LabelOk), std::string(LabelCancel), std::string(LabelRetry),
+                                           std::string(LabelHelp)};
 
 const std::array<std::array<std::uint8_t, 4>, 15> ButtonColumns = {{
     {30, 0, 0, 0},     // Ok
@@ -155,10 +155,14 @@ std::uint16_t ShowMessageBox(std::uint16_t flags, Palette palette, std::string_v
             case KeyLeft: focus = MoveFocus(focus, focus == 1 ? +1 : -1, present); break;
             case KeyRight:
             case KeyTab: focus = MoveFocus(focus, focus == 4 ? -1 : +1, present); break;
-            case 'A': case 'a': choose(4); break;
-            case 'C': case 'c': choose(2); break;
-            case 'O': case 'o': choose(1); break;
-            case 'R': case 'r': choose(3); break;
+            case 'A':
+            case 'a': choose(4); break;
+            case 'C':
+            case 'c': choose(2); break;
+            case 'O':
+            case 'o': choose(1); break;
+            case 'R':
+            case 'r': choose(3); break;
             case KeyEsc:
                 focus = 2;
                 done = true;

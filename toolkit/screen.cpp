@@ -122,8 +122,13 @@ void RestoreRect(const std::uint8_t* buffer) {
 
 void SaveWindowState(WindowState& state) {
     const OutputWindow w = platform::GetWindowCorners();
-    state = WindowState{w.left, w.top, w.right, w.bottom, static_cast<std::uint8_t>(platform::WhereX()),
-                        static_cast<std::uint8_t>(platform::WhereY()), platform::TextAttr()};
+    state = WindowState{w.left,
+                        w.top,
+                        w.right,
+                        w.bottom,
+                        static_cast<std::uint8_t>(platform::WhereX()),
+                        static_cast<std::uint8_t>(platform::WhereY()),
+                        platform::TextAttr()};
 }
 
 void RestoreWindowState(const WindowState& state) {

@@ -65,7 +65,8 @@ void DrawFrame(std::string_view title, const FrameStyle& frame, Palette palette)
 void DrawSeparator(std::uint8_t row, Palette palette, const FrameStyle& frame) {
     GrowWindow();
     const int width = WindowWidth(CurrentOutputWindow());
-    FrameLine(static_cast<std::uint8_t>(row + 1), width, frame[8], frame[9], frame[10], SchemeAttr(palette, RoleNormal));
+    FrameLine(static_cast<std::uint8_t>(row + 1), width, frame[8], frame[9], frame[10],
+              SchemeAttr(palette, RoleNormal));
     ShrinkWindow();
 }
 

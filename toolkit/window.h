@@ -14,14 +14,14 @@ extern const FrameStyle SingleFrame;
 extern const FrameStyle DoubleFrame;
 
 struct Window {
-    WindowState outerState;   // before opening
-    WindowState frameState;   // the window's full rectangle
-    char* title;              // owned copy, at most 63 characters
+    WindowState outerState;  // before opening
+    WindowState frameState;  // the window's full rectangle
+    char* title;             // owned copy, at most 63 characters
     std::uint8_t titleLength;
     Palette palette;
     FrameStyle frame;
     char fillChar;
-    std::uint8_t* savedCells; // owned, RectBytes of the full rectangle
+    std::uint8_t* savedCells;  // owned, RectBytes of the full rectangle
     std::uint16_t savedBytes;
 };
 

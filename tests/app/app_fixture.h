@@ -72,7 +72,7 @@ constexpr int SnapshotPause = 100;
 
 // Each test runs on a fresh machine in a fresh temporary folder that is its current folder.
 class AppTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         memory::Reset();
         programState = ProgramState{};

@@ -13,7 +13,7 @@ namespace apptest {
 namespace {
 
 class CaptureTest : public AppTest {
-protected:
+  protected:
     static void FillScreen(char character, std::uint8_t attr) {
         std::uint8_t* cells = platform::ScreenMemory();
         for (int i = 0; i < 2000; ++i) {
@@ -48,8 +48,14 @@ TEST_F(CaptureTest, OnlyBlanksInAttribute70hAreReplaced) {
         char written;
     };
     const Case cases[] = {
-        {' ', 0x70, static_cast<char>(178)}, {' ', 0x07, ' '}, {' ', 0x7F, ' '}, {' ', 0x30, ' '},
-        {' ', 0xF0, ' '}, {'A', 0x70, 'A'},  {'\0', 0x70, '\0'}, {static_cast<char>(0xB3), 0x70, static_cast<char>(0xB3)},
+        {' ', 0x70, static_cast<char>(178)},
+        {' ', 0x07, ' '},
+        {' ', 0x7F, ' '},
+        {' ', 0x30, ' '},
+        {' ', 0xF0, ' '},
+        {'A', 0x70, 'A'},
+        {'\0', 0x70, '\0'},
+        {static_cast<char>(0xB3), 0x70, static_cast<char>(0xB3)},
     };
     FillScreen('.', 0x07);
     int column = 1;

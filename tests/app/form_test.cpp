@@ -22,12 +22,32 @@ TEST(ReadNumber, FollowsTheNumberGrammarAndReadsEverythingElseAsZero) {
         double value;
     };
     const Case cases[] = {
-        {"-22.54", -22.54}, {"   12.5", 12.5}, {"+3", 3},     {"-.5", -0.5},     {"5.", 5},
-        {"1e3", 1000},      {"2.5E-2", 0.025}, {"0", 0},      {"", 0},           {"   ", 0},
-        {"12.5 ", 0},       {"23,5", 0},      {"1e", 0},      {"e5", 0},         {".", 0},
-        {"-", 0},           {"--1", 0},       {"1.2.3", 0},   {"0x10", 0},       {"inf", 0},
-        {"-infinity", 0},   {"nan", 0},       {"1e999", DBL_MAX}, {"-1e999", -DBL_MAX},
-        {"1e-999", 0},      {"0.0000000001e-400", 0},
+        {"-22.54", -22.54},
+        {"   12.5", 12.5},
+        {"+3", 3},
+        {"-.5", -0.5},
+        {"5.", 5},
+        {"1e3", 1000},
+        {"2.5E-2", 0.025},
+        {"0", 0},
+        {"", 0},
+        {"   ", 0},
+        {"12.5 ", 0},
+        {"23,5", 0},
+        {"1e", 0},
+        {"e5", 0},
+        {".", 0},
+        {"-", 0},
+        {"--1", 0},
+        {"1.2.3", 0},
+        {"0x10", 0},
+        {"inf", 0},
+        {"-infinity", 0},
+        {"nan", 0},
+        {"1e999", DBL_MAX},
+        {"-1e999", -DBL_MAX},
+        {"1e-999", 0},
+        {"0.0000000001e-400", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(ReadNumber(c.text), c.value) << "text \"" << c.text << "\"";
 }
@@ -40,7 +60,7 @@ TEST(ReadNumber, ReadsNoFurtherThanTheText) {
 }
 
 class FormTest : public AppTest {
-protected:
+  protected:
     void SetUp() override {
         AppTest::SetUp();
         InitToolkit();
@@ -91,13 +111,13 @@ TEST_F(FormTest, SignRulesOfLatitudeAndLongitude) {
         double degrees;  // what the state holds afterwards
     };
     const Case cases[] = {
-        {1, "8", -8},                       // beyond the northern limit: taken as south
-        {1, "7.59", 7 + 59 / 60.0},         // within it: north
+        {1, "8", -8},                // beyond the northern limit: taken as south
+        {1, "7.59", 7 + 59 / 60.0},  // within it: north
         {1, "-5", -5},
-        {1, "40", -40},                     // refused later, whatever the sign
+        {1, "40", -40},  // refused later, whatever the sign
         {1, "-40", -40},
-        {1, "23,5", 0},                     // a decimal comma is no number
-        {2, "45", -45},                     // always west
+        {1, "23,5", 0},  // a decimal comma is no number
+        {2, "45", -45},  // always west
         {2, "-45", -45},
         {2, "43.12", -(43 + 12 / 60.0)},
     };
@@ -128,14 +148,14 @@ TEST_F(FormTest, LimitBoxesAndWhereTheEntryResumes) {
         int resumesAt;
     };
     const Case cases[] = {
-        {"0", "0", {Enter}, 2},                 // latitude 0 passes, longitude 0 is refused
+        {"0", "0", {Enter}, 2},  // latitude 0 passes, longitude 0 is refused
         {"0", "0", {Esc}, 3},
         {"-40", "45", {Enter}, 1},
         {"-40", "45", {'o'}, 1},
         {"40", "45", {Esc}, 2},
         {"-5", "76", {Enter}, 2},
         {"-5", "19.59", {Esc}, 3},
-        {"-40", "10", {Enter, Enter}, 2},       // both refused: the second answer decides
+        {"-40", "10", {Enter, Enter}, 2},  // both refused: the second answer decides
         {"-40", "10", {Enter, Esc}, 3},
         {"-40", "10", {Esc, Enter}, 2},
     };
@@ -157,7 +177,10 @@ TEST_F(FormTest, BoxesSayWhatIsOutOfLimits) {
         {"-5\r10\r\r", "\x1b\x1b", "Longitude fora dos limites"},
         // The date stays refused until one within the period is typed; then the longitude 0
         // is refused, and Esc in the date field ends the entry.
-        {"\r\r01012001", "\x1b" "01011995\x1b\x1b", "Data fora dos limites"},
+        {"\r\r01012001",
+         "\x1b"
+         "01011995\x1b\x1b",
+         "Data fora dos limites"},
     };
     ArmSnapshots();
     for (const auto& c : cases) {

@@ -18,7 +18,7 @@ namespace {
 constexpr double Degree = M_PI / 180;
 
 class LogTest : public AppTest {
-protected:
+  protected:
     void SetUp() override {
         AppTest::SetUp();
         InitToolkit();
@@ -50,12 +50,13 @@ TEST_F(LogTest, EntryCarriesTheSignsAndLayoutOfItsValues) {
     programState.annualVariation = 0.1 * Degree;
     WriteFile("VORT.OUT", "");
     AppendLogEntry();
-    EXPECT_EQ(ReadFile("VORT.OUT"), "Observação : 1\r\n"
-                                    "Latirude   :    7°59'00\"\r\n"
-                                    "Longitude  :  -45°00'00\"\r\n"
-                                    "Data       : 01/01/1995\r\n"
-                                    "Declinação :   -0°30'00\"  Variação Anual :    0°06'00\"\r\n"
-                                    "\r\n"_cp850);
+    EXPECT_EQ(ReadFile("VORT.OUT"),
+              "Observação : 1\r\n"
+              "Latirude   :    7°59'00\"\r\n"
+              "Longitude  :  -45°00'00\"\r\n"
+              "Data       : 01/01/1995\r\n"
+              "Declinação :   -0°30'00\"  Variação Anual :    0°06'00\"\r\n"
+              "\r\n"_cp850);
 }
 
 TEST_F(LogTest, FailuresOnTheLogAreNotReported) {

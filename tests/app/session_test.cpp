@@ -11,14 +11,14 @@ namespace {
 const std::string RunHeader = "---------- 05/03/1998 --------------------\r\n";
 const std::string CompleteRunEntry(
     "Observação : 1\r\n"
-                                     "Latirude   :  -22°54'00\"\r\n"
-                                     "Longitude  :  -43°12'00\"\r\n"
-                                     "Data       : 15/03/1996\r\n"
-                                     "Declinação :  -21°01'37\"  Variação Anual :   -0°05'31\"\r\n"
-                                     "\r\n"_cp850);
+    "Latirude   :  -22°54'00\"\r\n"
+    "Longitude  :  -43°12'00\"\r\n"
+    "Data       : 15/03/1996\r\n"
+    "Declinação :  -21°01'37\"  Variação Anual :   -0°05'31\"\r\n"
+    "\r\n"_cp850);
 
 class SessionTest : public AppTest {
-protected:
+  protected:
     // Runs the program until its keys run out at the menu, then closes the main screen as
     // Sair would; the screen of the menu is kept for the test to read.
     std::vector<std::uint8_t> RunUntilKeysRunOut() {
@@ -137,8 +137,8 @@ TEST_F(SessionTest, CtrlXWritesTheMainScreenWithItsShades) {
     const std::string shade(1, static_cast<char>(178));
     // Screen row 13: the frame, then the form's row in black on grey, its blanks shaded: the
     // label, and the field as the editor leaves it when Ctrl-X ends it.
-    std::string expected = std::string(9, ' ') + "\xB3" + shade + "Latitude" + shade + shade + ":" + shade + shade +
-                           "0.0000";
+    std::string expected =
+        std::string(9, ' ') + "\xB3" + shade + "Latitude" + shade + shade + ":" + shade + shade + "0.0000";
     for (int column = 31; column <= 52; ++column) expected += shade;
     expected += "\xB3" + std::string(27, ' ');
     EXPECT_EQ(line(13), expected);

@@ -57,7 +57,7 @@ TEST_F(AppTest, TheAnnouncementProgramIsRunFromTheCurrentFolderOnly) {
     const Case cases[] = {
         {nullptr, 0, false},
         {"TORVEKIN.EXE", 0755, true},
-        {"TORVEKIN.EXE", 0644, false},       // not an executable
+        {"TORVEKIN.EXE", 0644, false},        // not an executable
         {"outra/TORVEKIN.EXE", 0755, false},  // another folder than the current one
     };
     for (const auto& c : cases) {

@@ -54,9 +54,18 @@ TEST(SexagesimalToRadians, UnpacksDigitsAndCarriesExcess) {
     struct Case {
         double typed, degrees;
     } cases[] = {
-        {10.29, 10.483333333}, {10.3, 10.5},   {7.0503, 7.084166667}, {10.2975, 10.5},
-        {10.296, 10.5},        {10.75, 11},    {10.6, 11},            {-0.3, -0.5},
-        {-15.3, -15.5},        {400.3, 40.5},  {360, 360},            {-361, -1},
+        {10.29, 10.483333333},
+        {10.3, 10.5},
+        {7.0503, 7.084166667},
+        {10.2975, 10.5},
+        {10.296, 10.5},
+        {10.75, 11},
+        {10.6, 11},
+        {-0.3, -0.5},
+        {-15.3, -15.5},
+        {400.3, 40.5},
+        {360, 360},
+        {-361, -1},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(SexagesimalToRadians(c.typed) / RadiansPerDegree, c.degrees, 1e-9) << c.typed;
@@ -118,8 +127,7 @@ TEST(AngleUnits, CurrentModeChoosesTheConversion) {
         AngleMode mode;
         double rightAngle;  // a quarter circle in that unit
     } cases[] = {
-        {AngleSexagesimal, 90}, {AngleDegrees, 90}, {AngleRadians, Pi / 2},
-        {AngleGrads, 100},      {AngleMils, 1600},
+        {AngleSexagesimal, 90}, {AngleDegrees, 90}, {AngleRadians, Pi / 2}, {AngleGrads, 100}, {AngleMils, 1600},
     };
     for (const Case& c : cases) {
         currentAngleMode = c.mode;

@@ -69,10 +69,8 @@ TEST(Model, AnnualVariationIsTheTimeDerivative) {
     for (double x = -25; x <= 25; x += 2.5)
         for (double y = -25; y <= 40; y += 2.5)
             for (double t = -1; t <= 12; t += 0.75) {
-                const double quotient =
-                    (EvaluateDeclination(y, x, t + h) - EvaluateDeclination(y, x, t - h)) / (2 * h);
-                ASSERT_NEAR(EvaluateAnnualVariation(y, x, t), quotient, 1e-10)
-                    << "x=" << x << " y=" << y << " t=" << t;
+                const double quotient = (EvaluateDeclination(y, x, t + h) - EvaluateDeclination(y, x, t - h)) / (2 * h);
+                ASSERT_NEAR(EvaluateAnnualVariation(y, x, t), quotient, 1e-10) << "x=" << x << " y=" << y << " t=" << t;
             }
 }
 

@@ -25,7 +25,7 @@ std::vector<std::uint16_t> Keys(std::string_view digits, std::initializer_list<s
 }
 
 class DateFieldTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         mem::Reset();
         InitToolkit();

@@ -11,9 +11,8 @@
 namespace {
 
 double (*const FuzzConversions[])(double) = {
-    SexagesimalToRadians, RadiansToSexagesimal, DegreesToRadians, RadiansToDegrees,
-    GradsToRadians,       RadiansToGrads,       MilsToRadians,    RadiansToMils,
-    AngleToRadians,       RadiansToAngle,
+    SexagesimalToRadians, RadiansToSexagesimal, DegreesToRadians, RadiansToDegrees, GradsToRadians,
+    RadiansToGrads,       MilsToRadians,        RadiansToMils,    AngleToRadians,   RadiansToAngle,
 };
 
 }  // namespace

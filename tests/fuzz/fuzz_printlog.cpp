@@ -82,10 +82,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static Folder folder;
     if (size == 0) return 0;
     // The first byte picks the printer; half of the inputs print on a working one.
-    static constexpr mem::PrinterMode Printers[] = {mem::PrinterMode::Works, mem::PrinterMode::Works,
-                                                    mem::PrinterMode::Works, mem::PrinterMode::Works,
+    static constexpr mem::PrinterMode Printers[] = {mem::PrinterMode::Works,       mem::PrinterMode::Works,
+                                                    mem::PrinterMode::Works,       mem::PrinterMode::Works,
                                                     mem::PrinterMode::CannotStart, mem::PrinterMode::WriteFails,
-                                                    mem::PrinterMode::Refuses, mem::PrinterMode::Works};
+                                                    mem::PrinterMode::Refuses,     mem::PrinterMode::Works};
     const mem::PrinterMode printer = Printers[data[0] & 7];
     const std::string log(reinterpret_cast<const char*>(data + 1), size - 1);
     {

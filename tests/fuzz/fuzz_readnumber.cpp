@@ -21,8 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string terminated(text);
     const bool plain = terminated.find_first_not_of(" +-.0123456789eE") == std::string::npos &&
-                       terminated.find_first_not_of(' ') != std::string::npos &&
-                       terminated.back() != ' ';
+                       terminated.find_first_not_of(' ') != std::string::npos && terminated.back() != ' ';
     if (plain) {
         std::setlocale(LC_NUMERIC, "C");
         char* end = nullptr;

@@ -57,7 +57,7 @@ std::string LinesWithInterpreter() {
 }
 
 class InstallerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         platform::memory::Reset();
         static int serial = 0;
@@ -69,12 +69,20 @@ protected:
         // Records each command's arguments joined by "|", prints a line of its own, and fails MD
         // when the directory was made before, as a real interpreter would.
         std::ofstream(interpreter) << "#!/bin/sh\n"
-                                      "printf '%s|' \"$@\" >> '" << log.string() << "'\n"
-                                      "printf '\\n' >> '" << log.string() << "'\n"
+                                      "printf '%s|' \"$@\" >> '"
+                                   << log.string()
+                                   << "'\n"
+                                      "printf '\\n' >> '"
+                                   << log.string()
+                                   << "'\n"
                                       "case \"$2\" in *PKUNZIP) echo 'ran unpack' ;; *) echo \"ran $2\" ;; esac\n"
                                       "if [ \"$2\" = MD ]; then\n"
-                                      "  [ -e '" << (dir / "made").string() << "' ] && { echo exists; exit 1; }\n"
-                                      "  : > '" << (dir / "made").string() << "'\n"
+                                      "  [ -e '"
+                                   << (dir / "made").string()
+                                   << "' ] && { echo exists; exit 1; }\n"
+                                      "  : > '"
+                                   << (dir / "made").string()
+                                   << "'\n"
                                       "fi\n"
                                       "exit 0\n";
         fs::permissions(interpreter, fs::perms::owner_all);
@@ -129,8 +137,7 @@ TEST(SourceDir, FolderOfTheProgramAndTheUnpackCommand) {
 
 TEST(CommandArguments, SplitAtBlanksAfterTheCutAt126) {
     using Words = std::vector<std::string>;
-    EXPECT_EQ(installer::CommandArguments("/C PKUNZIP VORT  C:\\VORT"),
-              (Words{"/C", "PKUNZIP", "VORT", "C:\\VORT"}));
+    EXPECT_EQ(installer::CommandArguments("/C PKUNZIP VORT  C:\\VORT"), (Words{"/C", "PKUNZIP", "VORT", "C:\\VORT"}));
     EXPECT_EQ(installer::CommandArguments("  /C  MD   X  "), (Words{"/C", "MD", "X"}));
     EXPECT_EQ(installer::CommandArguments(""), Words{});
 
@@ -222,8 +229,10 @@ TEST_F(InstallerTest, ProgramRunFromAnotherFolderUnpacksFromItsOwnFolder) {
     EXPECT_EQ(ReadAll(log),
               "/C|MD|C:\\VORT|\n"
               "/C|CD|C:\\VORT|\n"
-              "/C|" + sourceDir + "PKUNZIP|" + sourceDir + "VORT|C:\\VORT|\n"
-              "/C|COPY|C:\\VORT\\VORT.PIF|C:\\WINDOWS\\DESKTOP|\n");
+              "/C|" +
+                  sourceDir + "PKUNZIP|" + sourceDir +
+                  "VORT|C:\\VORT|\n"
+                  "/C|COPY|C:\\VORT\\VORT.PIF|C:\\WINDOWS\\DESKTOP|\n");
 }
 
 TEST_F(InstallerTest, ProgramWithStandardOutputOnAFullDeviceEndsWithTheErrorNumber) {

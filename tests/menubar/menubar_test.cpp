@@ -28,7 +28,7 @@ struct Item {
 const std::vector<Item> MainItems = {{"^ovo", 'N'}, {"^lterar", 'A'}, {"^mprimir", 'I'}, {"^air", 'S'}};
 
 class MenuBarTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         mem::Reset();
         InitToolkit();

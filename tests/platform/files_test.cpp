@@ -15,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class TextFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("vort-files-" + std::to_string(::getpid()) + "-" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -40,7 +40,9 @@ TEST_F(TextFileTest, AppendCutsAtCtrlZInTheLast128Bytes) {
     } cases[] = {
         {"abc\r\n", "abc\r\nNEW\r\n"},
         {"abc\r\n\x1A", "abc\r\nNEW\r\n"},
-        {"ab\x1A" "cd\x1A", "abNEW\r\n"},
+        {"ab\x1A"
+         "cd\x1A",
+         "abNEW\r\n"},
         {"x\x1A" + std::string(200, 'y'), "x\x1A" + std::string(200, 'y') + "NEW\r\n"},
     };
     for (const auto& c : cases) {

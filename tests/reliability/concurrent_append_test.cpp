@@ -18,7 +18,8 @@ constexpr int EntriesPerWriter = 1000;
 
 std::string Entry(char writer, int n) {
     std::string e;
-    for (int line = 1; line <= 5; ++line) e += std::string(1, writer) + " " + std::to_string(n) + " line " + std::to_string(line) + "\r\n";
+    for (int line = 1; line <= 5; ++line)
+        e += std::string(1, writer) + " " + std::to_string(n) + " line " + std::to_string(line) + "\r\n";
     return e + "\r\n";
 }
 

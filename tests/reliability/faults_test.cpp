@@ -41,7 +41,7 @@ std::string ScreenText(const std::vector<std::uint8_t>& screen, int column, int 
 }
 
 class FaultTest : public AppTest {
-protected:
+  protected:
     void SetUp() override {
         AppTest::SetUp();
         stops.clear();
@@ -76,10 +76,8 @@ protected:
         ASSERT_NE(filler, nullptr);
         std::setvbuf(filler, nullptr, _IONBF, 0);
         const std::string block(512, 'f');
-        while (std::fwrite(block.data(), 1, block.size(), filler) == block.size()) {
-        }
-        while (std::fputc('f', filler) != EOF) {
-        }
+        while (std::fwrite(block.data(), 1, block.size(), filler) == block.size()) {}
+        while (std::fputc('f', filler) != EOF) {}
         std::fclose(filler);
     }
 
@@ -90,8 +88,8 @@ protected:
 // A run with one observation, the same one again through Alterar, a print and Sair; the
 // results must be on the screen after both computations and the run must end normally.
 void RunTwoObservationsAndPrint() {
-    stops = {{Enter, AltN, '-', '2', '2', '.', '5', '4', Enter, '-', '4', '3', '.', '1', '2', Enter,
-              '1', '5', '0', '3', '1', '9', '9', '6'},
+    stops = {{Enter, AltN, '-', '2',   '2', '.', '5', '4', Enter, '-', '4', '3',
+              '.',   '1',  '2', Enter, '1', '5', '0', '3', '1',   '9', '9', '6'},
              {AltA, Enter, Enter, Enter},
              {AltI},
              {AltS}};
@@ -186,7 +184,8 @@ TEST_F(FaultTest, CaptureThatCannotBeWrittenEndsWithTheErrorReport) {
 // part-way makes the writes fail.
 std::string LongLog() {
     std::string log = RunHeader;
-    for (int n = 0; n < 2000; ++n) log += "Linha " + std::to_string(n) + std::string(" do registro das observações\r\n"_cp850);
+    for (int n = 0; n < 2000; ++n)
+        log += "Linha " + std::to_string(n) + std::string(" do registro das observações\r\n"_cp850);
     return log;
 }
 

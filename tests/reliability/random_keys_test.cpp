@@ -21,8 +21,8 @@ constexpr std::uint16_t CtrlXKey = 24;
 constexpr std::uint16_t HighestKeyCode = 0x1FF;
 
 // The keys a user of the form and the menu presses, each as likely as the others.
-constexpr std::uint16_t FormKeys[] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', '-', '.',
-                                      Enter, Up, Down, Esc, Backspace, AltN, AltA, AltI, AltS, Tab, CtrlXKey};
+constexpr std::uint16_t FormKeys[] = {'0',   '1', '2',  '3', '4',       '5',  '6',  '7',  '8',  '9', '-',     '.',
+                                      Enter, Up,  Down, Esc, Backspace, AltN, AltA, AltI, AltS, Tab, CtrlXKey};
 
 constexpr int EndingKeysAllowed = 200;
 
@@ -35,7 +35,7 @@ struct RandomRun {
     int endingKeys = 0;
     std::string fault;  // the first broken rule, with the key count at which it broke
     long logSize = 0;
-    int entries = 0;    // accepted observations, seen as the log growing by more than a header
+    int entries = 0;  // accepted observations, seen as the log growing by more than a header
 } run;
 
 long EnvironmentNumber(const char* name, long fallback) {
@@ -51,7 +51,9 @@ std::uint16_t RandomKey() {
 
 int Between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(run.random); }
 
-std::string TwoDigits(int n) { return std::string(1, static_cast<char>('0' + n / 10)) + static_cast<char>('0' + n % 10); }
+std::string TwoDigits(int n) {
+    return std::string(1, static_cast<char>('0' + n / 10)) + static_cast<char>('0' + n % 10);
+}
 
 // Now and then a value a user would type: a position within the limits or just beyond, or a
 // date within the model's years, so that observations are accepted, logged and printed too.
@@ -97,8 +99,8 @@ void PushEndingKeys() {
 // next key.
 void CheckAndFeed() {
     const platform::WindowCorners w = platform::GetWindowCorners();
-    const bool windowInside = w.left <= w.right && w.top <= w.bottom && w.right < platform::MaxColumns &&
-                              w.bottom < platform::MaxRows;
+    const bool windowInside =
+        w.left <= w.right && w.top <= w.bottom && w.right < platform::MaxColumns && w.bottom < platform::MaxRows;
     const bool cursorInside = platform::WhereX() >= 1 && platform::WhereX() <= w.right - w.left + 1 &&
                               platform::WhereY() >= 1 && platform::WhereY() <= w.bottom - w.top + 1;
     if (run.fault.empty() && !(windowInside && cursorInside))

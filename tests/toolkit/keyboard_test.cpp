@@ -13,7 +13,7 @@ using namespace toolkit_test;
 std::vector<long> starts, steps, stops, timer1, timer2;
 
 class KeyboardTest : public ToolkitTest {
-protected:
+  protected:
     void SetUp() override {
         ToolkitTest::SetUp();
         idleState = IdleState{};
@@ -107,7 +107,8 @@ TEST_F(KeyboardTest, ClockDrawsEightCellsAtItsOffset) {
     EXPECT_EQ(mem::TextAt(72, 4, 8), "12:34:57");
     for (int x = 72; x < 80; ++x) EXPECT_EQ(mem::AttrAt(x, 4), 0x0F);
     Snapshot after = Snapshot::Take();
-    for (int i = 0; i < 16; ++i) after.cells[622 + static_cast<std::size_t>(i)] = before.cells[622 + static_cast<std::size_t>(i)];
+    for (int i = 0; i < 16; ++i)
+        after.cells[622 + static_cast<std::size_t>(i)] = before.cells[622 + static_cast<std::size_t>(i)];
     ExpectSame(before, after);
 }
 

@@ -26,7 +26,7 @@ std::string Letters(std::size_t n) {
 }
 
 class LineEditorTest : public ToolkitTest {
-protected:
+  protected:
     std::uint8_t editAttr() const { return SchemeAttr(FieldPalette, RoleActive); }
     std::uint8_t viewAttr() const { return SchemeAttr(FieldPalette, RoleNormal); }
 };
@@ -126,17 +126,25 @@ TEST_F(LineEditorTest, LongTextScrollsSideways) {
     } cases[] = {
         {"start: characters 9 to 20, cursor right of the field", {}, "ijklmnopqrst", Column + 12},
         {"Home", {Home}, "abcdefghijkl", Column},
-        {"Right to the field's end", {Home, Right, Right, Right, Right, Right, Right, Right, Right, Right, Right, Right,
-                                      Right}, "abcdefghijkl", Column + 12},
-        {"one more Right scrolls", {Home, Right, Right, Right, Right, Right, Right, Right, Right, Right, Right, Right,
-                                    Right, Right}, "bcdefghijklm", Column + 12},
-        {"Left past the first shown", {Left, Left, Left, Left, Left, Left, Left, Left, Left, Left, Left, Left, Left},
-         "hijklmnopqrs", Column},
+        {"Right to the field's end",
+         {Home, Right, Right, Right, Right, Right, Right, Right, Right, Right, Right, Right, Right},
+         "abcdefghijkl",
+         Column + 12},
+        {"one more Right scrolls",
+         {Home, Right, Right, Right, Right, Right, Right, Right, Right, Right, Right, Right, Right, Right},
+         "bcdefghijklm",
+         Column + 12},
+        {"Left past the first shown",
+         {Left, Left, Left, Left, Left, Left, Left, Left, Left, Left, Left, Left, Left},
+         "hijklmnopqrs",
+         Column},
         {"Right stops after the last character", {Right}, "ijklmnopqrst", Column + 12},
         {"End after Home", {Home, End}, "ijklmnopqrst", Column + 12},
         {"typing at the end", {'u'}, "jklmnopqrstu", Column + 12},
-        {"Backspace at the first shown scrolls back", {Left, Left, Left, Left, Left, Left, Left, Left, Left, Left, Left,
-                                                       Left, Left, Backspace}, "hijklmnopqrs", Column},
+        {"Backspace at the first shown scrolls back",
+         {Left, Left, Left, Left, Left, Left, Left, Left, Left, Left, Left, Left, Left, Backspace},
+         "hijklmnopqrs",
+         Column},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -203,7 +211,8 @@ TEST_F(LineEditorTest, InsertAndOverwriteModes) {
     const struct {
         std::vector<KeyCode> keys;
         mem::CursorLook look;
-    } modes[] = {{{}, mem::CursorLook::Underline}, {{Ins}, mem::CursorLook::Block}, {{Ins, Ins}, mem::CursorLook::Underline}};
+    } modes[] = {
+        {{}, mem::CursorLook::Underline}, {{Ins}, mem::CursorLook::Block}, {{Ins, Ins}, mem::CursorLook::Underline}};
     for (const auto& m : modes) {
         Push(m.keys);
         EXPECT_THROW(EditLine(text, Column, Row, 12, FieldPalette, false, false), mem::KeysExhausted);
@@ -223,7 +232,12 @@ TEST_F(LineEditorTest, EditLineDeletionsAndTheEditedFlag) {
         KeyCode result;
         std::string text;
     } cases[] = {
-        {"Backspace at position 1 flags an edit", {Home, Backspace, Enter}, false, false, Enter | TextChangedFlag, "abc"},
+        {"Backspace at position 1 flags an edit",
+         {Home, Backspace, Enter},
+         false,
+         false,
+         Enter | TextChangedFlag,
+         "abc"},
         {"Del at the end flags an edit", {Del, Enter}, false, false, Enter | TextChangedFlag, "abc"},
         {"Del under the cursor", {Home, Del, Enter}, false, false, Enter | TextChangedFlag, "bc"},
         {"Backspace before the cursor", {Left, Backspace, Enter}, false, false, Enter | TextChangedFlag, "ac"},
@@ -232,7 +246,11 @@ TEST_F(LineEditorTest, EditLineDeletionsAndTheEditedFlag) {
         {"Esc keeps the edited text here", {'d', Esc}, false, false, Esc | TextChangedFlag, "abcd"},
         {"replaceFirst: a character replaces all", {'x', Enter}, true, false, Enter | TextChangedFlag, "x"},
         {"replaceFirst ends with a move key", {Left, 'x', Enter}, true, false, Enter | TextChangedFlag, "abxc"},
-        {"replaceFirst: Backspace deletes before the cursor", {Backspace, Enter}, true, false, Enter | TextChangedFlag,
+        {"replaceFirst: Backspace deletes before the cursor",
+         {Backspace, Enter},
+         true,
+         false,
+         Enter | TextChangedFlag,
          "ab"},
         {"replaceFirst: Del at the end keeps the text", {Del, Enter}, true, false, Enter | TextChangedFlag, "abc"},
         {"Alt-F is no exit key", {AltF, Up}, false, false, Up, "abc"},
@@ -263,12 +281,11 @@ TEST_F(LineEditorTest, WhichKeysEndEditing) {
         KeyCode key;
         bool ends;
     } cases[] = {
-        {1, true},    {7, true},    {8, false},   {9, true},    {27, true},   {28, false},  {31, false},
-        {271, true},  {272, true},  {282, false}, {286, true},  {288, true},  {289, false}, {290, true},
-        {297, false}, {298, true},  {299, false}, {300, true},  {306, true},  {307, false}, {315, true},
-        {324, true},  {325, false}, {327, false}, {328, true},  {329, true},  {336, true},  {337, true},
-        {339, false}, {340, true},  {369, true},  {370, false}, {371, true},  {375, true},  {376, false},
-        {388, true},  {389, false},
+        {1, true},    {7, true},    {8, false},   {9, true},    {27, true},   {28, false}, {31, false},  {271, true},
+        {272, true},  {282, false}, {286, true},  {288, true},  {289, false}, {290, true}, {297, false}, {298, true},
+        {299, false}, {300, true},  {306, true},  {307, false}, {315, true},  {324, true}, {325, false}, {327, false},
+        {328, true},  {329, true},  {336, true},  {337, true},  {339, false}, {340, true}, {369, true},  {370, false},
+        {371, true},  {375, true},  {376, false}, {388, true},  {389, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
@@ -291,10 +308,9 @@ TEST(PadText, Alignments) {
         std::uint16_t widthAndAlignment;
         std::string result;
     } cases[] = {
-        {"ab", 0x0005, "ab   "},  {"ab", 0x0105, "   ab"}, {"ab", 0x0205, " ab  "},
-        {"ab", 0x7F05, " ab  "},  {"ab", 0x8005, "ab   "}, {"ab", 0xFF05, "ab   "},
-        {"abcdef", 0x0004, "abcd"}, {"abcdef", 0x0104, "abcd"}, {"", 0x0203, "   "},
-        {"abc", 0x0100, ""},
+        {"ab", 0x0005, "ab   "}, {"ab", 0x0105, "   ab"}, {"ab", 0x0205, " ab  "},    {"ab", 0x7F05, " ab  "},
+        {"ab", 0x8005, "ab   "}, {"ab", 0xFF05, "ab   "}, {"abcdef", 0x0004, "abcd"}, {"abcdef", 0x0104, "abcd"},
+        {"", 0x0203, "   "},     {"abc", 0x0100, ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(PadText(c.text, c.widthAndAlignment), c.result) << c.text << " " << std::hex << c.widthAndAlignment;

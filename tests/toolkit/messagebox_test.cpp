@@ -18,7 +18,7 @@ constexpr Palette BoxPalette = 4;
 constexpr std::uint16_t FormFlags = BoxOk | BoxWarning;
 
 class MessageBoxTest : public ToolkitTest {
-protected:
+  protected:
     void SetUp() override {
         ToolkitTest::SetUp();
         BusyScreen(2, 2, 79, 24);
@@ -224,7 +224,9 @@ TEST_F(MessageBoxTest, BoxGrowsWithTheLines) {
         const std::string belowBefore = mem::RowText(bottom + 1);
         ShowOpen(BoxOk, c.message);
         for (int i = 1; i <= n; ++i)
-            EXPECT_EQ(mem::TextAt(8, 12 + i, 5), c.lines[static_cast<std::size_t>(i - 1)] + std::string(5 - c.lines[static_cast<std::size_t>(i - 1)].size(), ' '));
+            EXPECT_EQ(mem::TextAt(8, 12 + i, 5),
+                      c.lines[static_cast<std::size_t>(i - 1)] +
+                          std::string(5 - c.lines[static_cast<std::size_t>(i - 1)].size(), ' '));
         EXPECT_EQ(mem::TextAt(7, 13 + n, 65), std::string(65, ' '));
         EXPECT_EQ(mem::TextAt(6, bottom - 2, 2), "├─"_cp850);
         EXPECT_EQ(mem::TextAt(35, bottom - 1, 6), "[ Ok ]");
@@ -255,9 +257,11 @@ TEST(BreakMessageLines, PartsAndWrapping) {
         {"a blank at 58 is too early", blankAt58, {blankAt58.substr(0, 63), blankAt58.substr(63)}},
         {"the first blank from 59 wins", blanksAt59And62, {blanksAt59And62.substr(0, 59), blanksAt59And62.substr(59)}},
         {"at most five lines", "1\r2\r3\r4\r5\r6\r7", {"1", "2", "3", "4", "5"}},
-        {"a long part counts its lines", std::string(130, 'w') + "\rb\rc\rd",
+        {"a long part counts its lines",
+         std::string(130, 'w') + "\rb\rc\rd",
          {std::string(63, 'w'), std::string(63, 'w'), "wwww", "b", "c"}},
-        {"the message is cut to 255", std::string(300, 'v'),
+        {"the message is cut to 255",
+         std::string(300, 'v'),
          {std::string(63, 'v'), std::string(63, 'v'), std::string(63, 'v'), std::string(63, 'v'), "vvv"}},
     };
     for (const auto& c : cases) EXPECT_EQ(BreakMessageLines(c.message), c.lines) << c.what;

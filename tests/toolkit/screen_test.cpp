@@ -47,8 +47,7 @@ TEST_F(ScreenTest, DirectOutputStaysInsideTheOutputWindow) {
         if (c.fill)
             FillAt(static_cast<std::uint8_t>(c.column), static_cast<std::uint8_t>(c.row),
                    static_cast<std::uint8_t>(c.text.size()), '*', 0x4F);
-        else
-            WriteAt(static_cast<std::uint8_t>(c.column), static_cast<std::uint8_t>(c.row), c.text, 0x4F);
+        else WriteAt(static_cast<std::uint8_t>(c.column), static_cast<std::uint8_t>(c.row), c.text, 0x4F);
         ExpectSame(expected, Snapshot::Take());
     }
 }
@@ -154,7 +153,8 @@ TEST_F(ScreenTest, SchemeAndModeChosenAtStart) {
         bool mono;
         int modeAfter, columns;
     } cases[] = {
-        {7, true, 7, 80}, {3, false, 3, 80}, {4, false, 3, 80}, {19, false, 3, 80}, {1, false, 1, 40}, {0, false, 0, 40},
+        {7, true, 7, 80},   {3, false, 3, 80}, {4, false, 3, 80},
+        {19, false, 3, 80}, {1, false, 1, 40}, {0, false, 0, 40},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);

@@ -72,7 +72,7 @@ inline void BusyScreen(int x1, int y1, int x2, int y2) {
 }
 
 class ToolkitTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         mem::Reset();
         InitToolkit();

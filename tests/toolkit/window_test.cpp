@@ -11,7 +11,7 @@ namespace {
 using namespace toolkit_test;
 
 class WindowTest : public ToolkitTest {
-protected:
+  protected:
     // A screen with something on every cell, an output window of its own, a cursor inside it
     // and a text attribute, so that closing must restore each of them.
     void SetUp() override {
@@ -42,9 +42,9 @@ TEST_F(WindowTest, ClosingGivesBackScreenOutputWindowCursorAttributeAndMemory) {
     for (const Rect& r : cases) {
         SCOPED_TRACE(testing::Message() << r.x1 << "," << r.y1 << "-" << r.x2 << "," << r.y2);
         const Snapshot before = Snapshot::Take();
-        Window* w = OpenWindow(static_cast<std::uint8_t>(r.x1), static_cast<std::uint8_t>(r.y1),
-                               static_cast<std::uint8_t>(r.x2), static_cast<std::uint8_t>(r.y2), "Janela", '.', 3,
-                               SingleFrame);
+        Window* w =
+            OpenWindow(static_cast<std::uint8_t>(r.x1), static_cast<std::uint8_t>(r.y1),
+                       static_cast<std::uint8_t>(r.x2), static_cast<std::uint8_t>(r.y2), "Janela", '.', 3, SingleFrame);
         ASSERT_NE(w, nullptr);
         EXPECT_FALSE(Snapshot::Take().cells == before.cells);
         CloseWindow(w);
@@ -119,8 +119,8 @@ TEST_F(WindowTest, TitleIsCutToTheBarAndTo63Characters) {
         int x1, x2;
         std::size_t titleLength, shown;
     } cases[] = {
-        {10, 20, 9, 9},    // exactly w - 2
-        {10, 20, 20, 9},   // longer than the bar
+        {10, 20, 9, 9},   // exactly w - 2
+        {10, 20, 20, 9},  // longer than the bar
         {10, 20, 3, 3},
         {1, 80, 100, 63},  // the window keeps at most 63 characters
     };
