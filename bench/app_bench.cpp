@@ -17,7 +17,7 @@
 
 #include "app/flow.h"
 #include "app/programstate.h"
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 #include "session_keys.h"
 
 namespace {

@@ -16,7 +16,7 @@
 
 #include "app/programstate.h"
 #include "platform/cp850.h"
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 #include "session_keys.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/screen.h"

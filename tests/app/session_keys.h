@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 
 namespace apptest {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "dates/calendar.h"
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "dates/datefield.h"
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 
 namespace mem = platform::memory;
 

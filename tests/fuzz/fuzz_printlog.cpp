@@ -15,7 +15,7 @@
 
 #include "app/log.h"
 #include "app/programstate.h"
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 #include "platform/platform.h"
 #include "toolkit/screen.h"
 

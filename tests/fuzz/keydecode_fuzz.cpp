@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/keydecode.h"
+#include "platform/terminal/keydecode.h"
 
 namespace {
 void CheckKeys(const std::vector<platform::KeyEvent>& keys) {

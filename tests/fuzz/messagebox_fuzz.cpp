@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 #include "platform/platform.h"
 #include "toolkit/messagebox.h"
 #include "toolkit/screen.h"

@@ -11,7 +11,7 @@ fi
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVORT_FUZZ=ON -DBUILD_TESTING=OFF -DVORT_BENCH=OFF >/dev/null
 # Only the fuzz targets (and what they link) are built with clang.
-targets=$(sed -n 's/^ *vort_fuzz(\([A-Za-z0-9_]*\).*/\1/p' tests/fuzz/*.cmake)
+targets=$(sed -n 's/^ *vort_fuzz(\([A-Za-z0-9_]*\).*/\1/p' tests/fuzz/CMakeLists.txt)
 [ -n "$targets" ] || { echo "no fuzz targets"; exit 0; }
 cmake --build build-fuzz -j"$(nproc)" --target $targets
 shopt -s nullglob

@@ -15,7 +15,7 @@
 #include <sstream>
 
 #include "installer/installer.h"
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 #include "platform/platform.h"
 
 namespace {

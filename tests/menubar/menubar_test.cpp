@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "menubar/menubar.h"
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 
 namespace mem = platform::memory;
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 #include "platform/platform.h"
 #include "toolkit/screen.h"
 

@@ -2,12 +2,17 @@
 // memory). Internal to platform/.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace platform::backend {
 
 // Before another program runs: the terminal is left and the screen flushed.
 void HandOver();
 // After it: the terminal is taken again and the grid drawn anew.
 void TakeBack();
+// After another program was started (result 0) or could not be (the system's error number).
+void ProgramRan(const std::string& path, const std::vector<std::string>& arguments, int result);
 // On the way out through the run-time error report: the terminal is given back.
 void Shutdown();
 

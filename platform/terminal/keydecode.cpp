@@ -1,5 +1,5 @@
 // Key events from curses key names and from raw terminal bytes.
-#include "platform/keydecode.h"
+#include "platform/terminal/keydecode.h"
 
 #include <array>
 #include <charconv>

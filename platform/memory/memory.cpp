@@ -2,10 +2,10 @@
 // while a key wait pauses.
 #include <deque>
 
-#include "platform/backend.h"
-#include "platform/memory.h"
-#include "platform/process_internal.h"
-#include "platform/screen_state.h"
+#include "platform/internal/backend.h"
+#include "platform/internal/screen_state.h"
+#include "platform/internal/shared.h"
+#include "platform/memory/memory.h"
 
 namespace platform {
 
@@ -29,6 +29,7 @@ struct MemoryMachine {
     std::string printed;
     int jobs = 0;
     memory::KeyObserver keyObserver = nullptr;
+    std::vector<memory::ProgramRun> runs;
 } machine;
 
 bool HeadDue() { return !machine.keys.empty() && machine.keys.front().dueAt <= machine.elapsed; }
@@ -40,6 +41,9 @@ void Finish() {}
 namespace backend {
 void HandOver() {}
 void TakeBack() {}
+void ProgramRan(const std::string& path, const std::vector<std::string>& arguments, int result) {
+    machine.runs.push_back(memory::ProgramRun{path, arguments, result});
+}
 void Shutdown() {}
 }  // namespace backend
 
@@ -106,7 +110,6 @@ void Reset() {
     machine = MemoryMachine{};
     ResetScreenState(3);
     Screen().cursorShape = StartCursorShape;
-    ClearRecordedRuns();
     ResetHeapCounters();
 }
 
@@ -142,7 +145,7 @@ void SetPrinter(PrinterMode mode) { machine.printerMode = mode; }
 const std::string& PrinterBytes() { return machine.printed; }
 int PrintJobs() { return machine.jobs; }
 
-const std::vector<ProgramRun>& ProgramRuns() { return RecordedRuns(); }
+const std::vector<ProgramRun>& ProgramRuns() { return machine.runs; }
 
 std::uint8_t CharAt(int column, int row) { return ScreenMemory()[((row - 1) * ScreenColumns() + (column - 1)) * 2]; }
 std::uint8_t AttrAt(int column, int row) {

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "platform/terminal_internal.h"
+#include "platform/terminal/terminal_internal.h"
 
 namespace platform::terminal {
 

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/keydecode.h"
+#include "platform/terminal/keydecode.h"
 
 struct screen;
 

@@ -12,19 +12,16 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/backend.h"
 #include "platform/cp850.h"
-#include "platform/memory.h"
+#include "platform/internal/backend.h"
+#include "platform/internal/shared.h"
 #include "platform/platform.h"
-#include "platform/process_internal.h"
 
 extern char** environ;
 
 namespace platform {
 
 namespace {
-std::vector<memory::ProgramRun> runs;
-
 // Spawns path with arguments; with a name holding no "/", PATH is searched. The child gets the
 // given descriptors as its standard input and output (or keeps ours when -1).
 int Spawn(const std::string& path, const std::vector<std::string>& arguments, int in, int out, int err, pid_t& pid) {
@@ -83,12 +80,9 @@ int RunProgram(const std::string& path, const std::vector<std::string>& argument
     int rc = Spawn(path, arguments, -1, -1, -1, pid);
     if (rc == 0) WaitFor(pid);
     backend::TakeBack();
-    runs.push_back(memory::ProgramRun{path, arguments, rc});
+    backend::ProgramRan(path, arguments, rc);
     return rc;
 }
-
-const std::vector<memory::ProgramRun>& RecordedRuns() { return runs; }
-void ClearRecordedRuns() { runs.clear(); }
 
 std::optional<std::string> GetEnvironment(const std::string& name) {
     const char* v = std::getenv(name.c_str());

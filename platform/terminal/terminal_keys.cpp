@@ -10,9 +10,9 @@
 #include <chrono>
 #include <deque>
 
-#include "platform/keydecode.h"
 #include "platform/platform.h"
-#include "platform/terminal_internal.h"
+#include "platform/terminal/keydecode.h"
+#include "platform/terminal/terminal_internal.h"
 
 namespace platform {
 

@@ -13,8 +13,8 @@
 #include <cwchar>
 
 #include "platform/cp850.h"
-#include "platform/screen_state.h"
-#include "platform/terminal_internal.h"
+#include "platform/internal/screen_state.h"
+#include "platform/terminal/terminal_internal.h"
 
 namespace platform::terminal {
 

@@ -14,10 +14,10 @@
 #include <ctime>
 #include <iterator>
 
-#include "platform/backend.h"
+#include "platform/internal/backend.h"
+#include "platform/internal/shared.h"
 #include "platform/platform.h"
-#include "platform/process_internal.h"
-#include "platform/terminal_internal.h"
+#include "platform/terminal/terminal_internal.h"
 
 namespace platform {
 
@@ -189,6 +189,9 @@ void TakeBack() {
     ForgetShown();
     Present();
 }
+
+// The terminal keeps no record of the programs it ran.
+void ProgramRan(const std::string&, const std::vector<std::string>&, int) {}
 
 void Shutdown() { Finish(); }
 }  // namespace backend

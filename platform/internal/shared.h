@@ -2,14 +2,9 @@
 #pragma once
 
 #include <string_view>
-#include <vector>
-
-#include "platform/memory.h"
 
 namespace platform {
 
-const std::vector<memory::ProgramRun>& RecordedRuns();
-void ClearRecordedRuns();
 void ResetHeapCounters();
 
 // The print spooler `lp` found on PATH, fed through a pipe; its own output goes nowhere.

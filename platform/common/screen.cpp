@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/internal/screen_state.h"
 #include "platform/platform.h"
-#include "platform/screen_state.h"
 
 namespace platform {
 
