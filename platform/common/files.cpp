@@ -231,9 +231,9 @@ bool RemoveReadPart(TextFile& file) {
     if (file.mode != TextFile::Mode::Reading) return Fail(file, EBADF);
     const int fd = ::open(file.name.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return Fail(file, errno);
-    struct stat reading {}, now{};
-    bool ok = ::fstat(file.fd, &reading) == 0 && ::fstat(fd, &now) == 0 && Lock(fd, LOCK_EX) &&
-              ::fstat(fd, &now) == 0;
+    struct stat reading {
+    }, now{};
+    bool ok = ::fstat(file.fd, &reading) == 0 && ::fstat(fd, &now) == 0 && Lock(fd, LOCK_EX) && ::fstat(fd, &now) == 0;
     int e = errno;
     if (ok && (now.st_dev != reading.st_dev || now.st_ino != reading.st_ino)) {
         ok = false;  // another file has taken the name: it is not what was read
@@ -245,9 +245,9 @@ bool RemoveReadPart(TextFile& file) {
     std::uint64_t keepFrom = file.size;
     if (ok) {
         std::string tail(file.sizeTail.size(), '\0');
-        const bool whole = length >= file.size && ReadAt(fd, tail.data(), tail.size(),
-                                                          static_cast<off_t>(file.size - tail.size())) ==
-                                                      static_cast<ssize_t>(tail.size()) &&
+        const bool whole = length >= file.size &&
+                           ReadAt(fd, tail.data(), tail.size(), static_cast<off_t>(file.size - tail.size())) ==
+                               static_cast<ssize_t>(tail.size()) &&
                            tail == file.sizeTail;
         if (!whole) {
             const auto cut = file.sizeTail.find(static_cast<char>(CtrlZ));

@@ -109,7 +109,7 @@ PrintEnd PrinterClose(bool whole) {
     if (!machine.printerOpen) return PrintEnd::Failed;
     machine.printerOpen = false;
     PrintEnd end = !whole || machine.printerFailed || machine.printerMode == PrinterMode::Refuses ? PrintEnd::Failed
-                                                                                                   : PrintEnd::Printed;
+                                                                                                  : PrintEnd::Printed;
     if (machine.printerMode == PrinterMode::Spooler) {
         const PrintEnd spooled = SpoolerClose(whole);
         if (end == PrintEnd::Printed || spooled != PrintEnd::Failed) end = spooled;
