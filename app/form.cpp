@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 
 #include "app/capture.h"
 #include "app/programstate.h"
@@ -186,8 +187,8 @@ void ShowResults(double declinationValue, double variationValue) {
 }
 
 void CalculateDeclination() {
-    const double x = programState.latitude * 180 / M_PI + LatitudeShift;
-    const double y = programState.longitude * 180 / M_PI + LongitudeShift;
+    const double x = programState.latitude * 180 / std::numbers::pi + LatitudeShift;
+    const double y = programState.longitude * 180 / std::numbers::pi + LongitudeShift;
     const double t = DecimalYear(programState.date) - ModelEpoch;
     programState.declination = EvaluateDeclination(y, x, t);
     programState.annualVariation = EvaluateAnnualVariation(y, x, t);

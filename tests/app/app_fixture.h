@@ -67,7 +67,8 @@ inline void ArmSnapshots() {
 }
 inline std::string SnapshotText(int column, int row, int count) {
     std::string s;
-    for (int i = 0; i < count; ++i) s.push_back(static_cast<char>(snapshot[static_cast<std::size_t>(((row - 1) * 80 + column - 1 + i) * 2)]));
+    for (int i = 0; i < count; ++i)
+        s.push_back(static_cast<char>(snapshot[static_cast<std::size_t>(((row - 1) * 80 + column - 1 + i) * 2)]));
     return s;
 }
 constexpr int SnapshotPause = 100;
