@@ -154,8 +154,8 @@ bool EditObservation() {
         }
 
         switch (key) {
-            case KeyUp: field = field == 1 ? 3 : field - 1; break;
-            case KeyDown: field = field == 3 ? 1 : field + 1; break;
+            case KeyUp: field = static_cast<std::int16_t>(field == 1 ? 3 : field - 1); break;
+            case KeyDown: field = static_cast<std::int16_t>(field == 3 ? 1 : field + 1); break;
             case KeyEnter: ++field; break;
             case KeyCtrlX: CaptureScreen(); break;
             default: break;
