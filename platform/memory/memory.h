@@ -35,6 +35,8 @@ void SetTime(TimeOfDay time);
 void SetDate(CalendarDay date);
 // Hundredths of a second the clock has moved on since the last Reset.
 long ElapsedHundredths();
+// Key waits since the last Reset that slept (each one a wake-up of the real program).
+long Wakeups();
 
 // The printer behind PRN.
 enum class PrinterMode {
