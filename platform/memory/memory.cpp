@@ -22,6 +22,7 @@ struct MemoryMachine {
     long lastDue = 0;
     long elapsed = 0;
     long wakeups = 0;
+    long lateWakeUps = 0;
     long startOfDay = 10L * 360000;  // 10:00:00.00
     CalendarDay date{1998, 3, 5};
     memory::PrinterMode printerMode = memory::PrinterMode::Works;
@@ -58,13 +59,14 @@ KeyEvent ReadKey() {
     return key;
 }
 
-// The clock jumps to the deadline or to the moment the next key is there, whichever comes first.
+// The clock jumps to the deadline (plus the late wake-ups) or to the moment the next key is
+// there, whichever comes first.
 void WaitForKey(int hundredths) {
     if (machine.keys.empty() && machine.keyObserver) machine.keyObserver();
     if (machine.keys.empty()) throw memory::KeysExhausted{};
     ++machine.wakeups;
     long until = std::max(machine.keys.front().dueAt, machine.elapsed);
-    if (hundredths >= 0) until = std::min(until, machine.elapsed + hundredths);
+    if (hundredths >= 0) until = std::min(until, machine.elapsed + hundredths + machine.lateWakeUps);
     machine.elapsed = until;
 }
 
@@ -147,6 +149,7 @@ void SetTime(TimeOfDay time) {
 void SetDate(CalendarDay date) { machine.date = date; }
 long ElapsedHundredths() { return machine.elapsed; }
 long Wakeups() { return machine.wakeups; }
+void SetLateWakeUps(int hundredths) { machine.lateWakeUps = hundredths; }
 
 void SetPrinter(PrinterMode mode) { machine.printerMode = mode; }
 const std::string& PrinterBytes() { return machine.printed; }

@@ -37,6 +37,9 @@ void SetDate(CalendarDay date);
 long ElapsedHundredths();
 // Key waits since the last Reset that slept (each one a wake-up of the real program).
 long Wakeups();
+// Every key wait with a deadline wakes this many hundredths after it, as on a busy or stopped
+// machine; a key still wakes it at once.
+void SetLateWakeUps(int hundredths);
 
 // The printer behind PRN.
 enum class PrinterMode {
