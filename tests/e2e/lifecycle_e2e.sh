@@ -6,15 +6,8 @@ set -u
 socket_prefix=vort-lifecycle
 source "$(dirname "$0")/vort_tmux.sh"
 
-# Runs a shell command line in a fresh pane (80 x $2 rows) and folder; the line should end by
-# echoing the exit status.
-run() {
-    "$tmux" -L "$socket" kill-server >/dev/null 2>&1
-    rm -rf "$work/run"
-    mkdir "$work/run"
-    "$tmux" -L "$socket" -f "$work/tmux.conf" new-session -d -s "$session" -x 80 -y "$2" -c "$work/run" \
-        "$1; sleep 60" || fail "tmux did not start"
-}
+# Runs a shell command line in a fresh pane of 80 x $2; the line ends by echoing the exit status.
+run() { fresh_pane "$1; sleep 60" "$2"; }
 modes='echo "modes:$(stty -a | tr " ;" "\n\n" | grep -xE -- "-?(icanon|echo)" | tr "\n" " ")"'
 
 scenario="no terminal: standard input at its end"
@@ -71,7 +64,7 @@ keys M-n
 sleep 0.3
 keys C-x
 sleep 1
-pid=$(pgrep -f -- "^$vort\$" | head -1)
+pid=$(vort_pid)
 [ -n "$pid" ] && kill -s TERM "$pid"
 for i in $(seq 1 100); do screen | grep -q "^exit=" && break; sleep 0.1; done
 screen | grep -q "^exit=153" && fail "ended by SIGXFSZ"

@@ -11,22 +11,10 @@ source "$(dirname "$0")/vort_tmux.sh"
 # Starts vort in a fresh pane and folder; when it has ended, the pane shows its exit status and
 # the terminal modes that stty finds.
 start() {
-    "$tmux" -L "$socket" kill-server >/dev/null 2>&1
-    rm -rf "$work/run"
-    mkdir "$work/run"
-    "$tmux" -L "$socket" -f "$work/tmux.conf" new-session -d -s "$session" -x 80 -y 25 -c "$work/run" \
-        "env LC_ALL=C.UTF-8 '$vort'; echo \"exit=\$?\"; echo \"modes:\$(stty -a | tr ' ;' '\n\n' | grep -xE -- '-?(icanon|echo)' | tr '\n' ' ')\"; sleep 60" ||
-        fail "tmux did not start"
+    fresh_pane "env LC_ALL=C.UTF-8 '$vort'; echo \"exit=\$?\"; echo \"modes:\$(stty -a | tr ' ;' '\n\n' | grep -xE -- '-?(icanon|echo)' | tr '\n' ' ')\"; sleep 60"
     wait_for "Pressione ENTER para continuar ..."
     keys Enter
     wait_for "[Sair]"
-}
-
-# The pid of vort, the child of the pane's shell.
-vort_pid() {
-    local shell
-    shell=$("$tmux" -L "$socket" display-message -p -t "$session" '#{pane_pid}')
-    pgrep -P "$shell" -x "$(basename "$vort")" | head -1
 }
 
 expect_log_whole() {
@@ -79,20 +67,13 @@ done
 # terminal is taken again and the whole screen drawn anew, and the program goes on. A shell with
 # job control runs it here, as a user's does (a stop is void in a group without one).
 scenario="SIGTSTP then SIGCONT"
-"$tmux" -L "$socket" kill-server >/dev/null 2>&1
-rm -rf "$work/run"
-mkdir "$work/run"
-"$tmux" -L "$socket" -f "$work/tmux.conf" new-session -d -s "$session" -x 80 -y 25 -c "$work/run" \
-    "env -i PATH=\"$PATH\" TERM=xterm-256color LC_ALL=C.UTF-8 PS1='$ ' bash --norc --noprofile -i" ||
-    fail "tmux did not start"
+fresh_pane "env -i PATH=\"$PATH\" TERM=xterm-256color LC_ALL=C.UTF-8 PS1='$ ' bash --norc --noprofile -i"
 sleep 0.5
 keys -l -- "'$vort'"
 keys Enter
 wait_for "Pressione ENTER para continuar ..."
 keys Enter
 wait_for "[Sair]"
-keys M-n
-sleep 0.3
 pid=$(vort_pid)
 [ -n "$pid" ] || fail "vort is not running"
 kill -s TSTP "$pid"
@@ -106,12 +87,7 @@ keys -l -- "fg"
 keys Enter
 wait_for "[Sair]"
 case "$(pane_modes)" in "-icanon -echo "*) ;; *) fail "continued, the terminal is not raw again: $(pane_modes)" ;; esac
-keys -l -- "-22.54"
-keys Enter
-keys -l -- "-43.12"
-keys Enter
-keys -l -- "15031996"
-wait_for "-21°01'37\""
+observe
 kill -s TERM "$pid"
 sleep 0.5
 keys -l -- "echo \"exit=\$?\"; echo \"modes:\$(stty -a | tr ' ;' '\n\n' | grep -xE -- '-?(icanon|echo)' | tr '\n' ' ')\""
