@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need from Debian's packages, when it is missing.
+# Installs what the build, the tests and the benchmarks need from Debian's packages, when it is
+# missing (dialog and whiptail are the peers the program benchmark measures beside vort).
 set -euo pipefail
 need=()
 for pkg in cmake g++ libncurses-dev libgtest-dev libbenchmark-dev tmux clang libclang-rt-14-dev valgrind \
-  clang-format clang-tidy; do
+  clang-format clang-tidy dialog whiptail; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
 if [ ${#need[@]} -gt 0 ]; then

@@ -212,10 +212,15 @@ bool ReadLine(TextFile& file, std::string& line, std::size_t maxLength) {
     line.clear();
     if (file.mode != TextFile::Mode::Reading) return Fail(file, EBADF);
     file.error = 0;
+    // The line's bytes are taken a stretch of the piece at a time, up to its end or the piece's.
+    static constexpr char Ends[] = {'\r', '\n', CtrlZ};
     int c = Peek(file);
-    for (; c >= 0 && c != CtrlZ && c != '\r' && c != '\n'; c = Peek(file)) {
-        if (line.size() < maxLength) line.push_back(static_cast<char>(c));
-        ++file.readPos;
+    while (c >= 0 && c != CtrlZ && c != '\r' && c != '\n') {
+        const std::string_view rest = std::string_view(file.readBuffer).substr(file.readPos);
+        const std::size_t stretch = std::min(rest.find_first_of(std::string_view(Ends, 3)), rest.size());
+        if (line.size() < maxLength) line.append(rest.substr(0, std::min(stretch, maxLength - line.size())));
+        file.readPos += stretch;
+        c = Peek(file);
     }
     if (c == '\r') {
         ++file.readPos;
