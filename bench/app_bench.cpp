@@ -137,17 +137,23 @@ void BM_AnnouncementOnTerminal(benchmark::State& state) {
 }
 BENCHMARK(BM_AnnouncementOnTerminal)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
+// Starts the program and takes it past the announcement to the menu bar, waiting at its menu.
+bool StartAtMenu(Terminal& terminal, benchmark::State& state) {
+    double seconds = 0;
+    if (!StartAtPrompt(terminal, state, seconds)) return false;
+    terminal.Send("\r");
+    terminal.ReadUntil(MenuBarEnd, std::chrono::seconds(5));
+    terminal.ReadUntilQuiet(200);
+    return true;
+}
+
 // The real program waiting for a key for 10 seconds at the menu and in the latitude field.
 void BM_WaitingOnTerminal(benchmark::State& state) {
     EnterEmptyFolder();
     bench::Waiting atMenu, inField;
     for (auto _ : state) {
         Terminal terminal;
-        double seconds = 0;
-        if (!StartAtPrompt(terminal, state, seconds)) return;
-        terminal.Send("\r");
-        terminal.ReadUntil(MenuBarEnd, std::chrono::seconds(5));
-        terminal.ReadUntilQuiet(200);
+        if (!StartAtMenu(terminal, state)) return;
         atMenu = bench::MeasureWaiting(terminal, std::chrono::seconds(10));
         terminal.Send("\x1bn");
         terminal.ReadUntilQuiet(200);
@@ -192,11 +198,7 @@ BENCHMARK(BM_PeerWaitingAtMenu)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->
 void BM_LoneEscapeOnTerminal(benchmark::State& state) {
     EnterEmptyFolder();
     Terminal terminal;
-    double seconds = 0;
-    if (!StartAtPrompt(terminal, state, seconds)) return;
-    terminal.Send("\r");
-    terminal.ReadUntil(MenuBarEnd, std::chrono::seconds(5));
-    terminal.ReadUntilQuiet(200);
+    if (!StartAtMenu(terminal, state)) return;
     for (auto _ : state) {
         terminal.Send("\x1bn");
         terminal.ReadUntilQuiet(200);

@@ -59,6 +59,18 @@ class FaultTest : public AppTest {
         AppTest::TearDown();
     }
 
+    // Prints go to the real spooler path, with only the folder bin (where a test puts its `lp`
+    // stand-in) on PATH; returns the PATH to put back.
+    std::string PrintThroughStandIns(const std::filesystem::path& bin) {
+        const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+        ::setenv("PATH", bin.c_str(), 1);
+        InitToolkit();
+        ArmSnapshots();
+        memory::SetPrinter(memory::PrinterMode::Spooler);
+        platform::AssignFile(programState.logFile, "VORT.OUT");
+        return path;
+    }
+
     // A tmpfs of the given options on a folder of its own, which becomes the current folder.
     // Needs the right to mount; false when the machine refuses, with the reason.
     bool MountDisk(const char* options, unsigned long flags, std::string& reason) {
@@ -207,13 +219,8 @@ TEST_F(FaultTest, SpoolerThatFailsKeepsTheLogWholeAndSaysSo) {
         {"lp works", "#!/bin/sh\n/bin/cat >printed\n", true, true},
     };
     const std::string log = LongLog();
-    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
     const auto bin = folder_ / "bin";
-    ::setenv("PATH", bin.c_str(), 1);
-    InitToolkit();
-    ArmSnapshots();
-    memory::SetPrinter(memory::PrinterMode::Spooler);
-    platform::AssignFile(programState.logFile, "VORT.OUT");
+    const std::string path = PrintThroughStandIns(bin);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(bin);
@@ -262,15 +269,10 @@ TEST_F(FaultTest, SpoolerThatHangsIsGivenUpOrStoppedWithEscAndTheLogKept) {
     // Large enough that a spooler that reads nothing fills its pipe.
     std::string log;
     while (log.size() < 300'000) log += LongLog();
-    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
     const auto bin = folder_ / "bin";
-    ::setenv("PATH", bin.c_str(), 1);
+    const std::string path = PrintThroughStandIns(bin);
     std::filesystem::create_directory(bin);
     const std::string sleep = std::to_string(100000 + ::getpid());
-    InitToolkit();
-    ArmSnapshots();
-    memory::SetPrinter(memory::PrinterMode::Spooler);
-    platform::AssignFile(programState.logFile, "VORT.OUT");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::string script = c.script;
