@@ -2,7 +2,7 @@
 # Installs what the build and the tests need from Debian's packages, when it is missing.
 set -euo pipefail
 need=()
-for pkg in cmake g++ libncurses-dev libgtest-dev libbenchmark-dev tmux clang libclang-rt-14-dev valgrind; do
+for pkg in cmake g++ libncurses-dev libgtest-dev libbenchmark-dev tmux clang libclang-rt-14-dev valgrind locales; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
 if [ ${#need[@]} -gt 0 ]; then
@@ -10,6 +10,17 @@ if [ ${#need[@]} -gt 0 ]; then
     apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}"
   else
     echo "missing packages: ${need[*]} (install them with: sudo apt-get install ${need[*]})" >&2
+    exit 1
+  fi
+fi
+# The users' own locale, under which the tests run as well as under C.UTF-8.
+if ! locale -a 2>/dev/null | grep -qix 'pt_BR\.utf-\?8'; then
+  if [ "$(id -u)" = 0 ]; then
+    sed -i 's/^# *\(pt_BR\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    grep -qx 'pt_BR.UTF-8 UTF-8' /etc/locale.gen || echo 'pt_BR.UTF-8 UTF-8' >> /etc/locale.gen
+    locale-gen >/dev/null
+  else
+    echo "locale pt_BR.UTF-8 missing (enable it in /etc/locale.gen and run: sudo locale-gen)" >&2
     exit 1
   fi
 fi

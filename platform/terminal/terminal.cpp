@@ -128,7 +128,10 @@ TerminalState& Term() { return state; }
 void Start() {
     using namespace terminal;
     if (state.started) return;
+    // The characters follow the user's locale; numbers never do: the system writes and reads
+    // them with a full stop whatever the locale says.
     std::setlocale(LC_ALL, "");
+    std::setlocale(LC_NUMERIC, "C");
     state.tty = std::fopen("/dev/tty", "r+");
     // Without a controlling terminal, standard input and output are the terminal.
     struct screen* screen = state.tty ? newterm(nullptr, state.tty, state.tty) : newterm(nullptr, stdout, stdin);
