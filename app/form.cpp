@@ -94,6 +94,8 @@ bool EditObservation() {
     std::string shown;      // the text the form gave that field
     bool keepText = false;  // enter the field again with the text as typed
     for (;;) {
+        // A text kept from a refusal is read again when the field is left, edited or not.
+        const bool kept = keepText;
         // Prepare the field; the date field is entered here and checked against the period.
         if (field == FieldDate) {
             key = EditDate(FieldColumn, DateRow, FormPalette, programState.date);
@@ -110,8 +112,9 @@ bool EditObservation() {
             key = EditField(buffer, FieldColumn, RowOf(field), FieldWidth, FormPalette);
         }
 
-        if (key & TextChangedFlag) {
-            key &= 0x1FF;
+        const bool changed = (key & TextChangedFlag) != 0 || kept;
+        key &= 0x1FF;
+        if (changed) {
             // The text the form showed stands for the stored value itself, never rounded to
             // the decimals shown.
             if (field != FieldDate && buffer != shown) {

@@ -205,6 +205,38 @@ TEST_F(FormTest, LimitBoxesAndWhereTheEntryResumes) {
     }
 }
 
+TEST_F(FormTest, PositionLimitsHoldToTheSecond) {
+    // Values that straddle each limit, a second apart in packed DMS.
+    constexpr int Accepted = 0;  // else the field whose box is shown, answered with Ok
+    struct Case {
+        std::string_view latitude, longitude;
+        double latitudeDegrees, longitudeDegrees;  // what the state holds afterwards
+        int resumesAt;
+    };
+    const double south = 35 + 59 / 60.0, north = 7 + 59 / 60.0, east = 20, west = 74 + 59 / 60.0;
+    const Case cases[] = {
+        {"-35.5956", "43", -(south + 56 / 3600.0), -43, Accepted},
+        {"-35.5957", "43", -(south + 57 / 3600.0), -43, 1},
+        {"35.5956", "43", -(south + 56 / 3600.0), -43, Accepted},  // south by the sign rule
+        {"35.5957", "43", -(south + 57 / 3600.0), -43, 1},
+        {"7.5933", "43", north + 33 / 3600.0, -43, Accepted},
+        {"7.5934", "43", -(north + 34 / 3600.0), -43, Accepted},  // beyond the north: south
+        {"-7.5934", "43", -(north + 34 / 3600.0), -43, Accepted},
+        {"-22", "20.0008", -22, -(east + 8 / 3600.0), Accepted},
+        {"-22", "-20.0007", -22, -(east + 7 / 3600.0), 2},
+        {"-22", "74.5940", -22, -(west + 40 / 3600.0), Accepted},
+        {"-22", "-74.5941", -22, -(west + 41 / 3600.0), 2},
+    };
+    for (const auto& c : cases) {
+        PushPosition(c.latitude, c.longitude);
+        memory::PushKey(Enter);  // leaves the date field
+        if (c.resumesAt == Accepted) EXPECT_TRUE(EditObservation()) << c.latitude << " / " << c.longitude;
+        else EXPECT_EQ(FieldAfter({Enter}), c.resumesAt) << c.latitude << " / " << c.longitude;
+        EXPECT_NEAR(programState.latitude / Degree, c.latitudeDegrees, 1e-9) << c.latitude;
+        EXPECT_NEAR(programState.longitude / Degree, c.longitudeDegrees, 1e-9) << c.longitude;
+    }
+}
+
 TEST_F(FormTest, BoxesSayWhatIsOutOfLimits) {
     struct Case {
         std::string_view toTheBox;
