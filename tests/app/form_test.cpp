@@ -1,6 +1,7 @@
 // The form: reading numbers, the sign rules, the limit boxes, moving between fields, Esc,
 // Ctrl-X and the result lines.
 #include <cfloat>
+#include <clocale>
 #include <cmath>
 #include <initializer_list>
 #include <optional>
@@ -84,6 +85,20 @@ TEST(ReadPackedAngle, TakesOnlyMinutesAndSecondsBelowSixty) {
         {"1.06e1", false},  {"5960e-4", false},    {"abc", false},      {"", false},
     };
     for (const auto& c : cases) EXPECT_EQ(ReadPackedAngle(c.text).has_value(), c.taken) << c.text;
+}
+
+TEST(Numbers, AreWrittenAndReadWithAFullStopInTheUsersLocale) {
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    if (!std::setlocale(LC_ALL, "pt_BR.UTF-8"))
+        GTEST_SKIP() << "the locale pt_BR.UTF-8 is not installed (tools/install-deps.sh generates it)";
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",") << "the locale's own decimal mark";
+    EXPECT_EQ(AngleText(-(22 + 54 / 60.0) * Degree, 4), " -22°54'00\""_cp850);
+    EXPECT_EQ(AngleText(-13.990855321 * Degree, 6), " -13°59'27.08\""_cp850);
+    EXPECT_EQ(EntryText(-(22 + 54 / 60.0)), "-22.9000");
+    EXPECT_EQ(FixedText(-22.54, 4), "-22.5400");
+    EXPECT_EQ(ReadNumber("-22.54"), -22.54);
+    EXPECT_EQ(ReadNumber("-22,54"), -22.54);
+    std::setlocale(LC_ALL, previous.c_str());
 }
 
 class FormTest : public AppTest {

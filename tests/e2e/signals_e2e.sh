@@ -14,7 +14,7 @@ start() {
     rm -rf "$work/run"
     mkdir "$work/run"
     "$tmux" -L "$socket" -f "$work/tmux.conf" new-session -d -s "$session" -x 80 -y 25 -c "$work/run" \
-        "env LC_ALL=C.UTF-8 '$vort'; echo \"exit=\$?\"; echo \"modes:\$(stty -a | tr ' ;' '\n\n' | grep -xE -- '-?(icanon|echo)' | tr '\n' ' ')\"; sleep 60" ||
+        "env LC_ALL=$vort_locale '$vort'; echo \"exit=\$?\"; echo \"modes:\$(stty -a | tr ' ;' '\n\n' | grep -xE -- '-?(icanon|echo)' | tr '\n' ' ')\"; sleep 60" ||
         fail "tmux did not start"
     wait_for "Pressione ENTER para continuar ..."
     keys Enter
