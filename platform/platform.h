@@ -139,6 +139,7 @@ std::string DirectoryPart(std::string_view path);
 // Writes code page 850 text to standard output in the locale's encoding (UTF-8 under a UTF-8
 // locale). Returns 0 or the system's error number.
 int StdoutWrite(std::string_view cp850);
+int StderrWrite(std::string_view cp850);  // the same on standard error
 int StdoutFlush();
 // The run-time error report: gives the terminal back, writes
 // "Runtime error NNN at XXXX:XXXX." CR LF to standard output and ends with exit code NNN.
