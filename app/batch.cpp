@@ -168,10 +168,11 @@ BatchLine ReadBatchLine(std::string_view line, std::size_t number, bool headerPo
 }
 
 namespace {
-void EndLine(BatchReader& reader, const BatchSink& sink) {
+// Ends the line `line`: the reader's own copy, or a whole line still in the bytes fed.
+void EndLine(BatchReader& reader, std::string_view line, const BatchSink& sink) {
     ++reader.number;
     const BatchLine result = reader.overlong ? Refusal("linha longa demais (mais de 4096 bytes)")
-                                             : ReadBatchLine(reader.line, reader.number, reader.headerPossible);
+                                             : ReadBatchLine(line, reader.number, reader.headerPossible);
     // The first line that is neither blank nor a comment ends the chance of a header.
     if (result.kind != BatchLine::Skipped) reader.headerPossible = false;
     if (result.kind == BatchLine::Refused) ++reader.refused;
@@ -185,22 +186,25 @@ void FeedBatch(BatchReader& reader, std::string_view bytes, const BatchSink& sin
     while (!bytes.empty()) {
         const std::size_t end = bytes.find('\n');
         const std::string_view piece = bytes.substr(0, end);
-        if (!reader.overlong) {
-            if (reader.line.size() + piece.size() > BatchLineLimit + 1) {  // room for a CR
+        // Room for a CR after the longest line.
+        const bool fits = reader.line.size() + piece.size() <= BatchLineLimit + 1;
+        if (end != std::string_view::npos && reader.line.empty() && !reader.overlong && fits) {
+            EndLine(reader, piece, sink);  // a whole line in the bytes: read where it lies
+        } else {
+            if (!reader.overlong && !fits) {
                 reader.overlong = true;
                 reader.line.clear();
-            } else {
-                reader.line.append(piece);
             }
+            if (!reader.overlong) reader.line.append(piece);
+            if (end == std::string_view::npos) return;
+            EndLine(reader, reader.line, sink);
         }
-        if (end == std::string_view::npos) return;
-        EndLine(reader, sink);
         bytes.remove_prefix(end + 1);
     }
 }
 
 void FinishBatch(BatchReader& reader, const BatchSink& sink) {
-    if (!reader.line.empty() || reader.overlong) EndLine(reader, sink);
+    if (!reader.line.empty() || reader.overlong) EndLine(reader, reader.line, sink);
 }
 
 int RunBatch(std::string_view path) {
