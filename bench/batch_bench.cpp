@@ -53,8 +53,8 @@ void BM_BatchLines(benchmark::State& state) {
         benchmark::DoNotOptimize(out);
         if (reader.refused != 0) state.SkipWithError("points refused");
     }
-    state.counters["points/s"] =
-        benchmark::Counter(static_cast<double>(PointCount * state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["points/s"] = benchmark::Counter(
+        static_cast<double>(PointCount) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_BatchLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -71,8 +71,8 @@ void BM_ModelAlone(benchmark::State& state) {
             benchmark::DoNotOptimize(ComputeObservation(latitudes[k], longitudes[k], date));
         }
     }
-    state.counters["points/s"] =
-        benchmark::Counter(static_cast<double>(PointCount * state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["points/s"] = benchmark::Counter(
+        static_cast<double>(PointCount) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ModelAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -94,8 +94,8 @@ void BM_BatchProgram(benchmark::State& state) {
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("vort --batch failed");
     }
     std::filesystem::remove(file);
-    state.counters["points/s"] =
-        benchmark::Counter(static_cast<double>(PointCount * state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["points/s"] = benchmark::Counter(
+        static_cast<double>(PointCount) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_BatchProgram)->Unit(benchmark::kMillisecond)->UseRealTime();
 
