@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cmath>
 #include <initializer_list>
+#include <numbers>
 #include <optional>
 
 #include "app/flow.h"
@@ -17,7 +18,7 @@
 namespace apptest {
 namespace {
 
-constexpr double Degree = M_PI / 180;
+constexpr double Degree = std::numbers::pi / 180;
 
 constexpr std::optional<double> NoNumber = std::nullopt;
 
