@@ -1,5 +1,6 @@
 #include "app/batch.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -32,11 +33,10 @@ std::string_view Trim(std::string_view text) {
 
 // Bytes of text: anything but the control characters (the tab aside) and DEL.
 bool IsText(std::string_view line) {
-    for (const char c : line) {
+    return std::ranges::all_of(line, [](char c) {
         const auto byte = static_cast<unsigned char>(c);
-        if ((byte < 0x20 && c != '\t') || byte == 0x7F) return false;
-    }
-    return true;
+        return (byte >= 0x20 || c == '\t') && byte != 0x7F;
+    });
 }
 
 // The fields of a point line: split at ";" when it has one, else at tabs when it has one, else

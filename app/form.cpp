@@ -20,11 +20,12 @@ namespace {
 constexpr Palette FormPalette = 3;
 constexpr Palette WarningPalette = 4;
 constexpr std::uint16_t WarningBox = BoxWarning | BoxOk;
+// A key code without the entry fields' change flag.
+constexpr KeyCode KeyCodeBits = 0x1FF;
 
 constexpr std::uint8_t LabelColumn = 2;
 constexpr std::uint8_t FieldColumn = 15;
 constexpr std::uint16_t FieldWidth = 12;  // aligned left
-constexpr std::uint8_t DateRow = 4;
 constexpr std::uint8_t ResultColumn = 18;
 constexpr std::uint8_t DeclinationRow = 6;
 constexpr std::uint8_t VariationRow = 7;
@@ -98,7 +99,7 @@ bool EditObservation() {
         const bool kept = keepText;
         // Prepare the field; the date field is entered here and checked against the period.
         if (field == FieldDate) {
-            key = EditDate(FieldColumn, DateRow, FormPalette, programState.date);
+            key = EditDate(FieldColumn, RowOf(FieldDate), FormPalette, programState.date);
             if (!DateWithin(programState.date)) {
                 // Neither answer moves the entry: the date field is entered again.
                 Warn(FaultDateOutside);
@@ -113,7 +114,7 @@ bool EditObservation() {
         }
 
         const bool changed = (key & TextChangedFlag) != 0 || kept;
-        key &= 0x1FF;
+        key &= KeyCodeBits;
         if (changed) {
             // The text the form showed stands for the stored value itself, never rounded to
             // the decimals shown.
@@ -175,6 +176,6 @@ void CalculateDeclination() {
 void ClearForm() {
     FillAt(PositionAreaColumn, RowOf(FieldLatitude), PositionAreaWidth, ' ', FormAttr);
     FillAt(PositionAreaColumn, RowOf(FieldLongitude), PositionAreaWidth, ' ', FormAttr);
-    WriteAt(FieldColumn, DateRow, FormatDate(programState.date), FormAttr);
+    WriteAt(FieldColumn, RowOf(FieldDate), FormatDate(programState.date), FormAttr);
     ShowResults(0, 0);
 }
