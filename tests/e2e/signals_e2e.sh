@@ -25,6 +25,7 @@ expect_log_whole() {
 
 expect_terminal_back() {
     wait_for "exit=$1"
+    wait_for "modes:"  # echoed just after the exit status, and may lag behind it
     screen | grep -qx -- "modes:icanon echo *" || fail "the terminal is not back in its line mode: $(screen | grep modes:)"
     screen | grep -qF -- "$2" || fail "the last screen is not readable: no \"$2\""
 }
