@@ -8,6 +8,7 @@
 
 #include "app/capture.h"
 #include "app/programstate.h"
+#include "app/warning.h"
 #include "core/angles.h"
 #include "core/model.h"
 #include "dates/calendar.h"
@@ -22,8 +23,6 @@
 
 namespace {
 constexpr Palette FormPalette = 3;
-constexpr Palette WarningPalette = 4;
-constexpr std::uint16_t WarningBox = BoxWarning | BoxOk;
 
 constexpr std::uint8_t FieldColumn = 15;
 constexpr std::uint16_t FieldWidth = 12;  // aligned left

@@ -7,6 +7,7 @@
 // this header knows which one runs.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -93,29 +94,50 @@ CalendarDay GetDate();
 
 // ---------------------------------------------------------------- text files
 // A text file bound to a name. Writes are gathered and reach the file in one write when it is
-// closed, so that an entry appended to a log is whole or absent.
+// closed, so that an entry appended to a log is whole or absent. Only a regular file is ever
+// opened: a folder, a pipe, a socket or a device of that name (or a link to one) is refused at
+// once, never waited on. A file closes itself when it goes, whatever way out its owner takes.
 struct TextFile {
     std::string name;
     int fd = -1;
-    enum class Mode { Closed, Reading, Writing } mode = Mode::Closed;
+    enum class Mode { Closed, Reading, Writing, Replacing } mode = Mode::Closed;
     std::string pending;     // bytes written, not yet on the file
     std::string readBuffer;  // the file's bytes when reading
     std::size_t readPos = 0;
-    int error = 0;  // the last failure's system error number, 0 when none
+    std::string newName;  // when replacing: the new file, which takes the name at close
+    int error = 0;        // the last failure's system error number, 0 when none
+
+    TextFile() = default;
+    TextFile(TextFile&& other) noexcept;
+    TextFile& operator=(TextFile&& other) noexcept;
+    TextFile(const TextFile&) = delete;
+    TextFile& operator=(const TextFile&) = delete;
+    ~TextFile();
 };
+// The error of an open refused because the name is there but is not a regular file (a pipe, a
+// socket, a device); a folder gives EISDIR.
+constexpr int NotRegularFile = EINVAL;
+
 void AssignFile(TextFile& file, std::string_view name);
 bool ResetFile(TextFile& file);    // open for reading
 bool RewriteFile(TextFile& file);  // create, or empty, for writing
 // Opens an existing file for appending (fails when it is missing). When the file's last 128
 // bytes hold a character 26, it is first cut at the first of them.
 bool AppendFile(TextFile& file);
+// Opens a new file that replaces the named one when it is closed: the text goes to a new file
+// in the same folder, which then takes the name in one rename. The name so holds either the old
+// file or the whole new one, never part of it, and a link of that name is replaced rather than
+// written through.
+bool ReplaceFile(TextFile& file);
 bool WriteText(TextFile& file, std::string_view text);
 bool WriteLineEnd(TextFile& file);  // CR LF
 // Reads one line, ended by CR LF, LF or the end; at most maxLength characters are kept, the
 // rest of the line is skipped. Reading ends at the end of the file or at a character 26.
 bool ReadLine(TextFile& file, std::string& line, std::size_t maxLength = 255);
 bool EndOfFile(const TextFile& file);
-bool CloseFile(TextFile& file);  // writes what is pending; false when that fails
+// Writes what is pending; false when that fails, and then the file is as it was before it was
+// opened (an append is taken back, a replacement is dropped).
+bool CloseFile(TextFile& file);
 
 // ---------------------------------------------------------------- printer
 // The printer PRN. Open fails when the spooler cannot be started; Close tells whether the

@@ -14,6 +14,7 @@
 
 #include "platform/cp850.h"
 #include "platform/internal/backend.h"
+#include "platform/internal/fd_io.h"
 #include "platform/internal/shared.h"
 #include "platform/platform.h"
 
@@ -105,16 +106,7 @@ std::string DirectoryPart(std::string_view path) {
 
 int StdoutWrite(std::string_view cp850) {
     const std::string bytes = LocaleIsUtf8() ? Cp850ToUtf8(cp850) : std::string(cp850);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(1, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return 0;
+    return WriteAll(1, bytes);
 }
 
 int StdoutFlush() {
@@ -189,16 +181,7 @@ bool SpoolerWrite(std::string_view bytes) {
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     ::sigaction(SIGPIPE, &ignore, &previous);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(spooler.fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            spooler.failed = true;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
+    if (WriteAll(spooler.fd, bytes) != 0) spooler.failed = true;
     ::sigaction(SIGPIPE, &previous, nullptr);
     return !spooler.failed;
 }

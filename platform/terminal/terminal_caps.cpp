@@ -4,8 +4,7 @@
 #include <term.h>
 #include <unistd.h>
 
-#include <cerrno>
-
+#include "platform/internal/fd_io.h"
 #include "platform/terminal/terminal_internal.h"
 
 namespace platform::terminal {
@@ -62,15 +61,7 @@ std::string CursorStyleResetString() {
 
 void WriteToTerminal(const char* bytes, std::size_t size) {
     const int fd = Term().tty ? fileno(Term().tty) : 1;
-    while (size > 0) {
-        const ssize_t n = ::write(fd, bytes, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        bytes += n;
-        size -= static_cast<std::size_t>(n);
-    }
+    WriteAll(fd, std::string_view(bytes, size));
 }
 
 }  // namespace platform::terminal
