@@ -86,6 +86,8 @@ bool PrinterWrite(std::string_view bytes) {
     if (!machine.printerOpen) return false;
     if (machine.printerMode == PrinterMode::WriteFails) return !(machine.printerFailed = true);
     if (machine.printerMode == PrinterMode::Spooler && !SpoolerWrite(bytes)) return !(machine.printerFailed = true);
+    if (machine.printed.size() + machine.job.size() + bytes.size() > memory::PrinterCap)
+        throw memory::PrinterOverflow{};
     machine.job.append(bytes);
     return true;
 }

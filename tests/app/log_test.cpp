@@ -136,6 +136,21 @@ TEST_F(LogTest, ALogThatCannotBeAppendedToIsKeptWhole) {
     EXPECT_EQ(ReadFile("VORT.OUT"), log);
 }
 
+// A print that never ends meets the memory printer's cap and fails its test at once.
+TEST_F(LogTest, APrintThatNeverEndsStopsAtTheMemoryPrintersCap) {
+    ASSERT_TRUE(platform::PrinterOpen());
+    const std::string block(1 << 16, 'x');
+    std::size_t taken = 0;
+    EXPECT_THROW(
+        for (;;) {
+            platform::PrinterWrite(block);
+            taken += block.size();
+        },
+        memory::PrinterOverflow);
+    EXPECT_LE(taken, memory::PrinterCap);
+    EXPECT_GT(taken + block.size(), memory::PrinterCap);
+}
+
 TEST_F(LogTest, PrintsInPagesOf56ThenOf57LinesAndEmptiesTheLog) {
     struct Case {
         int lines;
