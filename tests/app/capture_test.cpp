@@ -116,7 +116,9 @@ TEST_F(CaptureTest, ACaptureThatCannotBeWrittenSaysSoAndKeepsTheOldOne) {
         struct rlimit limit = before;
         limit.rlim_cur = 2000;
         void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
-        if (!c.folder) ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        if (!c.folder) {
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        }
         CaptureScreen();
         ::setrlimit(RLIMIT_FSIZE, &before);
         std::signal(SIGXFSZ, previous);

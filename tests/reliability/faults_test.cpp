@@ -95,7 +95,7 @@ class FaultTest : public AppTest {
 };
 
 std::uint8_t AttrOf(const std::vector<std::uint8_t>& screen, int column, int row) {
-    return screen[((row - 1) * 80 + column - 1) * 2 + 1];
+    return screen[static_cast<std::size_t>(((row - 1) * 80 + column - 1) * 2 + 1)];
 }
 
 // The warning box of two lines as the screen of a stop shows it: the title "Aviso" in white on
