@@ -52,13 +52,7 @@ keys Enter
 wait_for "[Sair]"
 
 # One observation: computed, not recorded, and said so; the results are there once it is answered.
-keys M-n
-sleep 0.3
-keys -l -- "-22.54"
-keys Enter
-keys -l -- "-43.12"
-keys Enter
-keys -l -- "15031996"
+type_observation
 expect_box "Observação não registrada em VORT.OUT" "$reason"
 keys Enter
 wait_for "Declinação     : -21°01'37\""

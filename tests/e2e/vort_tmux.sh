@@ -45,9 +45,9 @@ wait_for() {
     fail "no \"$1\" on the screen"
 }
 
-# One accepted observation from the menu (Novo, latitude, longitude, date): the complete run
-# of -22.54, -43.12, 15/03/1996, waited for until its declination shows.
-observe() {
+# The keys of one observation from the menu (Novo, latitude, longitude, date): the complete run
+# of -22.54, -43.12, 15/03/1996.
+type_observation() {
     keys M-n
     sleep 0.3
     keys -l -- "-22.54"
@@ -55,6 +55,11 @@ observe() {
     keys -l -- "-43.12"
     keys Enter
     keys -l -- "15031996"
+}
+
+# One accepted observation, waited for until its declination shows.
+observe() {
+    type_observation
     wait_for "-21°01'37\""
 }
 
