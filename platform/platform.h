@@ -63,11 +63,11 @@ std::uint16_t GetCursorShapeValue();
 void SetCursorShapeValue(std::uint16_t shape);
 
 // ---------------------------------------------------------------- console text
-// Writes at the cursor in the text attribute inside the output window; CR LF or LF moves to
-// column 1 of the next row, scrolling the window up at its bottom; a line that reaches the
-// right side wraps.
-void ConsoleWrite(std::string_view cp850);
-void ConsoleWriteLine(std::string_view cp850);
+// Writes text (code page 850) at the cursor in the text attribute inside the output window; CR LF
+// or LF moves to column 1 of the next row, scrolling the window up at its bottom; a line that
+// reaches the right side wraps.
+void ConsoleWrite(std::string_view text);
+void ConsoleWriteLine(std::string_view text);
 // Reads a line with echo; Backspace removes the last character; Enter ends it.
 std::string ConsoleReadLine();
 

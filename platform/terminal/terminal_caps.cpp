@@ -4,6 +4,8 @@
 #include <term.h>
 #include <unistd.h>
 
+#include <cstdint>
+
 #include "platform/internal/fd_io.h"
 #include "platform/terminal/terminal_internal.h"
 
@@ -30,7 +32,8 @@ std::string WithoutPadding(const char* s) {
 
 const char* StringCapability(const char* name) {
     const char* s = tigetstr(name);
-    if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return nullptr;
+    // curses answers (char*)-1 for a name that is not a string capability.
+    if (s == nullptr || reinterpret_cast<std::intptr_t>(s) == -1) return nullptr;
     return s;
 }
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <initializer_list>
+#include <numbers>
 #include <vector>
 
 #include "app/log.h"
@@ -17,7 +18,7 @@
 namespace apptest {
 namespace {
 
-constexpr double Degree = M_PI / 180;
+constexpr double Degree = std::numbers::pi / 180;
 
 class LogTest : public AppTest {
   protected:
