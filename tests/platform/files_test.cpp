@@ -28,8 +28,9 @@ class TextFileTest : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(dir); }
     void Put(const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-    std::string Get() {
-        std::ifstream in(path, std::ios::binary);
+    std::string Get() { return Contents(path); }
+    static std::string Contents(const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
         std::stringstream s;
         s << in.rdbuf();
         return s.str();
@@ -155,8 +156,7 @@ TEST_F(TextFileTest, ReplacementTakesTheNameWholeAtClose) {
         ASSERT_TRUE(platform::CloseFile(f));
         EXPECT_FALSE(fs::is_symlink(path));
         EXPECT_EQ(Get(), "new\r\n");
-        std::ifstream in(target, std::ios::binary);
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "other");
+        EXPECT_EQ(Contents(target), "other");
         EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
     }
 }
