@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "platform/internal/fd_io.h"
 #include "platform/terminal/terminal_internal.h"
@@ -60,6 +61,13 @@ std::string CursorToRowString(int row) {
 std::string CursorStyleResetString() {
     if (const char* se = StringCapability("Se")) return WithoutPadding(se);
     return CursorStyleString(0);
+}
+
+bool WindowSizeRequests() {
+    // The xterm family by name, or a description that declares the xterm extensions.
+    const char* term = termname();
+    if (term && std::strncmp(term, "xterm", 5) == 0) return true;
+    return tigetflag("XT") > 0;
 }
 
 void WriteToTerminal(const char* bytes, std::size_t size) {

@@ -88,7 +88,7 @@ int main() {
     int escapes = 0;
     for (;;) {
         if (!platform::KeyPressed()) {
-            platform::IdleWait();
+            platform::WaitForKey(platform::NoDeadline);
             continue;
         }
         const platform::KeyEvent key = platform::ReadKey();
