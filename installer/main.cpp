@@ -1,12 +1,14 @@
 // The installer program: runs the installation from the folder it was started from.
 #include <csignal>
+#include <string>
+#include <vector>
 
 #include "installer/installer.h"
 #include "platform/platform.h"
 
-int main() {
+int main(int argc, char** argv) {
     // A standard output that went away (a closed pipe) is a failed write like any other: it ends
     // the program with the run-time error report and its error number, not with a signal.
     std::signal(SIGPIPE, SIG_IGN);
-    return installer::RunInstaller(platform::ProgramPath());
+    return installer::RunInstallerCommand(platform::ProgramPath(), std::vector<std::string>(argv + 1, argv + argc));
 }

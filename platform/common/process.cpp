@@ -103,11 +103,12 @@ std::string DirectoryPart(std::string_view path) {
     return std::string(path.substr(0, p + 1));
 }
 
-int StdoutWrite(std::string_view cp850) {
+namespace {
+int WriteInLocale(int fd, std::string_view cp850) {
     const std::string bytes = LocaleIsUtf8() ? Cp850ToUtf8(cp850) : std::string(cp850);
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(1, bytes.data() + done, bytes.size() - done);
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             return errno;
@@ -116,6 +117,11 @@ int StdoutWrite(std::string_view cp850) {
     }
     return 0;
 }
+
+}  // namespace
+
+int StdoutWrite(std::string_view cp850) { return WriteInLocale(1, cp850); }
+int StderrWrite(std::string_view cp850) { return WriteInLocale(2, cp850); }
 
 int StdoutFlush() {
     // Standard output is written straight to the descriptor: nothing waits in a buffer.
