@@ -129,6 +129,7 @@ void Start() {
     using namespace terminal;
     if (state.started) return;
     std::setlocale(LC_ALL, "");
+    std::setlocale(LC_CTYPE, CharacterLocale());
     state.tty = std::fopen("/dev/tty", "r+");
     // Without a controlling terminal, standard input and output are the terminal.
     struct screen* screen = state.tty ? newterm(nullptr, state.tty, state.tty) : newterm(nullptr, stdout, stdin);

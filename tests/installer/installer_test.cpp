@@ -244,18 +244,27 @@ TEST_F(InstallerTest, ProgramWithStandardOutputOnAFullDeviceEndsWithTheErrorNumb
     EXPECT_FALSE(fs::exists(log));
 }
 
-// The real program with a command line, in the C.UTF-8 locale; what it wrote to each output.
+// The real program with a command line, in the C.UTF-8 locale or with LANG alone set to lang;
+// what it wrote to each output.
 struct CommandRun {
     int status = -1;
     std::string out, err;
 };
-CommandRun RunWithArguments(const fs::path& folder, const std::vector<std::string>& arguments) {
+CommandRun RunWithArguments(const fs::path& folder, const std::vector<std::string>& arguments,
+                            const char* lang = nullptr) {
     const fs::path out = folder / "out.txt", err = folder / "err.txt";
     std::fflush(stdout);
     const pid_t pid = ::fork();
     if (pid == 0) {
         if (::chdir(folder.c_str()) != 0) ::_exit(120);
-        ::setenv("LC_ALL", "C.UTF-8", 1);
+        if (lang) {
+            ::unsetenv("LC_ALL");
+            ::unsetenv("LC_CTYPE");
+            ::setenv("LANG", lang, 1);
+            ::unsetenv("COMSPEC");  // only the installer's own lines
+        } else {
+            ::setenv("LC_ALL", "C.UTF-8", 1);
+        }
         const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (o < 0 || e < 0) ::_exit(121);
@@ -305,6 +314,13 @@ TEST_F(InstallerTest, OptionsAnswerOnTheirOutputAndInstallNothing) {
     const std::string text = RunWithArguments(dir, {"--help"}).out;
     EXPECT_TRUE(text.ends_with("\n\nMais informações: man vort-installer\n")) << text;
     EXPECT_NE(text.find("      --version  mostra a versão e sai\n"), std::string::npos) << text;
+}
+
+TEST_F(InstallerTest, AMissingUtf8LocaleStillGetsUtf8AndOthersCodePage850) {
+    // xx_XX is a territory no system has; without a codeset the C locale's own bytes go out.
+    EXPECT_EQ(RunWithArguments(dir, {}, "xx_XX.UTF-8").out, OnlyInstallerLines());
+    const std::string plain = RunWithArguments(dir, {}, "xx_XX").out;
+    EXPECT_NE(plain.find("Criando o diret\xa2rio : C:\\VORT"), std::string::npos) << plain;
 }
 
 }  // namespace
