@@ -92,8 +92,11 @@ void ShowBuiltInAnnouncement() {
 }  // namespace
 
 void ShowStartUpScreens() {
-    // The platform hands the terminal over to the program and takes it back afterwards.
-    if (platform::RunProgram(std::string(AnnouncementProgram), {}) != 0) ShowBuiltInAnnouncement();
+    // The platform hands the terminal over to the program and takes it back afterwards. A program
+    // that somebody else could have put in the folder is not run: the built-in announcement is
+    // shown instead, as when there is none.
+    const std::string program(AnnouncementProgram);
+    if (!platform::SafeToRun(program) || platform::RunProgram(program, {}) != 0) ShowBuiltInAnnouncement();
     SetStartUpValues();
     ClearWholeScreen();
     for (const auto row : BannerRows) platform::ConsoleWriteLine(row);

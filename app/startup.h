@@ -5,7 +5,8 @@
 #include <array>
 #include <string_view>
 
-// The announcement program, looked for in the current folder only.
+// The announcement program, looked for in the current folder only, and run only when the platform
+// finds it safe to run.
 constexpr std::string_view AnnouncementProgram = "./TORVEKIN.EXE";
 
 // The built-in announcement, rows 1 to 19 of the cleared screen; the last row is the prompt,

@@ -130,6 +130,10 @@ bool PrinterClose();
 // arguments and waits for its end. The terminal is handed over and taken back around it.
 // Returns 0 when it could be started, else the system's error number.
 int RunProgram(const std::string& path, const std::vector<std::string>& arguments);
+// Whether a program file is safe to run on the user's behalf: a regular file (not a link) owned
+// by the user or by root, writable by neither its group nor others, in a folder that others
+// cannot write unless it is sticky and the user's own; nobody else can have put it there.
+bool SafeToRun(const std::string& path);
 std::optional<std::string> GetEnvironment(const std::string& name);
 // The executable's absolute path, and the directory part of a path: up to and including the
 // last "/", "\" or ":"; empty when it has none.

@@ -3,6 +3,7 @@
 #include <langinfo.h>
 #include <locale.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cerrno>
@@ -82,6 +83,17 @@ int RunProgram(const std::string& path, const std::vector<std::string>& argument
     backend::TakeBack();
     backend::ProgramRan(path, arguments, rc);
     return rc;
+}
+
+bool SafeToRun(const std::string& path) {
+    struct stat file {};
+    if (::lstat(path.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) return false;
+    const uid_t user = ::geteuid();
+    if ((file.st_uid != user && file.st_uid != 0) || (file.st_mode & (S_IWGRP | S_IWOTH)) != 0) return false;
+    const std::string folderName = DirectoryPart(path);
+    struct stat folder {};
+    if (::stat(folderName.empty() ? "." : folderName.c_str(), &folder) != 0) return false;
+    return (folder.st_mode & S_IWOTH) == 0 || ((folder.st_mode & S_ISVTX) != 0 && folder.st_uid == user);
 }
 
 std::optional<std::string> GetEnvironment(const std::string& name) {
