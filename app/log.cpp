@@ -4,13 +4,14 @@
 #include <string>
 
 #include "app/programstate.h"
+#include "app/startup.h"
 #include "core/angles.h"
 #include "dates/calendar.h"
 #include "platform/cp850.h"
 #include "platform/platform.h"
 #include "toolkit/messagebox.h"
 
-const std::string_view PageTitleLine = "VORT - Declinação Magnética no Brasil - Edição 1.0"_cp850;
+const std::string_view PageTitleLine = TitleLine;
 const std::string_view PagePublisherLine = "Núcleo Agulha Sul - Registro das observações"_cp850;
 
 namespace {

@@ -70,8 +70,10 @@ static_assert(LaidOut(), "each announcement row keeps its leading blanks and its
 }  // namespace
 
 const std::array<std::string_view, 5> BannerRows = {
-    "VORT - Cálculo da Declinação Magnética no Brasil - Edição 1.0"_cp850,   "Publicação do Núcleo Agulha Sul"_cp850,
-    "Autoria: Equipe de Geomagnetismo do Núcleo Agulha Sul"_cp850,           "",
+    TitleLine,
+    "Publicação do Núcleo Agulha Sul"_cp850,
+    "Autoria: Equipe de Geomagnetismo do Núcleo Agulha Sul"_cp850,
+    "",
     "Use-o para cálculos da declinação entre 31/12/1989 e 30/12/2000"_cp850,
 };
 

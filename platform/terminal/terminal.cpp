@@ -135,7 +135,7 @@ void Start() {
     struct screen* screen = state.tty ? newterm(nullptr, state.tty, state.tty) : newterm(nullptr, stdout, stdin);
     if (!screen) {
         const char* term = std::getenv("TERM");
-        std::fprintf(stderr, "Terminal desconhecido ou ausente (TERM=%s).\n", term ? term : "");
+        std::fprintf(stderr, "vort: tipo de terminal desconhecido ou não definido (TERM=%s)\n", term ? term : "");
         std::exit(1);
     }
     state.inputFd = state.tty ? fileno(state.tty) : 0;

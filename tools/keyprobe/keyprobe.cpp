@@ -44,7 +44,7 @@ void DrawFrame() {
     Put(1, 25, bottom, FrameAttr);
     Fill(2, 25, 78, across, FrameAttr);
     Put(80, 25, bottomRight, FrameAttr);
-    Put(30, 1, " Sonda de teclas "_cp850, 0x1E);
+    Put(30, 1, " Teste de teclado "_cp850, 0x1E);
 }
 
 void DrawSamples() {
@@ -57,12 +57,12 @@ void DrawSamples() {
         Put(10 + colour * 2, 6, digit, FrameAttr);
     }
     Put(3, 7, "┌──┬──┐ ░▒▓ ■ ☺♥"_cp850, 0x1F);
-    Put(20, 7, "Pisca"_cp850, 0x9E);  // yellow on blue, blinking
+    Put(20, 7, "Piscante"_cp850, 0x9E);  // yellow on blue, blinking
     Put(3, 8, "└──┴──┘"_cp850, 0x1F);
-    Put(3, 24, "Esc duas vezes, ou q, termina."_cp850, 0x1E);
+    Put(3, 24, "Tecle Esc duas vezes, ou q, para sair."_cp850, 0x1E);
 }
 
-constexpr std::string_view DescribeFormat = "caractere %3d  varredura %02Xh  código %3d"_cp850;
+constexpr std::string_view DescribeFormat = "caractere %3d  cód. de varredura %02Xh  código da tecla %3d"_cp850;
 
 std::string Describe(platform::KeyEvent key) {
     const int code = key.charCode != 0 ? key.charCode : 256 + key.scanCode;
