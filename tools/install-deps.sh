@@ -4,9 +4,10 @@
 set -euo pipefail
 need=()
 packages=(cmake g++ libncurses-dev)
-# The tests add GoogleTest, Google Benchmark, tmux, clang's fuzzing runtime, valgrind, and lintian
-# and hardening-check (in devscripts) for the Debian package.
-[ "${1:-}" = --run ] || packages+=(libgtest-dev libbenchmark-dev tmux clang libclang-rt-14-dev valgrind lintian devscripts)
+# The tests add GoogleTest, Google Benchmark, tmux, clang's fuzzing runtime, valgrind, the
+# formatter and the linter, and lintian and hardening-check (in devscripts) for the Debian package.
+[ "${1:-}" = --run ] || packages+=(libgtest-dev libbenchmark-dev tmux clang libclang-rt-14-dev valgrind \
+  clang-format clang-tidy lintian devscripts)
 for pkg in "${packages[@]}"; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done

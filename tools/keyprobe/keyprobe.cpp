@@ -62,14 +62,20 @@ void DrawSamples() {
     Put(3, 24, "Tecle Esc duas vezes, ou q, para sair."_cp850, 0x1E);
 }
 
-constexpr std::string_view DescribeFormat = "caractere %3d  cód. de varredura %02Xh  código da tecla %3d"_cp850;
+constexpr std::string_view ScanWords = "cód. de varredura"_cp850;
+constexpr std::string_view CodeWords = "código da tecla"_cp850;
 
+// "caractere NNN  cód. de varredura XXh  código da tecla NNN"; the words with accents are in code
+// page 850, so the format strings around them stay plain literals.
 std::string Describe(platform::KeyEvent key) {
     const int code = key.charCode != 0 ? key.charCode : 256 + key.scanCode;
-    static const std::string format(DescribeFormat);
-    char text[64];
-    std::snprintf(text, sizeof text, format.c_str(), key.charCode, key.scanCode, code);
-    return text;
+    char character[24];
+    std::snprintf(character, sizeof character, "caractere %3d  ", key.charCode);
+    char scan[16];
+    std::snprintf(scan, sizeof scan, " %02Xh  ", key.scanCode);
+    char tail[16];
+    std::snprintf(tail, sizeof tail, " %3d", code);
+    return character + std::string(ScanWords) + scan + std::string(CodeWords) + tail;
 }
 
 }  // namespace
@@ -85,7 +91,7 @@ int main() {
     int escapes = 0;
     for (;;) {
         if (!platform::KeyPressed()) {
-            platform::IdleWait();
+            platform::WaitForKey(platform::NoDeadline);
             continue;
         }
         const platform::KeyEvent key = platform::ReadKey();
