@@ -182,7 +182,9 @@ TEST_F(KeyboardTest, LateWakeUpsMissNoPass) {
         EXPECT_EQ(timer2.size(), 6u);  // seconds 10 to 60; the timers stand still while the saver runs
         EXPECT_TRUE(timer1.empty());
         EXPECT_EQ(stops.size(), 1u);
-        if (late == 0) EXPECT_EQ(steps.back(), 6100 + 56 * 16);
+        if (late == 0) {
+            EXPECT_EQ(steps.back(), 6100 + 56 * 16);
+        }
     }
     // A whole day without a key, waking only for it, counts every second once.
     SetUp();
