@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/programstate.h"
+#include "app/startup.h"
 #include "app/warning.h"
 #include "core/angles.h"
 #include "dates/calendar.h"
@@ -11,7 +12,7 @@
 #include "platform/platform.h"
 #include "toolkit/messagebox.h"
 
-const std::string_view PageTitleLine = "VORT - Declinação Magnética no Brasil - Edição 1.0"_cp850;
+const std::string_view PageTitleLine = TitleLine;
 const std::string_view PagePublisherLine = "Núcleo Agulha Sul - Registro das observações"_cp850;
 
 namespace {

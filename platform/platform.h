@@ -3,7 +3,8 @@
 // The screen is our own grid of cells (code page 850 character byte, attribute byte), row after
 // row as on the PC text screen; the current output window, the cursor and the text attribute are
 // kept here too. Which backend presents the grid and delivers the keys is decided at link time:
-// `vort_platform_terminal` for people (ncursesw), `vort_platform_memory` for tests. Nothing above
+// `vort_platform_terminal` for people (ncursesw), `vort_platform_memory` for tests,
+// `vort_platform_console` for the installer (standard output only, no screen). Nothing above
 // this header knows which one runs.
 #pragma once
 
@@ -154,6 +155,10 @@ bool PrinterClose();
 // arguments and waits for its end. The terminal is handed over and taken back around it.
 // Returns 0 when it could be started, else the system's error number.
 int RunProgram(const std::string& path, const std::vector<std::string>& arguments);
+// Whether a program file is safe to run on the user's behalf: a regular file (not a link) owned
+// by the user or by root, writable by neither its group nor others, in a folder that others
+// cannot write unless it is sticky and the user's own; nobody else can have put it there.
+bool SafeToRun(const std::string& path);
 std::optional<std::string> GetEnvironment(const std::string& name);
 // The executable's absolute path, and the directory part of a path: up to and including the
 // last "/", "\" or ":"; empty when it has none.
@@ -164,6 +169,7 @@ std::string DirectoryPart(std::string_view path);
 // Writes code page 850 text to standard output in the locale's encoding (UTF-8 under a UTF-8
 // locale). Returns 0 or the system's error number.
 int StdoutWrite(std::string_view cp850);
+int StderrWrite(std::string_view cp850);  // the same, to standard error
 int StdoutFlush();
 // The run-time error report: gives the terminal back, writes
 // "Runtime error NNN at XXXX:XXXX." CR LF to standard output and ends with exit code NNN.

@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need from Debian's packages, when it is missing.
+# With --run, only what building and running the program needs: the compiler, CMake and ncurses.
 set -euo pipefail
 need=()
-for pkg in cmake g++ libncurses-dev libgtest-dev libbenchmark-dev tmux clang libclang-rt-14-dev valgrind \
-  clang-format clang-tidy; do
+packages=(cmake g++ libncurses-dev)
+# The tests add GoogleTest, Google Benchmark, tmux, clang's fuzzing runtime, valgrind, the
+# formatter and the linter, and lintian and hardening-check (in devscripts) for the Debian package.
+[ "${1:-}" = --run ] || packages+=(libgtest-dev libbenchmark-dev tmux clang libclang-rt-14-dev valgrind \
+  clang-format clang-tidy lintian devscripts)
+for pkg in "${packages[@]}"; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
 if [ ${#need[@]} -gt 0 ]; then

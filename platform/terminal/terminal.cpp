@@ -211,7 +211,7 @@ void EnterCursesMode() {
         std::fprintf(stderr, "vort: não foi possível abrir /dev/tty: %s.\n", std::strerror(ttyError));
     else {
         const char* term = std::getenv("TERM");
-        std::fprintf(stderr, "Terminal desconhecido ou ausente (TERM=%s).\n", term ? term : "");
+        std::fprintf(stderr, "vort: tipo de terminal desconhecido ou não definido (TERM=%s)\n", term ? term : "");
     }
     std::exit(1);
 }
@@ -251,6 +251,7 @@ void Start() {
     using namespace terminal;
     if (state.started) return;
     std::setlocale(LC_ALL, "");
+    std::setlocale(LC_CTYPE, CharacterLocale());
     SetProcessSignals();
     // The terminal, opened so that no program started from here inherits it.
     const int ttyFd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);

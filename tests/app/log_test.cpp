@@ -177,7 +177,8 @@ TEST_F(LogTest, PrintsInPagesOf56ThenOf57LinesAndEmptiesTheLog) {
         EXPECT_EQ(memory::PrinterBytes().substr(before.size()), expected) << c.lines << " lines";
         EXPECT_EQ(ReadFile("VORT.OUT"), "");
     }
-    EXPECT_FALSE(PageTitleLine.empty());
+    // The page's title line is the banner's.
+    EXPECT_EQ(PageTitleLine, "VORT - Cálculo da Declinação Magnética no Brasil - Edição 1.0"_cp850);
     EXPECT_FALSE(PagePublisherLine.empty());
 }
 

@@ -35,12 +35,12 @@ fail() {
     screen 2>/dev/null | cat -A | head -30
     exit 1
 }
-# Runs a command line in a fresh pane of 80 x ${2:-25} in a fresh folder $work/run.
+# Runs a command line in a fresh pane of ${3:-80} x ${2:-25} in a fresh folder $work/run.
 fresh_pane() {
     "$tmux" -L "$socket" kill-server >/dev/null 2>&1
     rm -rf "$work/run"
     mkdir "$work/run"
-    "$tmux" -L "$socket" -f "$work/tmux.conf" new-session -d -s "$session" -x 80 -y "${2:-25}" -c "$work/run" "$1" ||
+    "$tmux" -L "$socket" -f "$work/tmux.conf" new-session -d -s "$session" -x "${3:-80}" -y "${2:-25}" -c "$work/run" "$1" ||
         fail "tmux did not start"
 }
 
