@@ -118,7 +118,9 @@ void EnterCursesMode() {
     intrflush(stdscr, FALSE);
     scrollok(stdscr, FALSE);
     leaveok(stdscr, FALSE);
-    set_escdelay(25);
+    // curses does not wait after an ESC: the key wait's own wait tells a lone Esc from a
+    // sequence, and a sequence that curses breaks off reaches our decoder whole.
+    set_escdelay(0);
 }
 }  // namespace
 

@@ -55,10 +55,10 @@ void Take(int ch) {
     }
     if (ch >= KEY_MIN) {
         // A key that curses knows; an ESC still pending before it was its Alt prefix.
-        input.decoder.state = KeyDecoder::State::Ground;
         const char* name = keyname(ch);
-        if (name)
-            if (auto key = KeyFromCursesName(name, input.decoder.dialect)) input.queue.push_back(*key);
+        KeyDecoderCursesKey(input.decoder, name ? name : "", input.decoded);
+        input.queue.insert(input.queue.end(), input.decoded.begin(), input.decoded.end());
+        input.lastByte = Clock::now();
         return;
     }
     if (ch < 0 || ch > 255) return;
@@ -113,6 +113,7 @@ void ResetKeys() {
     input = KeyInput{};
     cursesHoldsInput = false;
     input.decoder.dialect = Term().dialect;
+    input.decoder.mouseSgr = CapabilityString("kmous") == "\x1b[<";
 }
 }  // namespace terminal
 

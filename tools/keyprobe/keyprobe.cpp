@@ -65,7 +65,7 @@ void DrawSamples() {
 constexpr std::string_view DescribeFormat = "caractere %3d  varredura %02Xh  código %3d"_cp850;
 
 std::string Describe(platform::KeyEvent key) {
-    const int code = key.charCode != 0 ? key.charCode : 256 + key.scanCode;
+    const int code = platform::KeyEventCode(key);
     static const std::string format(DescribeFormat);
     char text[64];
     std::snprintf(text, sizeof text, format.c_str(), key.charCode, key.scanCode, code);
@@ -98,7 +98,7 @@ int main() {
             Fill(5, HistoryTop + i, 60, ' ', FrameAttr);
             if (i > 0) Put(5, HistoryTop + i, history[i], 0x17);
         }
-        const int code = key.charCode != 0 ? key.charCode : 256 + key.scanCode;
+        const int code = platform::KeyEventCode(key);
         escapes = code == 27 ? escapes + 1 : 0;
         if (escapes == 2 || code == 'q') break;
     }
