@@ -43,6 +43,7 @@ void GiveBack() {
     givenBack = 1;
     ResetCursorStyle();
     endwin();
+    GiveAltBack();
     WriteLastScreen();
     state.inCurses = false;
 }
@@ -58,6 +59,7 @@ void OnStop(int) {
     if (wasInCurses) {
         ResetCursorStyle();
         endwin();
+        GiveAltBack();
     }
     std::signal(SIGTSTP, SIG_DFL);
     sigset_t stop;
@@ -69,7 +71,10 @@ void OnStop(int) {
     again.sa_handler = OnStop;
     sigemptyset(&again.sa_mask);
     sigaction(SIGTSTP, &again, nullptr);
-    if (wasInCurses) redrawPending = 1;
+    if (wasInCurses) {
+        AskAltAsEscape();
+        redrawPending = 1;
+    }
 }
 
 void OnResume(int) { redrawPending = 1; }
@@ -132,8 +137,13 @@ void Start() {
     if (state.started) return;
     std::setlocale(LC_ALL, "");
     state.tty = std::fopen("/dev/tty", "r+");
-    // Without a controlling terminal, standard input and output are the terminal.
-    struct screen* screen = state.tty ? newterm(nullptr, state.tty, state.tty) : newterm(nullptr, stdout, stdin);
+    // Without a controlling terminal, standard input and output are the terminal. One that
+    // cannot address the cursor (TERM=dumb) would show the grid run together on one line: it is
+    // refused like an unknown one, before anything is sent to it.
+    const bool addressable = CanAddressCursor(state.tty ? fileno(state.tty) : 1);
+    struct screen* screen = !addressable ? nullptr
+                            : state.tty  ? newterm(nullptr, state.tty, state.tty)
+                                         : newterm(nullptr, stdout, stdin);
     if (!screen) {
         const char* term = std::getenv("TERM");
         std::fprintf(stderr, "Terminal desconhecido ou ausente (TERM=%s).\n", term ? term : "");
@@ -148,6 +158,8 @@ void Start() {
     const char* term = std::getenv("TERM");
     state.dialect = DialectOfTerm(term ? term : "");
     ResetKeys();
+    PrepareAltKeys(term, state.tty ? fileno(state.tty) : 1);
+    AskAltAsEscape();
     state.started = state.inCurses = true;
     givenBack = 0;
     redrawPending = 0;
@@ -177,6 +189,7 @@ void HandOver() {
     Present();
     ResetCursorStyle();
     endwin();
+    GiveAltBack();
     state.inCurses = false;
     // Like the shell, the program ignores the keyboard's signals while another one runs.
     SetKeyboardSignals(SIG_IGN);
@@ -188,6 +201,7 @@ void TakeBack() {
     SetKeyboardSignals(OnEndingSignal);
     state.inCurses = true;
     reset_prog_mode();
+    AskAltAsEscape();
     ForgetShown();
     Present();
 }
