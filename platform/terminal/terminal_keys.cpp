@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <deque>
+#include <string>
 
 #include "platform/platform.h"
 #include "platform/terminal/keydecode.h"
@@ -114,6 +115,15 @@ void ResetKeys() {
     cursesHoldsInput = false;
     input.decoder.dialect = Term().dialect;
     input.decoder.mouseSgr = CapabilityString("kmous") == "\x1b[<";
+    // The descriptions disagree on what the keypad's names mean (putty's ka1 is ESC O q, the
+    // key 1): curses leaves the keypad's ESC O sequences alone, and our decoder reads them by
+    // the key that sends them.
+    for (const char* keypadKey : {"ka1", "ka2", "ka3", "kb1", "kb2", "kb3", "kc1", "kc2", "kc3", "kpADD", "kpSUB",
+                                  "kpMUL", "kpDIV", "kpDOT", "kpCMA", "kpZRO", "kp5", "kent"}) {
+        const std::string bytes = CapabilityString(keypadKey);
+        if (!bytes.starts_with("\x1bO")) continue;
+        if (const int code = key_defined(bytes.c_str()); code > 0) keyok(code, FALSE);
+    }
 }
 }  // namespace terminal
 
