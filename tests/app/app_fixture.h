@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -31,7 +31,9 @@ constexpr int ScreenRowOf(int interiorRow) { return 11 + interiorRow; }
 
 inline std::string ReadFile(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return std::move(bytes).str();
 }
 
 inline void WriteFile(const std::string& name, std::string_view bytes) {
@@ -65,7 +67,8 @@ inline void ArmSnapshots() {
 }
 inline std::string SnapshotText(int column, int row, int count) {
     std::string s;
-    for (int i = 0; i < count; ++i) s.push_back(static_cast<char>(snapshot[((row - 1) * 80 + column - 1 + i) * 2]));
+    for (int i = 0; i < count; ++i)
+        s.push_back(static_cast<char>(snapshot[static_cast<std::size_t>(((row - 1) * 80 + column - 1 + i) * 2)]));
     return s;
 }
 constexpr int SnapshotPause = 100;

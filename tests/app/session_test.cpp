@@ -30,7 +30,8 @@ class SessionTest : public AppTest {
     }
     static std::string TextOf(const std::vector<std::uint8_t>& screen, int column, int row, int count) {
         std::string s;
-        for (int i = 0; i < count; ++i) s.push_back(static_cast<char>(screen[((row - 1) * 80 + column - 1 + i) * 2]));
+        for (int i = 0; i < count; ++i)
+            s.push_back(static_cast<char>(screen[static_cast<std::size_t>(((row - 1) * 80 + column - 1 + i) * 2)]));
         return s;
     }
 };

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds every fuzz target with clang and runs each for a bounded time on its starting corpus.
-# Usage: tests/fuzz/run.sh [seconds per target]
+# Usage: tests/fuzz/run.sh [seconds per target]; VORT_WERROR=ON makes clang's warnings errors.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 seconds=${1:-${FUZZ_SECONDS:-30}}
@@ -9,7 +9,7 @@ if ! command -v clang++ >/dev/null; then
   exit 0
 fi
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVORT_FUZZ=ON -DBUILD_TESTING=OFF -DVORT_BENCH=OFF >/dev/null
+  -DVORT_FUZZ=ON -DBUILD_TESTING=OFF -DVORT_BENCH=OFF -DVORT_WERROR="${VORT_WERROR:-OFF}" >/dev/null
 # Only the fuzz targets (and what they link) are built with clang.
 targets=$(sed -n 's/^ *vort_fuzz(\([A-Za-z0-9_]*\).*/\1/p' tests/fuzz/CMakeLists.txt)
 [ -n "$targets" ] || { echo "no fuzz targets"; exit 0; }
