@@ -77,6 +77,20 @@ struct KeyEvent {
     std::uint8_t charCode = 0;
     std::uint8_t scanCode = 0;
 };
+// The number of a key event: its character code (1 to 255), or 256 + its scan code when the
+// character code is 0.
+constexpr std::uint16_t KeyEventCode(KeyEvent key) {
+    return key.charCode != 0 ? key.charCode : static_cast<std::uint16_t>(256 + key.scanCode);
+}
+// The key event of such a number.
+constexpr KeyEvent KeyEventOfCode(std::uint16_t code) {
+    if (code < 256) return KeyEvent{static_cast<std::uint8_t>(code), 0};
+    return KeyEvent{0, static_cast<std::uint8_t>(code - 256)};
+}
+// The scan codes of the letter keys A to Z of the PC keyboard, in alphabetical order.
+inline constexpr std::uint8_t LetterScanCodes[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                                     0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                                     0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
 bool KeyPressed();   // never waits
 KeyEvent ReadKey();  // waits for a key when none is there
 // The key wait: shows what the grid holds, then sleeps until input arrives (a key, a new size of

@@ -5,9 +5,11 @@ set -euo pipefail
 need=()
 packages=(cmake g++ libncurses-dev)
 # The tests add GoogleTest, Google Benchmark, tmux, clang's fuzzing runtime, valgrind, the
-# formatter and the linter, and lintian and hardening-check (in devscripts) for the Debian package.
+# formatter and the linter, the terminal descriptions and the X terminals of the end-to-end tests,
+# and lintian and hardening-check (in devscripts) for the Debian package.
 [ "${1:-}" = --run ] || packages+=(libgtest-dev libbenchmark-dev tmux clang libclang-rt-14-dev valgrind \
-  clang-format clang-tidy lintian devscripts)
+  clang-format clang-tidy lintian devscripts \
+  ncurses-term xvfb xterm xdotool x11-utils rxvt-unicode)
 for pkg in "${packages[@]}"; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done

@@ -68,6 +68,7 @@ void GiveBackNow() {
     if (!state.inCurses || givenBack) return;
     givenBack = 1;
     WriteLeaveAndLastScreen();
+    GiveAltBack();
     SetShellMode();
 }
 
@@ -98,6 +99,7 @@ void OnStop(int) {
     const bool wasInCurses = state.inCurses && !givenBack;
     if (wasInCurses) {
         WriteSuspend();
+        GiveAltBack();
         SetShellMode();
     }
     Default(SIGTSTP);
@@ -111,6 +113,7 @@ void OnStop(int) {
     if (wasInCurses) {
         if (state.haveModes) ::tcsetattr(state.inputFd, TCSANOW, &state.programMode);
         WriteResume();
+        AskAltAsEscape();
         redrawPending = 1;
         Wake();
     }
@@ -195,7 +198,9 @@ void EnterCursesMode() {
     intrflush(stdscr, FALSE);
     scrollok(stdscr, FALSE);
     leaveok(stdscr, FALSE);
-    set_escdelay(25);
+    // curses does not wait after an ESC: the key wait's own wait tells a lone Esc from a
+    // sequence, and a sequence that curses breaks off reaches our decoder whole.
+    set_escdelay(0);
 }
 
 // Why the terminal could not be opened, said on standard error; the program ends with 1.
@@ -267,8 +272,13 @@ void Start() {
     // The terminal's own size wins over LINES and COLUMNS left in the environment.
     use_env(FALSE);
     use_tioctl(TRUE);
-    // Without a controlling terminal, standard input and output are the terminal.
-    struct screen* screen = state.tty ? newterm(nullptr, state.tty, state.tty) : newterm(nullptr, stdout, stdin);
+    // Without a controlling terminal, standard input and output are the terminal. One that
+    // cannot address the cursor (TERM=dumb) would show the grid run together on one line: it is
+    // refused like an unknown one, before anything is sent to it.
+    const bool addressable = CanAddressCursor(state.inputFd == 0 ? 1 : state.inputFd);
+    struct screen* screen = !addressable ? nullptr
+                            : state.tty  ? newterm(nullptr, state.tty, state.tty)
+                                         : newterm(nullptr, stdout, stdin);
     if (!screen) CannotOpenTerminal(ttyError);
     set_term(screen);
     state.screen = screen;
@@ -279,6 +289,8 @@ void Start() {
     const char* term = std::getenv("TERM");
     state.dialect = DialectOfTerm(term ? term : "");
     ResetKeys();
+    PrepareAltKeys(term, state.tty ? fileno(state.tty) : 1);
+    AskAltAsEscape();
     state.started = state.inCurses = true;
     givenBack = 0;
     redrawPending = 0;
@@ -296,6 +308,7 @@ void Finish() {
         Present();
         ResetCursorStyle();
         endwin();
+        GiveAltBack();
         WriteLastScreen();
         SetShellMode();
         givenBack = 1;
@@ -319,6 +332,7 @@ void HandOver() {
     Present();
     ResetCursorStyle();
     endwin();
+    GiveAltBack();
     state.inCurses = false;
     // Like the shell, the program ignores the keyboard's signals while another one runs.
     SetKeyboardSignals(SIG_IGN);
@@ -330,6 +344,7 @@ void TakeBack() {
     SetKeyboardSignals(OnEndingSignal);
     state.inCurses = true;
     reset_prog_mode();
+    AskAltAsEscape();
     ForgetShown();
     Present();
 }

@@ -79,16 +79,4 @@ observe() {
     wait_for "-21°01'37\""
 }
 
-# Writes to $1 what VORT.OUT holds after a run with the one observation above: the run header
-# of today and the entry, code page 850 with CR LF.
-expected_log() {
-    {
-        printf -- '---------- %s --------------------\r\n' "$(date +%d/%m/%Y)"
-        printf 'Observa\x87\xc6o : 1\r\n'
-        printf 'Latirude   :  -22\xf854'"'"'00"\r\n'
-        printf 'Longitude  :  -43\xf812'"'"'00"\r\n'
-        printf 'Data       : 15/03/1996\r\n'
-        printf 'Declina\x87\xc6o :  -21\xf801'"'"'37"  Varia\x87\xc6o Anual :   -0\xf805'"'"'31"\r\n'
-        printf '\r\n'
-    } > "$1"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/expected_log.sh"

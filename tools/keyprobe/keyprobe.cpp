@@ -68,7 +68,7 @@ constexpr std::string_view CodeWords = "código da tecla"_cp850;
 // "caractere NNN  cód. de varredura XXh  código da tecla NNN"; the words with accents are in code
 // page 850, so the format strings around them stay plain literals.
 std::string Describe(platform::KeyEvent key) {
-    const int code = key.charCode != 0 ? key.charCode : 256 + key.scanCode;
+    const int code = platform::KeyEventCode(key);
     char character[24];
     std::snprintf(character, sizeof character, "caractere %3d  ", key.charCode);
     char scan[16];
@@ -104,7 +104,7 @@ int main() {
             Fill(5, HistoryTop + i, 60, ' ', FrameAttr);
             if (i > 0) Put(5, HistoryTop + i, history[i], 0x17);
         }
-        const int code = key.charCode != 0 ? key.charCode : 256 + key.scanCode;
+        const int code = platform::KeyEventCode(key);
         escapes = code == 27 ? escapes + 1 : 0;
         if (escapes == 2 || code == 'q') break;
     }
