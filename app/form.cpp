@@ -5,6 +5,7 @@
 #include "app/capture.h"
 #include "app/observation.h"
 #include "app/programstate.h"
+#include "app/warning.h"
 #include "core/angles.h"
 #include "dates/calendar.h"
 #include "dates/datefield.h"
@@ -18,8 +19,6 @@
 
 namespace {
 constexpr Palette FormPalette = 3;
-constexpr Palette WarningPalette = 4;
-constexpr std::uint16_t WarningBox = BoxWarning | BoxOk;
 // A key code without the entry fields' change flag.
 constexpr KeyCode KeyCodeBits = 0x1FF;
 

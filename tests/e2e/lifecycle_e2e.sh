@@ -54,7 +54,8 @@ extra=$(grep -E ' [0-9]+ -> ' "$work/lp-fds" | grep -vE ' [012] -> ' | grep -v -
 keys M-s
 wait_for "exit=0"
 
-# A capture beyond the file size limit fails as a write; it does not kill the program.
+# A capture beyond the file size limit fails as a write, and the warning box says why; it does
+# not kill the program.
 scenario="file size limit"
 run "bash -c 'ulimit -f 1; exec env LC_ALL=$vort_locale \"$vort\"'; echo exit=\$?; $modes" 25
 wait_for "Pressione ENTER para continuar ..."
@@ -63,7 +64,7 @@ wait_for "[Sair]"
 keys M-n
 sleep 0.3
 keys C-x
-sleep 1
+wait_for "Limite de tamanho de arquivo excedido"
 pid=$(vort_pid)
 [ -n "$pid" ] && kill -s TERM "$pid"
 for i in $(seq 1 100); do screen | grep -q "^exit=" && break; sleep 0.1; done

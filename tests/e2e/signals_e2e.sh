@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # The real vort in a detached tmux pane of 80 x 25, ended by signals at the menu and inside a
-# field, and by a screen capture it cannot write: each time the terminal is given back (stty shows
-# icanon and echo again), the last screen stays readable, the exit status tells what ended it, and
-# the log holds its entry whole. A stop (TSTP) gives the terminal to the shell until CONT, and the
+# field: each time the terminal is given back (stty shows icanon and echo again), the last screen
+# stays readable, the exit status tells what ended it, and the log holds its entry whole. A stop (TSTP) gives the terminal to the shell until CONT, and the
 # program then goes on where it was. Usage: signals_e2e.sh path/to/vort [tmux]
 set -u
 socket_prefix=vort-signals
@@ -97,12 +96,4 @@ keys Enter
 expect_terminal_back 143 "Declinação Magnética"
 expect_log_whole
 
-# A capture that cannot be written: the run-time error report, under the last screen.
-scenario="capture into a folder named VORT.SCR"
-start
-mkdir "$work/run/VORT.SCR"
-keys M-n
-sleep 0.3
-keys C-x
-expect_terminal_back 21 "Runtime error 021 at "
 echo "PASS"
