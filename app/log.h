@@ -13,10 +13,10 @@ struct PrintJob {
 };
 
 // Binds the log to "VORT.OUT" and appends the run header, creating the file when it is
-// missing. Failures are not reported.
+// missing. A header that cannot be written is reported in a warning box, and the run goes on.
 void WriteRunHeader();
-// Appends the six lines of the current observation in one write. Failures lose the entry and
-// are not reported.
+// Appends the six lines of the current observation in one write, creating the log when it is
+// missing. An entry that cannot be written is left out whole and reported in a warning box.
 void AppendLogEntry();
 // Prints the log in pages and removes what was printed from it; what is appended meanwhile
 // stays. Nothing is printed from a missing or empty log, nor from one too large to print. A print

@@ -81,7 +81,7 @@ struct PseudoTerminal {
         seen.append(buffer, static_cast<std::size_t>(n));
         return true;
     }
-    void Send(std::string_view bytes) { static_cast<void>(::write(fd, bytes.data(), bytes.size())); }
+    void Send(std::string_view bytes) { [[maybe_unused]] const ssize_t sent = ::write(fd, bytes.data(), bytes.size()); }
     void Stop() {
         if (pid > 0) {
             ::kill(pid, SIGKILL);
