@@ -1,6 +1,8 @@
 #include "app/log.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <string>
 
@@ -39,6 +41,8 @@ void Record(std::string_view text, std::string_view whatIsLost) {
     ShowFileFailure(whatIsLost, LogName, log.error);
 }
 
+// The longest line the printout carries; the rest of a longer line is left out.
+constexpr std::size_t MaxLineLength = 255;
 // The printout reaches the printer in pieces of this size, not line by line.
 constexpr std::size_t PrintPiece = 64 * 1024;
 // The longest log that is printed: over a hundred thousand entries, far beyond what one print
@@ -50,11 +54,16 @@ void SendPending(PrintJob& printer) {
     printer.pending.clear();
 }
 
+// Adds bytes of the printout; a piece that has grown to its size is sent.
+void Print(PrintJob& printer, std::string_view bytes) {
+    printer.pending.append(bytes);
+    if (printer.pending.size() >= PrintPiece) SendPending(printer);
+}
+
 void PrintLine(PrintJob& printer, std::string_view text) {
     if (!printer.ok) return;
     printer.pending.append(text);
-    printer.pending.append(LineEnd);
-    if (printer.pending.size() >= PrintPiece) SendPending(printer);
+    Print(printer, LineEnd);
 }
 
 void Warn(std::string_view message) { ShowMessageBox(BoxWarning | BoxOk, WarningPalette, message); }
@@ -116,12 +125,26 @@ void PrintLog() {
         PrintPageHeader(printer);
         // The counter starts at 1 for the header, so the first page holds one line fewer.
         std::int16_t pageLines = 1;
-        std::string line;
+        std::string_view line;
         bool read = true;
         while (printer.ok && read && !platform::EndOfFile(log)) {
+            // The lines that still fit on the page and need no change (no cut, ended by CR LF)
+            // go to the printout as the log holds them, many at a time; the counter stays
+            // within its 16 bits, so that it goes on exactly as line by line.
+            const int room = std::min<int>(programState.linesPerPage, INT16_MAX) - pageLines;
+            if (room > 0) {
+                std::size_t count = 0;
+                const std::string_view plain =
+                    platform::ReadPlainLines(log, static_cast<std::size_t>(room), MaxLineLength, count);
+                if (count > 0) {
+                    pageLines = static_cast<std::int16_t>(pageLines + static_cast<int>(count));
+                    Print(printer, plain);
+                    continue;
+                }
+            }
             ++pageLines;
             // A log that cannot be read to its end is not printed at all.
-            read = platform::ReadLine(log, line, 255);
+            read = platform::ReadLine(log, line, MaxLineLength);
             if (pageLines > programState.linesPerPage) {
                 pageLines = 1;
                 PrintLine(printer, FormFeed);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -284,6 +285,27 @@ BENCHMARK(BM_PrintOnTerminal)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(3);
+
+// Printing a log of the given number of entries on the memory machine, whose printer keeps what
+// it is given: the program's own work per print (reading, cutting, paging, removing the printed
+// part), without a spooler or a terminal. Bytes per second are those of the log.
+void BM_PrintLogOnMemory(benchmark::State& state) {
+    EnterEmptyFolder();
+    const std::string log = LogOf(static_cast<int>(state.range(0)));
+    programState = ProgramState{};
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::ofstream("VORT.OUT", std::ios::binary) << log;
+        memory::Reset();
+        platform::AssignFile(programState.logFile, "VORT.OUT");
+        state.ResumeTiming();
+        PrintLog();
+    }
+    if (FileSize("VORT.OUT") != 0) state.SkipWithError("the log was not printed");
+    std::filesystem::remove("VORT.OUT");
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(log.size()));
+}
+BENCHMARK(BM_PrintLogOnMemory)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 // Appending one observation entry to the log (open, one write, close), on the memory machine.
 void BM_AppendLogEntry(benchmark::State& state) {

@@ -127,6 +127,7 @@ struct TextFile {
     std::string pending;     // bytes written, not yet on the file
     std::string readBuffer;  // the piece of the file being read
     std::size_t readPos = 0;
+    std::string line;            // when reading: the line handed back, when it is not in readBuffer
     std::uint64_t size = 0;      // when reading: the file's size at opening; no byte beyond it is read
     std::uint64_t readDone = 0;  // when reading: bytes of the file taken into readBuffer so far
     std::string sizeTail;        // when reading: the last (at most 128) bytes below size
@@ -159,9 +160,16 @@ bool WriteText(TextFile& file, std::string_view text);
 bool WriteLineEnd(TextFile& file);  // CR LF
 // Reads one line, ended by CR LF, LF or the end; at most maxLength characters are kept, the
 // rest of the line is skipped. Reading ends at the end of the file or at a character 26.
-// False, with the error kept, when the file could not be read or ended before its size.
-bool ReadLine(TextFile& file, std::string& line, std::size_t maxLength = 255);
+// The line is shown in the file's own memory, and stays valid until the next reading or the
+// close. False, with the error kept, when the file could not be read or ended before its size.
+bool ReadLine(TextFile& file, std::string_view& line, std::size_t maxLength = 255);
 bool EndOfFile(const TextFile& file);
+// Reads at once the next lines of a file open for reading that ReadLine would give unchanged:
+// up to maxLines lines that lie in the piece being read, each of at most maxLength characters
+// and ended by CR LF. Gives them as the file holds them, line ends included (valid until the
+// next reading or the close), and their count; none when the next line is not such a
+// line, which is then read with ReadLine.
+std::string_view ReadPlainLines(TextFile& file, std::size_t maxLines, std::size_t maxLength, std::size_t& count);
 // On a file open for reading: removes from the file the bytes it had when it was opened, under
 // its lock, keeping what was appended since (moved to its start). When an append cut the file at
 // a character 26 meanwhile, what follows the cut is kept. False, the file untouched, when it was

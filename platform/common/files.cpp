@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <thread>
 #include <utility>
 
@@ -30,6 +33,7 @@ void Release(TextFile& file) {
     file.mode = TextFile::Mode::Closed;
     file.pending.clear();
     file.readBuffer.clear();
+    file.line.clear();
     file.readPos = 0;
     file.newName.clear();
     file.size = 0;
@@ -87,10 +91,48 @@ bool Refill(TextFile& file) {
     return true;
 }
 
-// The next byte of a file open for reading, or -1 at its end.
-int Peek(TextFile& file) {
-    if (!Refill(file) || file.readPos >= file.readBuffer.size()) return -1;
-    return static_cast<unsigned char>(file.readBuffer[file.readPos]);
+// The next byte of the piece being read, or -1 when the piece is used up.
+int NextByte(const TextFile& file) {
+    return file.readPos < file.readBuffer.size() ? static_cast<unsigned char>(file.readBuffer[file.readPos]) : -1;
+}
+
+// Moves a line shown where it lies in the piece into the file's own copy, so that it outlives
+// the piece.
+void KeepLine(TextFile& file, std::string_view& line) {
+    if (line.data() == file.line.data()) return;
+    file.line.assign(line);
+    line = file.line;
+}
+
+// The length of the text at the start of rest up to its first CR, LF or character 26 (all of
+// it when it holds none). The bytes are looked at eight at a time: in each word the first byte
+// below 27 is found at once (a line's characters are nearly all above 26), and only that byte
+// is compared with the three ends.
+std::size_t StretchLength(std::string_view rest) {
+    constexpr std::uint64_t Ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t HighBits = 0x8080808080808080ULL;
+    constexpr std::uint64_t BelowEnds = Ones * (CtrlZ + 1);
+    std::size_t n = 0;
+    while (n + sizeof(std::uint64_t) <= rest.size()) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, rest.data() + n, sizeof word);
+        if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+        // The high bit of each byte below 27 up to the first of them, and of none before it.
+        const std::uint64_t below = (word - BelowEnds) & ~word & HighBits;
+        if (below == 0) {
+            n += sizeof word;
+            continue;
+        }
+        n += static_cast<std::size_t>(std::countr_zero(below)) / 8;
+        const char c = rest[n];
+        if (c == '\r' || c == '\n' || c == CtrlZ) return n;
+        ++n;  // another control character (a tab): part of the line
+    }
+    for (; n < rest.size(); ++n) {
+        const char c = rest[n];
+        if (c == '\r' || c == '\n' || c == CtrlZ) return n;
+    }
+    return n;
 }
 
 int KindError(const struct stat& st) { return S_ISDIR(st.st_mode) ? EISDIR : NotRegularFile; }
@@ -153,6 +195,7 @@ TextFile& TextFile::operator=(TextFile&& other) noexcept {
     mode = std::exchange(other.mode, Mode::Closed);
     pending = std::move(other.pending);
     readBuffer = std::move(other.readBuffer);
+    line = std::move(other.line);
     readPos = std::exchange(other.readPos, 0);
     size = std::exchange(other.size, 0);
     readDone = std::exchange(other.readDone, 0);
@@ -286,28 +329,61 @@ bool EndOfFile(const TextFile& file) {
     return file.readPos >= file.readBuffer.size() || file.readBuffer[file.readPos] == CtrlZ;
 }
 
-bool ReadLine(TextFile& file, std::string& line, std::size_t maxLength) {
-    line.clear();
+bool ReadLine(TextFile& file, std::string_view& line, std::size_t maxLength) {
+    line = {};
     if (file.mode != TextFile::Mode::Reading) return Fail(file, EBADF);
     file.error = 0;
-    // The line's bytes are taken a stretch of the piece at a time, up to its end or the piece's.
-    static constexpr char Ends[] = {'\r', '\n', CtrlZ};
-    int c = Peek(file);
-    while (c >= 0 && c != CtrlZ && c != '\r' && c != '\n') {
-        const std::string_view rest = std::string_view(file.readBuffer).substr(file.readPos);
-        const std::size_t stretch = std::min(rest.find_first_of(std::string_view(Ends, 3)), rest.size());
-        if (line.size() < maxLength) line.append(rest.substr(0, std::min(stretch, maxLength - line.size())));
+    // A line that lies in the piece is shown where it lies; one that goes on into the next piece
+    // is gathered in the file's own copy, as is one whose piece is replaced before it is handed
+    // back (the piece that follows its line end is taken below).
+    std::string_view rest = std::string_view(file.readBuffer).substr(file.readPos);
+    std::size_t stretch = StretchLength(rest);
+    line = rest.substr(0, std::min(stretch, maxLength));
+    file.readPos += stretch;
+    while (stretch == rest.size() && file.readDone < file.size) {
+        KeepLine(file, line);
+        if (!Refill(file)) break;
+        rest = file.readBuffer;
+        stretch = StretchLength(rest);
+        if (file.line.size() < maxLength)
+            file.line.append(rest.data(), std::min(stretch, maxLength - file.line.size()));
+        line = file.line;
         file.readPos += stretch;
-        c = Peek(file);
     }
-    if (c == '\r') {
+    if (NextByte(file) == '\r') {
         ++file.readPos;
-        c = Peek(file);
+        if (file.readPos == file.readBuffer.size()) {
+            KeepLine(file, line);
+            Refill(file);
+        }
     }
-    if (c == '\n') ++file.readPos;
+    if (NextByte(file) == '\n') ++file.readPos;
     // The next piece is taken now, so that EndOfFile can tell.
-    Refill(file);
+    if (file.readPos == file.readBuffer.size() && file.readDone < file.size) {
+        KeepLine(file, line);
+        Refill(file);
+    }
     return file.error == 0;
+}
+
+std::string_view ReadPlainLines(TextFile& file, std::size_t maxLines, std::size_t maxLength, std::size_t& count) {
+    count = 0;
+    if (file.mode != TextFile::Mode::Reading) return {};
+    const std::string_view piece = file.readBuffer;
+    const std::size_t start = file.readPos;
+    std::size_t at = start;
+    while (count < maxLines) {
+        const std::string_view rest = piece.substr(at);
+        const std::size_t stretch = StretchLength(rest.substr(0, maxLength + 1));
+        // A byte must follow the line end in the piece: the piece then needs no replacing, and
+        // EndOfFile can tell from it.
+        if (stretch > maxLength || rest.size() <= stretch + 2 || rest[stretch] != '\r' || rest[stretch + 1] != '\n')
+            break;
+        at += stretch + 2;
+        ++count;
+    }
+    file.readPos = at;
+    return piece.substr(start, at - start);
 }
 
 bool RemoveReadPart(TextFile& file) {

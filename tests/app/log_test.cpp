@@ -211,6 +211,48 @@ TEST_F(LogTest, PrintingTwicePrintsOnceAndCutsLongLines) {
     EXPECT_EQ(memory::PrintJobs(), 1);
 }
 
+// Lines that need no change reach the printout many at a time, the others one by one; the
+// printout is the same whichever way a line went, on either side of a piece of the log.
+TEST_F(LogTest, EveryKindOfLinePrintsTheSameAmongPlainLinesAndAcrossPieces) {
+    std::string plain;
+    for (int i = 1; i <= 70; ++i) plain += "linha " + std::to_string(i) + "\r\n";
+    // Plain lines up to just before the end of the log's first piece of 65536 bytes, then a line
+    // whose CR or LF is the piece's last byte, or which runs over into the next piece; then a whole
+    // piece more, so that the next piece takes all the memory of the first.
+    std::string upToPiece;
+    for (int i = 1; upToPiece.size() + 220 < 65536; ++i) upToPiece += "linha " + std::to_string(i) + "\r\n";
+    const std::string endsAtPiece =
+        upToPiece + std::string(65535 - upToPiece.size(), 'z') + "\r\n" + upToPiece + upToPiece;
+    const std::string upToEndOfPiece =
+        upToPiece + std::string(65534 - upToPiece.size(), 'z') + "\r\n" + upToPiece + upToPiece;
+    const std::string overPiece =
+        upToPiece + std::string(65535 - upToPiece.size() + 20, 'z') + "\r\n" + upToPiece + upToPiece;
+    struct Case {
+        const char* what;
+        std::string log;
+        std::string printed;  // the printout's lines, each ended by CR LF
+    };
+    const Case cases[] = {
+        {"255 and 256 characters", plain + std::string(255, 'a') + "\r\n" + std::string(256, 'b') + "\r\n" + plain,
+         plain + std::string(255, 'a') + "\r\n" + std::string(255, 'b') + "\r\n" + plain},
+        {"control characters within a line", plain + "a\tb\x01\x19\x1b" + std::string(1, '\0') + "c\r\n" + plain,
+         plain + "a\tb\x01\x19\x1b" + std::string(1, '\0') + "c\r\n" + plain},
+        {"lone LF and lone CR", plain + "um\ndois\rtres\r\r\n" + plain, plain + "um\r\ndois\r\ntres\r\n\r\n" + plain},
+        {"a character 26 after plain lines", plain + "fim\x1a" + plain, plain + "fim\r\n"},
+        {"CR LF split by the piece's end", endsAtPiece, endsAtPiece},
+        {"a line ended with the piece", upToEndOfPiece, upToEndOfPiece},
+        {"a line over the piece's end", overPiece, overPiece},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile("VORT.OUT", c.log);
+        const std::string before = memory::PrinterBytes();
+        PrintLog();
+        EXPECT_EQ(memory::PrinterBytes().substr(before.size()), Printout(c.printed));
+        EXPECT_EQ(ReadFile("VORT.OUT"), "");
+    }
+}
+
 TEST_F(LogTest, AFailedPrintKeepsTheLogAndSaysNothingWasPrinted) {
     const std::string log("---------- 05/03/1998 --------------------\r\nObservação : 1\r\n"_cp850);
     ArmSnapshots();

@@ -79,10 +79,10 @@ TEST_F(TextFileTest, ReadLinesEndsAtCtrlZAndCutsLongLines) {
     platform::AssignFile(f, path);
     ASSERT_TRUE(platform::ResetFile(f));
     std::vector<std::string> lines;
-    std::string line;
+    std::string_view line;
     while (!platform::EndOfFile(f)) {
         platform::ReadLine(f, line);
-        lines.push_back(line);
+        lines.emplace_back(line);
     }
     platform::CloseFile(f);
     ASSERT_EQ(lines.size(), 5u);
