@@ -128,7 +128,8 @@ struct TextFile {
     std::string readBuffer;  // the piece of the file being read
     std::size_t readPos = 0;
     std::string line;            // when reading: the line handed back, when it is not in readBuffer
-    std::uint64_t size = 0;      // when reading: the file's size at opening; no byte beyond it is read
+    std::uint64_t size = 0;      // when reading: the file's size at opening; no byte beyond it is read;
+                                 // when appending: the size under the lock, where a failed write is cut back to
     std::uint64_t readDone = 0;  // when reading: bytes of the file taken into readBuffer so far
     std::string sizeTail;        // when reading: the last (at most 128) bytes below size
     std::string newName;         // when replacing: the new file, which takes the name at close

@@ -138,9 +138,9 @@ std::size_t StretchLength(std::string_view rest) {
 int KindError(const struct stat& st) { return S_ISDIR(st.st_mode) ? EISDIR : NotRegularFile; }
 
 // Opens a regular file. The name is looked at first, so that a pipe or a device is never opened
-// at all (opening one may wait, or act on the device); the open itself never waits, and what it
-// opened is looked at again, since the name may have changed in between. Sets the file's error
-// and returns -1 on failure.
+// at all (opening one may wait, or act on the device), and the open itself never waits. What it
+// opened is looked at again with Opened, since the name may have changed in between. Sets the
+// file's error and returns -1 on failure.
 int OpenRegular(TextFile& file, int flags) {
     struct stat st {};
     if (::stat(file.name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
@@ -148,26 +148,28 @@ int OpenRegular(TextFile& file, int flags) {
         return -1;
     }
     const int fd = ::open(file.name.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
-    if (fd < 0) {
-        // A pipe without a reader, a socket or a missing device answer ENXIO: none is a regular file.
-        Fail(file, errno == ENXIO ? NotRegularFile : errno);
-        return -1;
-    }
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        Fail(file, S_ISREG(st.st_mode) ? errno : KindError(st));
-        ::close(fd);
-        return -1;
-    }
+    // A pipe without a reader, a socket or a missing device answer ENXIO: none is a regular file.
+    if (fd < 0) Fail(file, errno == ENXIO ? NotRegularFile : errno);
     return fd;
 }
 
-// Writes the pending bytes of an append; a write that fails part-way (a full disk) is taken
-// back, so nothing half-written stays.
+// The status of what OpenRegular opened; false, the descriptor closed and the file's error set,
+// when it cannot be had or is not a regular file.
+bool Opened(TextFile& file, int fd, struct stat& st) {
+    int e = 0;
+    if (::fstat(fd, &st) != 0) e = errno;
+    else if (!S_ISREG(st.st_mode)) e = KindError(st);
+    if (e == 0) return true;
+    ::close(fd);
+    return Fail(file, e);
+}
+
+// Writes the pending bytes of an append at the end the file had under its lock; a write that
+// fails part-way (a full disk) is taken back, so nothing half-written stays.
 bool FlushAppend(TextFile& file) {
-    const off_t before = ::lseek(file.fd, 0, SEEK_END);
     const int e = WriteAll(file.fd, file.pending);
     if (e == 0) return true;
-    if (before >= 0 && ::ftruncate(file.fd, before) != 0) {
+    if (::ftruncate(file.fd, static_cast<off_t>(file.size)) != 0) {
         // Nothing more can be done; the failure is reported all the same.
     }
     return Fail(file, e);
@@ -220,12 +222,13 @@ bool ResetFile(TextFile& file) {
     if (fd < 0) return false;
     // The size, and the bytes just below it, are taken under the lock, so that no append is
     // half-seen; reading then goes on without the lock up to that size.
-    struct stat st {};
-    if (!Lock(fd, LOCK_SH) || ::fstat(fd, &st) != 0) {
+    if (!Lock(fd, LOCK_SH)) {
         const int e = errno;
         ::close(fd);
         return Fail(file, e);
     }
+    struct stat st {};
+    if (!Opened(file, fd, st)) return false;
     file.size = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
     const std::size_t tail = static_cast<std::size_t>(std::min<std::uint64_t>(file.size, 128));
     file.sizeTail.resize(tail);
@@ -249,7 +252,8 @@ bool RewriteFile(TextFile& file) {
     Release(file);
     file.error = 0;
     const int fd = OpenRegular(file, O_WRONLY | O_CREAT | O_TRUNC);
-    if (fd < 0) return false;
+    struct stat st {};
+    if (fd < 0 || !Opened(file, fd, st)) return false;
     file.fd = fd;
     file.mode = TextFile::Mode::Writing;
     return true;
@@ -260,34 +264,30 @@ bool AppendFile(TextFile& file) {
     file.error = 0;
     const int fd = OpenRegular(file, O_RDWR | O_APPEND);
     if (fd < 0) return false;
-    file.fd = fd;
+    // The lock is held until the entry is written at close, and covers the cut below; the size
+    // taken under it is where a failed write is cut back to.
+    if (!Lock(fd, LOCK_EX)) {
+        const int e = errno;
+        ::close(fd);
+        return Fail(file, e);
+    }
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int e = errno;
-        Release(file);
-        return Fail(file, e);
-    }
-    // The lock is held until the entry is written at close, and covers the cut below.
-    if (!Lock(fd, LOCK_EX) || ::fstat(fd, &st) != 0) {
-        const int e = errno;
-        Release(file);
-        return Fail(file, e);
-    }
+    if (!Opened(file, fd, st)) return false;
+    file.fd = fd;
+    file.size = static_cast<std::uint64_t>(st.st_size);
     // A file ended by a character 26 is cut there, so that new text follows the old text.
     const off_t tail = st.st_size < 128 ? st.st_size : 128;
     if (tail > 0) {
         char buffer[128];
         const ssize_t n = ::pread(fd, buffer, static_cast<std::size_t>(tail), st.st_size - tail);
-        if (n == tail) {
-            for (ssize_t i = 0; i < n; ++i)
-                if (buffer[i] == CtrlZ) {
-                    if (::ftruncate(fd, st.st_size - tail + i) != 0) {
-                        const int e = errno;
-                        Release(file);
-                        return Fail(file, e);
-                    }
-                    break;
-                }
+        const void* cut = n == tail ? std::memchr(buffer, CtrlZ, static_cast<std::size_t>(n)) : nullptr;
+        if (cut != nullptr) {
+            file.size = static_cast<std::uint64_t>(st.st_size - tail + (static_cast<const char*>(cut) - buffer));
+            if (::ftruncate(fd, static_cast<off_t>(file.size)) != 0) {
+                const int e = errno;
+                Release(file);
+                return Fail(file, e);
+            }
         }
     }
     file.mode = TextFile::Mode::Writing;
