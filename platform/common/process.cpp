@@ -186,6 +186,7 @@ using Clock = std::chrono::steady_clock;
 constexpr auto DefaultPatience = std::chrono::milliseconds(30'000);
 // How long a spooler that was told to stop has to end before it is killed, and then reaped.
 constexpr auto StopGrace = std::chrono::milliseconds(1'000);
+constexpr std::size_t SpoolerPipeSize = 1024 * 1024;
 
 struct Spooler {
     pid_t pid = -1;
@@ -265,6 +266,9 @@ bool SpoolerOpen() {
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) return false;
     ::fcntl(pipeFds[1], F_SETFL, O_NONBLOCK);
+    // A pipe of several pieces lets the printout run ahead of the spooler instead of waking
+    // it at every piece; where the system refuses the size, the pipe stays as it is.
+    ::fcntl(pipeFds[1], F_SETPIPE_SZ, static_cast<int>(SpoolerPipeSize));
     const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     pid_t pid = 0;
     const int rc = Spawn("lp", {}, pipeFds[0], devNull, devNull, pid, true);
