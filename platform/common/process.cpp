@@ -115,11 +115,11 @@ std::string DirectoryPart(std::string_view path) {
 }
 
 namespace {
+// Writes code page 850 text to a descriptor in the locale's encoding; 0 or the error number.
 int WriteInLocale(int fd, std::string_view cp850) {
     const std::string bytes = LocaleIsUtf8() ? Cp850ToUtf8(cp850) : std::string(cp850);
     return WriteAll(fd, bytes);
 }
-
 }  // namespace
 
 int StdoutWrite(std::string_view cp850) { return WriteInLocale(1, cp850); }

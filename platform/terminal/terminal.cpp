@@ -255,8 +255,11 @@ void WaitForNewSize(int milliseconds) {
 void Start() {
     using namespace terminal;
     if (state.started) return;
+    // The characters follow the user's locale; numbers never do: the system writes and reads
+    // them with a full stop whatever the locale says.
     std::setlocale(LC_ALL, "");
     std::setlocale(LC_CTYPE, CharacterLocale());
+    std::setlocale(LC_NUMERIC, "C");
     SetProcessSignals();
     // The terminal, opened so that no program started from here inherits it.
     const int ttyFd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);

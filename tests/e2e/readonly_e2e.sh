@@ -32,7 +32,7 @@ else
 fi
 
 "$tmux" -L "$socket" -f "$work/tmux.conf" new-session -d -s "$session" -x 80 -y 25 -c "$run" \
-    "env LC_ALL=C.UTF-8 '$vort'; echo \"exit=\$?\"; sleep 60" || fail "tmux did not start"
+    "env LC_ALL=$vort_locale '$vort'; echo \"exit=\$?\"; sleep 60" || fail "tmux did not start"
 
 row() { screen | sed -n "${1}p"; }
 # The warning box: its title on row 10, its two lines on rows 13 and 14, the Ok button on row 17.

@@ -10,7 +10,7 @@ source "$(dirname "$0")/vort_tmux.sh"
 # Starts vort in a fresh pane and folder; when it has ended, the pane shows its exit status and
 # the terminal modes that stty finds.
 start() {
-    fresh_pane "env LC_ALL=C.UTF-8 '$vort'; echo \"exit=\$?\"; echo \"modes:\$(stty -a | tr ' ;' '\n\n' | grep -xE -- '-?(icanon|echo)' | tr '\n' ' ')\"; sleep 60"
+    fresh_pane "env LC_ALL=$vort_locale '$vort'; echo \"exit=\$?\"; echo \"modes:\$(stty -a | tr ' ;' '\n\n' | grep -xE -- '-?(icanon|echo)' | tr '\n' ' ')\"; sleep 60"
     wait_for "Pressione ENTER para continuar ..."
     keys Enter
     wait_for "[Sair]"
@@ -24,6 +24,7 @@ expect_log_whole() {
 
 expect_terminal_back() {
     wait_for "exit=$1"
+    wait_for "modes:"  # echoed just after the exit status, and may lag behind it
     screen | grep -qx -- "modes:icanon echo *" || fail "the terminal is not back in its line mode: $(screen | grep modes:)"
     screen | grep -qF -- "$2" || fail "the last screen is not readable: no \"$2\""
 }
@@ -65,8 +66,9 @@ done
 # A stop gives the shell its line mode and the normal screen; the shell's fg continues it, the
 # terminal is taken again and the whole screen drawn anew, and the program goes on. A shell with
 # job control runs it here, as a user's does (a stop is void in a group without one).
+# The shell says "Stopped" in its own messages, whatever the locale vort runs in.
 scenario="SIGTSTP then SIGCONT"
-fresh_pane "env -i PATH=\"$PATH\" TERM=xterm-256color LC_ALL=C.UTF-8 PS1='$ ' bash --norc --noprofile -i"
+fresh_pane "env -i PATH=\"$PATH\" TERM=xterm-256color LANG=$vort_locale LC_MESSAGES=C PS1='$ ' bash --norc --noprofile -i"
 sleep 0.5
 keys -l -- "'$vort'"
 keys Enter

@@ -17,7 +17,7 @@ screen | grep -qF "         ┌────────────────�
 
 # At 30 columns the notice for a larger terminal is broken at its blanks, never inside a size.
 scenario="a terminal of 30 x 10"
-fresh_pane "env LC_ALL=C.UTF-8 '$vort'; sleep 60" 10 30
+fresh_pane "env LC_ALL=$vort_locale '$vort'; sleep 60" 10 30
 wait_for "(atual: 30 x 10)"
 [ "$(screen | sed -n 1p)" = "Aumente o terminal para" ] || fail "row 1 of the notice"
 [ "$(screen | sed -n 2p)" = "80 x 25 (atual: 30 x 10)" ] || fail "row 2 of the notice"

@@ -13,7 +13,14 @@ if ! ldd "$vort" 2>/dev/null | grep -q 'libncursesw'; then
     echo "skipped: this vort has no terminal backend (it links no ncursesw)"
     exit 77
 fi
+# tmux runs under C.UTF-8; vort runs under $VORT_LOCALE (C.UTF-8 unless told), the users' own
+# pt_BR.UTF-8 as well, where the screen and the files must be the same.
 export LC_ALL=C.UTF-8
+vort_locale=${VORT_LOCALE:-C.UTF-8}
+if ! locale -a 2>/dev/null | grep -qixF -- "$(echo "$vort_locale" | sed 's/UTF-8/utf8/I')"; then
+    echo "skipped: the locale $vort_locale is not installed (tools/install-deps.sh generates it)"
+    exit 77
+fi
 
 work=$(mktemp -d)
 socket="$socket_prefix-$$-$RANDOM"
