@@ -43,7 +43,7 @@ PtyProgram Launch(const char* path, const char* term, int pipeAs, const termios*
     if (p.pid == 0) {
         ::dup2(ends[1], pipeAs);
         ::setenv("TERM", term, 1);
-        ::setenv("LC_ALL", "C.UTF-8", 1);
+        ::setenv("LC_ALL", "C.UTF-8", 0);  // the test's own locale where it has one
         ::execl(path, path, static_cast<char*>(nullptr));
         ::_exit(127);
     }
