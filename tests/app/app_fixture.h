@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -11,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +18,9 @@
 #include "platform/cp850.h"
 #include "platform/memory/memory.h"
 #include "session_keys.h"
+#include "tests/common/program_screen.h"
+#include "tests/common/screen_text.h"
+#include "tests/common/temp_folder.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/screen.h"
 
@@ -25,9 +28,9 @@ namespace apptest {
 
 namespace memory = platform::memory;
 
-// The main window's interior starts at screen column 11, row 12.
-constexpr int ScreenColumnOf(int interiorColumn) { return 10 + interiorColumn; }
-constexpr int ScreenRowOf(int interiorRow) { return 11 + interiorRow; }
+using testprogram::ActiveField;
+using testprogram::ScreenColumnOf;
+using testprogram::ScreenRowOf;
 
 inline std::string ReadFile(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
@@ -37,15 +40,6 @@ inline std::string ReadFile(const std::string& name) {
 inline void WriteFile(const std::string& name, std::string_view bytes) {
     std::ofstream out(name, std::ios::binary);
     out << bytes;
-}
-
-// The field (1 latitude, 2 longitude, 3 date) that is waiting for keys, 0 when none is: the one
-// drawn in the active colour of the form's palette.
-inline int ActiveField() {
-    const std::uint8_t active = SchemeAttr(3, RoleActive);
-    for (int field = 1; field <= 3; ++field)
-        if (memory::AttrAt(ScreenColumnOf(15), ScreenRowOf(field + 1)) == active) return field;
-    return 0;
 }
 
 // Text of the form at an interior position.
@@ -64,9 +58,7 @@ inline void ArmSnapshots() {
     toolkitHooks.TimerHook1 = TakeSnapshot;
 }
 inline std::string SnapshotText(int column, int row, int count) {
-    std::string s;
-    for (int i = 0; i < count; ++i) s.push_back(static_cast<char>(snapshot[((row - 1) * 80 + column - 1 + i) * 2]));
-    return s;
+    return testscreen::SavedScreenText(snapshot.data(), column, row, count);
 }
 constexpr int SnapshotPause = 100;
 
@@ -76,20 +68,20 @@ class AppTest : public ::testing::Test {
     void SetUp() override {
         memory::Reset();
         programState = ProgramState{};
-        previous_ = std::filesystem::current_path();
-        std::string pattern = (std::filesystem::temp_directory_path() / "vort-app-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        std::filesystem::current_path(folder_);
+        temporary_.emplace("vort-app");
+        folder_ = temporary_->path();
+        current_.emplace(folder_);
     }
     void TearDown() override {
-        std::filesystem::current_path(previous_);
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
+        current_.reset();
+        temporary_.reset();
     }
 
     std::filesystem::path folder_;
-    std::filesystem::path previous_;
+
+  private:
+    std::optional<testfiles::TemporaryFolder> temporary_;
+    std::optional<testfiles::CurrentFolder> current_;
 };
 
 }  // namespace apptest

@@ -4,11 +4,12 @@
 #include "app/startup.h"
 #include "app_fixture.h"
 #include "menubar/menubar.h"
+#include "tests/common/log_text.h"
 
 namespace apptest {
 namespace {
 
-const std::string RunHeader = "---------- 05/03/1998 --------------------\r\n";
+using testlog::RunHeader;
 const std::string CompleteRunEntry(
     "Observação : 1\r\n"
     "Latirude   :  -22°54'00\"\r\n"
@@ -29,9 +30,7 @@ class SessionTest : public AppTest {
         return screen;
     }
     static std::string TextOf(const std::vector<std::uint8_t>& screen, int column, int row, int count) {
-        std::string s;
-        for (int i = 0; i < count; ++i) s.push_back(static_cast<char>(screen[((row - 1) * 80 + column - 1 + i) * 2]));
-        return s;
+        return testscreen::SavedScreenText(screen.data(), column, row, count);
     }
 };
 

@@ -6,12 +6,12 @@
 
 #include "dates/datefield.h"
 #include "platform/memory/memory.h"
+#include "tests/common/keys.h"
 
 namespace mem = platform::memory;
 
 namespace {
-constexpr KeyCode Backspace = 8, Tab = 9, Enter = 13, Esc = 27, Up = 328, PgUp = 329, Left = 331, Right = 333,
-                  Down = 336, PgDn = 337, Del = 339, F1 = 315;
+using namespace testkeys;
 
 // The field stands in a window from screen column 11, row 8, at its column 15, row 4 as on the
 // main screen: the text covers screen columns 25 to 34 of row 11.

@@ -7,9 +7,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "platform/platform.h"
+#include "tests/common/temp_folder.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -17,12 +19,11 @@ namespace fs = std::filesystem;
 class TextFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("vort-files-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
+        folder.emplace("vort-files");
+        dir = folder->path();
         path = (dir / "LOG.TXT").string();
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override { folder.reset(); }
     void Put(const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
     std::string Get() {
         std::ifstream in(path, std::ios::binary);
@@ -30,6 +31,7 @@ class TextFileTest : public ::testing::Test {
         s << in.rdbuf();
         return s.str();
     }
+    std::optional<testfiles::TemporaryFolder> folder;
     fs::path dir;
     std::string path;
 };

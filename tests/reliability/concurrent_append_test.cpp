@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/platform.h"
+#include "tests/common/temp_folder.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -43,8 +44,7 @@ void AppendEntries(const std::string& path, char writer) {
 }
 
 TEST(ConcurrentAppend, TwoWritersGiveEveryEntryWhole) {
-    const fs::path dir = fs::temp_directory_path() / ("vort-append-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const testfiles::TemporaryFolder dir("vort-append");
     const std::string path = (dir / "VORT.OUT").string();
     std::ofstream(path, std::ios::binary).flush();
 
@@ -81,7 +81,6 @@ TEST(ConcurrentAppend, TwoWritersGiveEveryEntryWhole) {
         ++whole;
     }
     EXPECT_EQ(whole, 2 * EntriesPerWriter);
-    fs::remove_all(dir);
 }
 
 }  // namespace

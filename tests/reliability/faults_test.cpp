@@ -12,11 +12,12 @@
 #include "../app/app_fixture.h"
 #include "app/flow.h"
 #include "app/log.h"
+#include "tests/common/log_text.h"
 
 namespace apptest {
 namespace {
 
-const std::string RunHeader = "---------- 05/03/1998 --------------------\r\n";
+using testlog::RunHeader;
 const std::string Declination(" -21°01'37\""_cp850);
 const std::string Variation("  -0°05'31\""_cp850);
 
@@ -35,9 +36,7 @@ void NextStop() {
 }
 
 std::string ScreenText(const std::vector<std::uint8_t>& screen, int column, int row, int count) {
-    std::string s;
-    for (int i = 0; i < count; ++i) s.push_back(static_cast<char>(screen[((row - 1) * 80 + column - 1 + i) * 2]));
-    return s;
+    return testscreen::SavedScreenText(screen.data(), column, row, count);
 }
 
 class FaultTest : public AppTest {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/cp850.h"
+#include "tests/common/keys.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/messagebox.h"
 #include "toolkit_fixture.h"
@@ -13,7 +14,7 @@
 namespace {
 using namespace toolkit_test;
 
-constexpr KeyCode Tab = 9, Enter = 13, Esc = 27, Left = 331, Right = 333;
+using namespace testkeys;
 constexpr Palette BoxPalette = 4;
 constexpr std::uint16_t FormFlags = BoxOk | BoxWarning;
 
