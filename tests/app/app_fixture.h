@@ -60,7 +60,19 @@ inline void ArmSnapshots() {
 inline std::string SnapshotText(int column, int row, int count) {
     return testscreen::SavedScreenText(snapshot.data(), column, row, count);
 }
+inline std::uint8_t SnapshotAttr(int column, int row) {
+    return snapshot[static_cast<std::size_t>(((row - 1) * 80 + column - 1) * 2 + 1)];
+}
+// The colours of a warning box: title white on cyan, message white on red.
+constexpr std::uint8_t WarningTitleAttr = 0x3F, WarningTextAttr = 0x4F;
 constexpr int SnapshotPause = 100;
+
+// The banner's five rows, as the program's first screen rows show them for the whole run.
+inline constexpr std::array<std::string_view, 5> BannerTexts = {
+    "VORT - Cálculo da Declinação Magnética no Brasil - Edição 1.0"_cp850,   "Publicação do Núcleo Agulha Sul"_cp850,
+    "Autoria: Equipe de Geomagnetismo do Núcleo Agulha Sul"_cp850,           "",
+    "Use-o para cálculos da declinação entre 31/12/1989 e 30/12/2000"_cp850,
+};
 
 // Each test runs on a fresh machine in a fresh temporary folder that is its current folder.
 class AppTest : public ::testing::Test {

@@ -149,6 +149,8 @@ TEST_F(LogTest, AFailedPrintKeepsTheLogAndSaysNothingWasPrinted) {
         EXPECT_EQ(memory::KeysLeft(), 0u) << "the warning waited for its answer";
         EXPECT_EQ(SnapshotText(7, 10, 5), "Aviso");
         EXPECT_EQ(SnapshotText(8, 13, 37), "Falha na impressão: nada foi impresso"_cp850);
+        EXPECT_EQ(SnapshotAttr(7, 10), WarningTitleAttr);
+        EXPECT_EQ(SnapshotAttr(8, 13), WarningTextAttr);
         EXPECT_EQ(memory::RowText(13), std::string(80, ' ')) << "the box is closed again";
         EXPECT_EQ(ReadFile("VORT.OUT"), log);
         EXPECT_EQ(memory::PrintJobs(), 0);

@@ -46,6 +46,9 @@ TEST_F(TextFileTest, AppendCutsAtCtrlZInTheLast128Bytes) {
          "cd\x1A",
          "abNEW\r\n"},
         {"x\x1A" + std::string(200, 'y'), "x\x1A" + std::string(200, 'y') + "NEW\r\n"},
+        // The edge of the window: a 26 that is the 128th byte from the end cuts, the 129th does not.
+        {"x\x1A" + std::string(127, 'y'), "xNEW\r\n"},
+        {"x\x1A" + std::string(128, 'y'), "x\x1A" + std::string(128, 'y') + "NEW\r\n"},
     };
     for (const auto& c : cases) {
         Put(c.before);

@@ -28,8 +28,9 @@ std::string Letters(std::size_t n) {
 
 class LineEditorTest : public ToolkitTest {
   protected:
-    std::uint8_t editAttr() const { return SchemeAttr(FieldPalette, RoleActive); }
-    std::uint8_t viewAttr() const { return SchemeAttr(FieldPalette, RoleNormal); }
+    // Palette 3 of the colour table: active white on black, normal black on light grey.
+    std::uint8_t editAttr() const { return 0x0F; }
+    std::uint8_t viewAttr() const { return 0x70; }
 };
 
 TEST_F(LineEditorTest, EditFieldFirstKeyDecidesWhetherAndHowToEdit) {
