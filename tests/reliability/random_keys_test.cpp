@@ -2,11 +2,11 @@
 // the form and the menu use, through complete runs on the memory machine. After every key the
 // output window and the cursor lie within the screen; a run that Sair ends is started again;
 // every run gives back its windows and the cursor shape and leaves a log of whole header lines
-// and entries. VORT_RANDOM_KEYS sets the number of keys (300000), VORT_RANDOM_STREAM the random stream.
+// and entries, each entry with the model's results for its position and date. VORT_RANDOM_KEYS
+// sets the number of keys (300000), VORT_RANDOM_STREAM the random stream.
 #include <cstdlib>
 #include <iostream>
 #include <random>
-#include <regex>
 
 #include <sys/stat.h>
 
