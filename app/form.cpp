@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 
 #include "app/capture.h"
 #include "app/programstate.h"
@@ -153,8 +154,8 @@ bool EditObservation() {
         }
 
         switch (key) {
-            case KeyUp: field = field == 1 ? 3 : field - 1; break;
-            case KeyDown: field = field == 3 ? 1 : field + 1; break;
+            case KeyUp: field = static_cast<std::int16_t>(field == 1 ? 3 : field - 1); break;
+            case KeyDown: field = static_cast<std::int16_t>(field == 3 ? 1 : field + 1); break;
             case KeyEnter: ++field; break;
             case KeyCtrlX: CaptureScreen(); break;
             default: break;
@@ -186,8 +187,8 @@ void ShowResults(double declinationValue, double variationValue) {
 }
 
 void CalculateDeclination() {
-    const double x = programState.latitude * 180 / M_PI + LatitudeShift;
-    const double y = programState.longitude * 180 / M_PI + LongitudeShift;
+    const double x = programState.latitude * 180 / std::numbers::pi + LatitudeShift;
+    const double y = programState.longitude * 180 / std::numbers::pi + LongitudeShift;
     const double t = DecimalYear(programState.date) - ModelEpoch;
     programState.declination = EvaluateDeclination(y, x, t);
     programState.annualVariation = EvaluateAnnualVariation(y, x, t);

@@ -26,7 +26,7 @@ int main() {
     for (;;) {
         while (!platform::KeyPressed()) {
             platform::GetTime();
-            platform::IdleWait();
+            platform::WaitForKey(platform::NoDeadline);
         }
         const platform::KeyEvent key = platform::ReadKey();
         if (key.charCode == 'q') break;

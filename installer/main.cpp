@@ -5,6 +5,12 @@
 #include "platform/platform.h"
 
 int main() {
+    // Whatever was inherited: nothing blocked, and the interpreter it starts is waited for (an
+    // ignored SIGCHLD would make its status vanish).
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    std::signal(SIGCHLD, SIG_DFL);
     // A standard output that went away (a closed pipe) is a failed write like any other: it ends
     // the program with the run-time error report and its error number, not with a signal.
     std::signal(SIGPIPE, SIG_IGN);

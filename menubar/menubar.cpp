@@ -104,7 +104,7 @@ std::int16_t MenuBar::Run() {
         RestoreWindowState(barState);
         RestoreRect(savedCells);
     }
-    std::int16_t i = current < 1 || current > count ? 1 : current;
+    std::int16_t i = current < 1 || current > count ? std::int16_t{1} : current;
     KeyCode key = 0;
     char letter = 0;
     do {
@@ -115,7 +115,7 @@ std::int16_t MenuBar::Run() {
             case KeyHome: i = 1; break;
             case KeyEnd: i = count; break;
             case KeyLeft: i = i == 1 ? count : static_cast<std::int16_t>(i - 1); break;
-            case KeyRight: i = i == count ? 1 : static_cast<std::int16_t>(i + 1); break;
+            case KeyRight: i = i == count ? std::int16_t{1} : static_cast<std::int16_t>(i + 1); break;
             case KeyEnter:
                 if (!items[i - 1]->enabled) key = 0;
                 break;
@@ -135,11 +135,11 @@ std::int16_t MenuBar::Run() {
             }
         }
     } while (key != KeyEnter && key != KeyEsc && letter == 0);
-    current = i > 0 ? i : 1;
+    current = i > 0 ? i : std::int16_t{1};
     lastKey = key;
     RestoreWindowState(outerState);
     SetCursorShape(shapeOnEntry);
     return i;
 }
 
-void MenuBar::Leave() { RestoreWindowState(outerState); }
+void MenuBar::Leave() const { RestoreWindowState(outerState); }

@@ -47,5 +47,5 @@ struct MenuBar {
     void Draw();
     void DrawItem(std::int16_t item, bool highlighted);
     std::int16_t Run();  // the chosen item, or 0 after Esc
-    void Leave();
+    void Leave() const;
 };

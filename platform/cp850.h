@@ -49,10 +49,10 @@ inline constexpr std::array<char32_t, 256> Cp850ToUnicode = {
 // over the glyphs of the control codes (a typed ¶ is 244, not 20).
 constexpr int UnicodeToCp850(char32_t u) {
     if (u < 128) return static_cast<int>(u);
-    for (int c = 128; c < 256; ++c)
-        if (Cp850ToUnicode[c] == u) return c;
-    for (int c = 1; c < 32; ++c)
-        if (Cp850ToUnicode[c] == u) return c;
+    for (std::size_t c = 128; c < 256; ++c)
+        if (Cp850ToUnicode[c] == u) return static_cast<int>(c);
+    for (std::size_t c = 1; c < 32; ++c)
+        if (Cp850ToUnicode[c] == u) return static_cast<int>(c);
     if (u == U'\u2302') return 127;
     return -1;
 }
@@ -71,7 +71,7 @@ constexpr long DecodeUtf8(std::string_view s, std::size_t& i) {
         return -1;
     }
     long u = b0 & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) {
+    for (std::size_t k = 1; k <= static_cast<std::size_t>(extra); ++k) {
         if (i + k >= s.size()) {
             ++i;
             return -1;

@@ -62,11 +62,11 @@ std::uint16_t GetCursorShapeValue();
 void SetCursorShapeValue(std::uint16_t shape);
 
 // ---------------------------------------------------------------- console text
-// Writes at the cursor in the text attribute inside the output window; CR LF or LF moves to
-// column 1 of the next row, scrolling the window up at its bottom; a line that reaches the
-// right side wraps.
-void ConsoleWrite(std::string_view cp850);
-void ConsoleWriteLine(std::string_view cp850);
+// Writes text (code page 850) at the cursor in the text attribute inside the output window; CR LF
+// or LF moves to column 1 of the next row, scrolling the window up at its bottom; a line that
+// reaches the right side wraps.
+void ConsoleWrite(std::string_view text);
+void ConsoleWriteLine(std::string_view text);
 // Reads a line with echo; Backspace removes the last character; Enter ends it.
 std::string ConsoleReadLine();
 
@@ -77,9 +77,12 @@ struct KeyEvent {
 };
 bool KeyPressed();   // never waits
 KeyEvent ReadKey();  // waits for a key when none is there
-// One pause of the key wait: shows what the grid holds, then sleeps on input for at most a
-// hundredth of a second. The memory backend moves its clock on by a hundredth instead.
-void IdleWait();
+// The key wait: shows what the grid holds, then sleeps until input arrives (a key, a new size of
+// the terminal, a signal) or the time of day's hundredths have moved on `hundredths` times;
+// NoDeadline sleeps until input. It may return early; the caller looks at the keys and the
+// clock again. The memory backend moves its clock on to the deadline or the next key instead.
+constexpr int NoDeadline = -1;
+void WaitForKey(int hundredths);
 
 // ---------------------------------------------------------------- clock and date
 struct TimeOfDay {

@@ -47,15 +47,63 @@ KeyCode PollKey() {
     return static_cast<KeyCode>(256 + key.scanCode);
 }
 
+namespace {
+constexpr long HundredthsPerDay = 24L * 60 * 60 * 100;
+
+long HundredthsOfDay(const platform::TimeOfDay& t) {
+    return ((t.hour * 60L + t.minute) * 60 + t.second) * 100 + t.hundredths;
+}
+
+platform::TimeOfDay TimeOfDayAt(long hundredths) {
+    return platform::TimeOfDay{static_cast<int>(hundredths / 360000), static_cast<int>(hundredths / 6000 % 60),
+                               static_cast<int>(hundredths / 100 % 60), static_cast<int>(hundredths % 100)};
+}
+
+void IdleStepAt(const platform::TimeOfDay& now);
+
+// How long the key wait may sleep before an idle pass can do something: while the saver runs,
+// every change of the hundredths steps it; the clock, the saver's count and a timer hook of the
+// application's own act on a change of the second. Otherwise nothing happens until a key.
+int IdleDeadline(const platform::TimeOfDay& now) {
+    if (idleState.SaverActive) return 1;
+    const bool timerHooks =
+        toolkitHooks.TimerHook1 != Nothing || toolkitHooks.TimerHook2 != Nothing || toolkitHooks.TimerHook3 != Nothing;
+    if (idleSettings.ClockEnabled || idleSettings.SaverEnabled || timerHooks) return 100 - now.hundredths;
+    return platform::NoDeadline;
+}
+
+// The passes that a loop without pauses would have run while the key wait slept: one at each
+// change of the hundredths strictly between the two times. While the saver does not run, a
+// change of the hundredths inside a second does nothing, so only the passes at the change of each
+// second are run; once a hook has started the saver, every hundredth gets its pass.
+void PassesBetween(const platform::TimeOfDay& from, const platform::TimeOfDay& to) {
+    const long start = HundredthsOfDay(from);
+    const long span = (HundredthsOfDay(to) - start + HundredthsPerDay) % HundredthsPerDay;
+    for (long i = 1; i < span;) {
+        const long t = (start + i) % HundredthsPerDay;
+        if (!idleState.SaverActive && t % 100 != 0) {
+            i += 100 - t % 100;
+            continue;
+        }
+        IdleStepAt(TimeOfDayAt(t));
+        ++i;
+    }
+}
+}  // namespace
+
 KeyCode GetKey() {
     for (;;) {
         KeyCode key = 0;
+        platform::TimeOfDay now = platform::GetTime();
         for (;;) {
-            IdleStep();
+            IdleStepAt(now);
             key = PollKey();
             if (key != 0) break;
-            // Sleep on the input for at most a hundredth of a second rather than spin.
-            platform::IdleWait();
+            // Sleep until a key or until a pass can act, then catch up on the passes slept through.
+            platform::WaitForKey(IdleDeadline(now));
+            const platform::TimeOfDay later = platform::GetTime();
+            PassesBetween(now, later);
+            now = later;
         }
         idleState.IdleSeconds = 0;
         if (idleState.SaverActive) {
@@ -75,8 +123,10 @@ char AltLetter(KeyCode key) {
     return 0;
 }
 
-void IdleStep() {
-    const platform::TimeOfDay now = platform::GetTime();
+void IdleStep() { IdleStepAt(platform::GetTime()); }
+
+namespace {
+void IdleStepAt(const platform::TimeOfDay& now) {
     idleState.lastHour = static_cast<std::uint8_t>(now.hour);
     idleState.lastMinute = static_cast<std::uint8_t>(now.minute);
     if (now.hundredths != idleState.lastHundredths) {
@@ -111,3 +161,4 @@ void IdleStep() {
     }
     if (idleSettings.ClockEnabled) DrawClock();
 }
+}  // namespace

@@ -2,7 +2,8 @@
 # Installs what the build and the tests need from Debian's packages, when it is missing.
 set -euo pipefail
 need=()
-for pkg in cmake g++ libncurses-dev libgtest-dev libbenchmark-dev tmux clang libclang-rt-14-dev valgrind; do
+for pkg in cmake g++ libncurses-dev libgtest-dev libbenchmark-dev tmux clang libclang-rt-14-dev valgrind \
+  clang-format clang-tidy; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
 if [ ${#need[@]} -gt 0 ]; then

@@ -17,8 +17,6 @@
 #include "platform/internal/shared.h"
 #include "platform/platform.h"
 
-extern char** environ;
-
 namespace platform {
 
 namespace {

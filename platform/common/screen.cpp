@@ -133,7 +133,7 @@ void ConsoleWriteLine(std::string_view text) {
 std::string ConsoleReadLine() {
     std::string line;
     for (;;) {
-        while (!KeyPressed()) IdleWait();
+        while (!KeyPressed()) WaitForKey(NoDeadline);
         const KeyEvent key = ReadKey();
         if (key.charCode == '\r') break;
         if (key.charCode == 8) {

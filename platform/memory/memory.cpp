@@ -1,5 +1,6 @@
 // The memory backend: the grid stays in memory, keys come from a script, the clock moves only
 // while a key wait pauses.
+#include <algorithm>
 #include <deque>
 
 #include "platform/internal/backend.h"
@@ -20,6 +21,8 @@ struct MemoryMachine {
     long pendingPause = 0;
     long lastDue = 0;
     long elapsed = 0;
+    long wakeups = 0;
+    long lateWakeUps = 0;
     long startOfDay = 10L * 360000;  // 10:00:00.00
     CalendarDay date{1998, 3, 5};
     memory::PrinterMode printerMode = memory::PrinterMode::Works;
@@ -50,16 +53,21 @@ void Shutdown() {}
 bool KeyPressed() { return HeadDue(); }
 
 KeyEvent ReadKey() {
-    while (!HeadDue()) IdleWait();
+    while (!HeadDue()) WaitForKey(NoDeadline);
     const KeyEvent key = machine.keys.front().key;
     machine.keys.pop_front();
     return key;
 }
 
-void IdleWait() {
+// The clock jumps to the deadline (plus the late wake-ups) or to the moment the next key is
+// there, whichever comes first.
+void WaitForKey(int hundredths) {
     if (machine.keys.empty() && machine.keyObserver) machine.keyObserver();
     if (machine.keys.empty()) throw memory::KeysExhausted{};
-    ++machine.elapsed;
+    ++machine.wakeups;
+    long until = std::max(machine.keys.front().dueAt, machine.elapsed);
+    if (hundredths >= 0) until = std::min(until, machine.elapsed + hundredths + machine.lateWakeUps);
+    machine.elapsed = until;
 }
 
 TimeOfDay GetTime() {
@@ -140,6 +148,8 @@ void SetTime(TimeOfDay time) {
 }
 void SetDate(CalendarDay date) { machine.date = date; }
 long ElapsedHundredths() { return machine.elapsed; }
+long Wakeups() { return machine.wakeups; }
+void SetLateWakeUps(int hundredths) { machine.lateWakeUps = hundredths; }
 
 void SetPrinter(PrinterMode mode) { machine.printerMode = mode; }
 const std::string& PrinterBytes() { return machine.printed; }

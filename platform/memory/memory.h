@@ -35,6 +35,11 @@ void SetTime(TimeOfDay time);
 void SetDate(CalendarDay date);
 // Hundredths of a second the clock has moved on since the last Reset.
 long ElapsedHundredths();
+// Key waits since the last Reset that slept (each one a wake-up of the real program).
+long Wakeups();
+// Every key wait with a deadline wakes this many hundredths after it, as on a busy or stopped
+// machine; a key still wakes it at once.
+void SetLateWakeUps(int hundredths);
 
 // The printer behind PRN.
 enum class PrinterMode {

@@ -6,13 +6,18 @@
 // program, and the run-time error report all give the terminal back and leave the last screen
 // readable on the normal screen.
 #include <curses.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
-#include <iterator>
 
 #include "platform/internal/backend.h"
 #include "platform/internal/shared.h"
@@ -25,61 +30,109 @@ namespace terminal {
 namespace {
 TerminalState state;
 
-// The signals that end the program: the terminal is given back first.
-constexpr int EndingSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+// The signals whose default action ends the program (besides the real-time ones): the terminal is
+// given back first. SIGXFSZ is not among them: it is ignored, so that a write beyond the file size
+// limit fails with EFBIG like any other failed write.
+constexpr int EndingSignals[] = {SIGINT,  SIGQUIT, SIGTERM,   SIGHUP,  SIGPIPE, SIGSEGV, SIGBUS,
+                                 SIGILL,  SIGFPE,  SIGABRT,   SIGTRAP, SIGSYS,  SIGXCPU, SIGALRM,
+                                 SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT};
 // The signals that a running program receives from the keyboard as well; ignored meanwhile.
 constexpr int KeyboardSignals[] = {SIGINT, SIGQUIT};
+// Every signal number has a slot for the action it had before Start.
+constexpr int SignalSlots = 65;
 
 struct SavedActions {
-    struct sigaction ending[std::size(EndingSignals)];
-    struct sigaction stop, resume, resize;
+    struct sigaction before[SignalSlots];
+    bool caught[SignalSlots];
+    struct sigaction resize;  // curses' own, called after ours
 } saved;
+
+// The ends of the pipe through which the signal handlers wake the key wait.
+int wakeWrite = -1;
 
 volatile std::sig_atomic_t givenBack = 0;
 
-// Leaves curses mode and writes the last screen; safe to call from a signal handler once.
-void GiveBack() {
+void Wake() {
+    if (wakeWrite < 0) return;
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t n = ::write(wakeWrite, &byte, 1);  // a full pipe already wakes
+}
+
+void SetShellMode() {
+    if (state.haveModes) ::tcsetattr(state.inputFd, TCSANOW, &state.shellMode);
+}
+
+// Gives the terminal back from wherever the program is, a signal handler included: only bytes
+// prepared beforehand are written, and the line mode of the shell is set again.
+void GiveBackNow() {
     if (!state.inCurses || givenBack) return;
     givenBack = 1;
-    ResetCursorStyle();
-    endwin();
-    WriteLastScreen();
-    state.inCurses = false;
+    WriteLeaveAndLastScreen();
+    SetShellMode();
+}
+
+void Default(int signal) {
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+}
+
+void Unblock(int signal) {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 void OnEndingSignal(int signal) {
-    GiveBack();
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);  // delivered with its default action once this handler returns
+    const int savedErrno = errno;
+    GiveBackNow();
+    Default(signal);
+    ::raise(signal);  // delivered with its default action once this handler returns
+    errno = savedErrno;
 }
 
 void OnStop(int) {
-    const bool wasInCurses = state.inCurses;
+    const int savedErrno = errno;
+    const bool wasInCurses = state.inCurses && !givenBack;
     if (wasInCurses) {
-        ResetCursorStyle();
-        endwin();
+        WriteSuspend();
+        SetShellMode();
     }
-    std::signal(SIGTSTP, SIG_DFL);
-    sigset_t stop;
-    sigemptyset(&stop);
-    sigaddset(&stop, SIGTSTP);
-    sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-    std::raise(SIGTSTP);  // the program stops here until it is continued
+    Default(SIGTSTP);
+    Unblock(SIGTSTP);
+    ::raise(SIGTSTP);  // the program stops here until it is continued
     struct sigaction again {};
     again.sa_handler = OnStop;
     sigemptyset(&again.sa_mask);
-    sigaction(SIGTSTP, &again, nullptr);
-    if (wasInCurses) redrawPending = 1;
+    again.sa_flags = SA_RESTART;
+    ::sigaction(SIGTSTP, &again, nullptr);
+    if (wasInCurses) {
+        if (state.haveModes) ::tcsetattr(state.inputFd, TCSANOW, &state.programMode);
+        WriteResume();
+        redrawPending = 1;
+        Wake();
+    }
+    errno = savedErrno;
 }
 
-void OnResume(int) { redrawPending = 1; }
+void OnResume(int) {
+    const int savedErrno = errno;
+    redrawPending = 1;
+    Wake();
+    errno = savedErrno;
+}
 
 // A new size: noted for the key wait, then passed on to curses' own handler.
 void OnResize(int signal) {
+    const int savedErrno = errno;
     resizePending = 1;
+    Wake();
     const auto previous = saved.resize.sa_handler;
     if (!(saved.resize.sa_flags & SA_SIGINFO) && previous != SIG_DFL && previous != SIG_IGN && previous != nullptr)
         previous(signal);
+    errno = savedErrno;
 }
 
 void Catch(int signal, void (*handler)(int), struct sigaction* previous) {
@@ -87,26 +140,50 @@ void Catch(int signal, void (*handler)(int), struct sigaction* previous) {
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(signal, &action, previous);
+    ::sigaction(signal, &action, previous);
+}
+
+void CatchEnding(int signal) {
+    if (signal <= 0 || signal >= SignalSlots) return;
+    Catch(signal, OnEndingSignal, &saved.before[signal]);
+    saved.caught[signal] = true;
 }
 
 void CatchSignals() {
-    for (std::size_t i = 0; i < std::size(EndingSignals); ++i)
-        Catch(EndingSignals[i], OnEndingSignal, &saved.ending[i]);
-    Catch(SIGTSTP, OnStop, &saved.stop);
-    Catch(SIGCONT, OnResume, &saved.resume);
+    for (int signal : EndingSignals) CatchEnding(signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) CatchEnding(signal);
+    for (int signal : {SIGTSTP, SIGCONT}) {
+        Catch(signal, signal == SIGTSTP ? OnStop : OnResume, &saved.before[signal]);
+        saved.caught[signal] = true;
+    }
     Catch(SIGWINCH, OnResize, &saved.resize);
 }
 
 void ReleaseSignals() {
-    for (std::size_t i = 0; i < std::size(EndingSignals); ++i) sigaction(EndingSignals[i], &saved.ending[i], nullptr);
-    sigaction(SIGTSTP, &saved.stop, nullptr);
-    sigaction(SIGCONT, &saved.resume, nullptr);
-    sigaction(SIGWINCH, &saved.resize, nullptr);
+    for (int signal = 1; signal < SignalSlots; ++signal)
+        if (saved.caught[signal]) {
+            ::sigaction(signal, &saved.before[signal], nullptr);
+            saved.caught[signal] = false;
+        }
+    ::sigaction(SIGWINCH, &saved.resize, nullptr);
 }
 
 void SetKeyboardSignals(void (*handler)(int)) {
     for (int signal : KeyboardSignals) Catch(signal, handler, nullptr);
+}
+
+// Whatever the program inherited, it runs with the signal dispositions it relies on: children
+// are waited for (SIGCHLD at its default, or waitpid would lose their status), nothing is
+// blocked, and a file that reaches the size limit fails its write instead of ending the program.
+void SetProcessSignals() {
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    Default(SIGCHLD);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 void EnterCursesMode() {
@@ -120,27 +197,82 @@ void EnterCursesMode() {
     leaveok(stdscr, FALSE);
     set_escdelay(25);
 }
+
+// Why the terminal could not be opened, said on standard error; the program ends with 1.
+[[noreturn]] void CannotOpenTerminal(int ttyError) {
+    // A descriptor that cannot be had now shows the real reason: the limit of open files.
+    const int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int probeError = errno;
+    if (probe >= 0) ::close(probe);
+    if (probe < 0 && (probeError == EMFILE || probeError == ENFILE))
+        std::fprintf(stderr, "vort: não foi possível abrir o terminal: arquivos abertos demais (%s).\n",
+                     probeError == EMFILE ? "limite do processo, ulimit -n" : "limite do sistema");
+    else if (ttyError == EMFILE || ttyError == ENFILE || ttyError == EACCES)
+        std::fprintf(stderr, "vort: não foi possível abrir /dev/tty: %s.\n", std::strerror(ttyError));
+    else {
+        const char* term = std::getenv("TERM");
+        std::fprintf(stderr, "Terminal desconhecido ou ausente (TERM=%s).\n", term ? term : "");
+    }
+    std::exit(1);
+}
 }  // namespace
 
 TerminalState& Term() { return state; }
+
+void DrainWake() {
+    char bytes[64];
+    while (::read(state.wakeFd, bytes, sizeof bytes) > 0) {}
+}
+
+void WaitForNewSize(int milliseconds) {
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        if (resizePending) return;
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const long passed = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1'000'000;
+        if (passed >= milliseconds) return;
+        pollfd wake{state.wakeFd, POLLIN, 0};
+        if (::poll(&wake, 1, static_cast<int>(milliseconds - passed)) > 0) DrainWake();
+    }
+}
+
+[[noreturn]] void EndWithSignal(int signal) {
+    GiveBackNow();
+    Default(signal);
+    Unblock(signal);
+    ::raise(signal);
+    std::_Exit(128 + signal);
+}
 }  // namespace terminal
 
 void Start() {
     using namespace terminal;
     if (state.started) return;
     std::setlocale(LC_ALL, "");
-    state.tty = std::fopen("/dev/tty", "r+");
+    SetProcessSignals();
+    // The terminal, opened so that no program started from here inherits it.
+    const int ttyFd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    const int ttyError = ttyFd < 0 ? errno : 0;
+    state.tty = ttyFd >= 0 ? ::fdopen(ttyFd, "r+") : nullptr;
+    if (ttyFd >= 0 && !state.tty) ::close(ttyFd);
+    int wake[2] = {-1, -1};
+    if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) CannotOpenTerminal(errno);
+    state.wakeFd = wake[0];
+    wakeWrite = wake[1];
+    state.inputFd = state.tty ? fileno(state.tty) : 0;
+    state.haveModes = ::tcgetattr(state.inputFd, &state.shellMode) == 0;
+    // The terminal's own size wins over LINES and COLUMNS left in the environment.
+    use_env(FALSE);
+    use_tioctl(TRUE);
     // Without a controlling terminal, standard input and output are the terminal.
     struct screen* screen = state.tty ? newterm(nullptr, state.tty, state.tty) : newterm(nullptr, stdout, stdin);
-    if (!screen) {
-        const char* term = std::getenv("TERM");
-        std::fprintf(stderr, "Terminal desconhecido ou ausente (TERM=%s).\n", term ? term : "");
-        std::exit(1);
-    }
-    state.inputFd = state.tty ? fileno(state.tty) : 0;
+    if (!screen) CannotOpenTerminal(ttyError);
     set_term(screen);
     state.screen = screen;
     EnterCursesMode();
+    if (state.haveModes) state.haveModes = ::tcgetattr(state.inputFd, &state.programMode) == 0;
     const bool colours = SetUpScreen();
     SetVideoMode(colours ? 3 : 7);
     const char* term = std::getenv("TERM");
@@ -151,6 +283,7 @@ void Start() {
     redrawPending = 0;
     CatchSignals();
     ForgetShown();
+    AskForGridSize();
     static bool finishAtExit = false;
     if (!finishAtExit) finishAtExit = std::atexit(Finish) == 0;
 }
@@ -158,13 +291,23 @@ void Start() {
 void Finish() {
     using namespace terminal;
     if (!state.started) return;
-    if (state.inCurses) Present();
-    GiveBack();
+    if (state.inCurses && !givenBack) {
+        Present();
+        ResetCursorStyle();
+        endwin();
+        WriteLastScreen();
+        SetShellMode();
+        givenBack = 1;
+    }
+    state.inCurses = false;
     ReleaseSignals();
     delscreen(state.screen);
     state.screen = nullptr;
     if (state.tty) std::fclose(state.tty);
     state.tty = nullptr;
+    ::close(state.wakeFd);
+    ::close(wakeWrite);
+    state.wakeFd = wakeWrite = -1;
     state.started = false;
 }
 

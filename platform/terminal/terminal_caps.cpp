@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/terminal/terminal_internal.h"
 
@@ -31,7 +33,8 @@ std::string WithoutPadding(const char* s) {
 
 const char* StringCapability(const char* name) {
     const char* s = tigetstr(name);
-    if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return nullptr;
+    // curses answers (char*)-1 for a name that is not a string capability.
+    if (s == nullptr || reinterpret_cast<std::intptr_t>(s) == -1) return nullptr;
     return s;
 }
 }  // namespace
@@ -58,6 +61,13 @@ std::string CursorToRowString(int row) {
 std::string CursorStyleResetString() {
     if (const char* se = StringCapability("Se")) return WithoutPadding(se);
     return CursorStyleString(0);
+}
+
+bool WindowSizeRequests() {
+    // The xterm family by name, or a description that declares the xterm extensions.
+    const char* term = termname();
+    if (term && std::strncmp(term, "xterm", 5) == 0) return true;
+    return tigetflag("XT") > 0;
 }
 
 void WriteToTerminal(const char* bytes, std::size_t size) {

@@ -5,6 +5,8 @@
 // key events; terminal_caps.cpp reads the terminal description.
 #pragma once
 
+#include <termios.h>
+
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -21,9 +23,19 @@ struct TerminalState {
     struct screen* screen = nullptr;
     std::FILE* tty = nullptr;  // /dev/tty, or null when standard input and output serve
     int inputFd = 0;
+    int wakeFd = -1;  // readable when a signal handler has something for the key wait
     KeyDialect dialect = KeyDialect::Xterm;
+    // The terminal's modes as the shell left them, and as the program runs it.
+    bool haveModes = false;
+    termios shellMode{}, programMode{};
 };
 TerminalState& Term();
+// Empties the signal handlers' notification once the key wait has woken on it.
+void DrainWake();
+// Waits up to this long for the terminal to report a new size.
+void WaitForNewSize(int milliseconds);
+// Gives the terminal back and ends the program with this signal's default action.
+[[noreturn]] void EndWithSignal(int signal);
 
 // Set by the signal handlers: the terminal was suspended or resized behind our back, and must
 // be drawn anew from scratch.
@@ -42,9 +54,19 @@ void ForgetShown();
 bool LargeEnough();
 // Gives the terminal its own cursor style back (before leaving curses mode).
 void ResetCursorStyle();
-// After endwin: writes the last grid as plain text on the normal screen, then shows the
-// cursor. Uses no allocation, so that a signal handler may call it.
+// After endwin: gives the terminal its own size back where the program made it grow, writes the
+// last grid as plain text on the normal screen, then shows the cursor. The bytes are prepared at
+// each update of the terminal, so that a signal handler may call it.
 void WriteLastScreen();
+// From a signal handler, in place of endwin: leaves the program's modes and the alternate screen
+// with bytes prepared at start, then writes the last screen.
+void WriteLeaveAndLastScreen();
+// From the stop signal's handler: leaves the program's modes; and after the stop takes them again.
+void WriteSuspend();
+void WriteResume();
+// In a terminal smaller than the grid that takes window-size requests: asks it to grow to the
+// grid's size and waits briefly for its answer; its own size is given back at the end.
+void AskForGridSize();
 
 // ---------------------------------------------------------------- the keys
 void ResetKeys();
@@ -56,6 +78,8 @@ std::string CursorStyleResetString();      // Se, or the style 0 where only Ss i
 std::string CapabilityString(const char* name);
 // The terminal's move of the cursor to column 1 of a row (0-based); empty when it has none.
 std::string CursorToRowString(int row);
+// Whether the terminal is an xterm-compatible emulator, which takes window-size requests.
+bool WindowSizeRequests();
 // Writes bytes straight to the terminal, after curses has flushed its own output.
 void WriteToTerminal(const char* bytes, std::size_t size);
 inline void WriteToTerminal(const std::string& bytes) { WriteToTerminal(bytes.data(), bytes.size()); }

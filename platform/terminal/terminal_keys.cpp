@@ -7,7 +7,10 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <ctime>
 #include <deque>
 
 #include "platform/platform.h"
@@ -21,7 +24,7 @@ using Clock = std::chrono::steady_clock;
 
 // How long the terminal must be quiet after an ESC before it counts as the Esc key.
 constexpr auto EscapeWait = std::chrono::milliseconds(25);
-// The longest sleep of one pause of the key wait: a hundredth of a second.
+// The pause of a key wait while another program has the terminal: a hundredth of a second.
 constexpr int PauseMilliseconds = 10;
 // Input taken in one go at most, so that a flood of bytes cannot hold the program.
 constexpr int MostInputAtOnce = 512;
@@ -69,13 +72,44 @@ void Take(int ch) {
 
 // Whether curses may still hold input it has read from the terminal.
 bool cursesHoldsInput = false;
+// Reads in a row that found nothing although the terminal was ready; a few of them mean the end.
+int emptyReads = 0;
+constexpr int EmptyReadsAtEnd = 3;
 
-// Takes what the terminal sent, waiting at most waitMs for the first of it. The wait sleeps on
-// the terminal itself; curses is asked only when there is something to read or a new size.
+// The milliseconds from now until the time of day's hundredths have moved on `hundredths`
+// times, rounded up so that the wait never ends before the change.
+int MillisecondsUntilHundredths(int hundredths) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const long intoHundredth = now.tv_nsec % 10'000'000;
+    const long nanoseconds = hundredths * 10'000'000L - intoHundredth;
+    return static_cast<int>((nanoseconds + 999'999) / 1'000'000);
+}
+
+// The earlier of two waits in milliseconds, where a negative one has no end.
+int Earlier(int a, int b) {
+    if (a < 0) return b;
+    if (b < 0) return a;
+    return a < b ? a : b;
+}
+
+// The end of input on the terminal, or a terminal that went away: the program ends as if it had
+// been hung up.
+[[noreturn]] void HangUp() { terminal::EndWithSignal(SIGHUP); }
+
+// Takes what the terminal sent, waiting at most waitMs (negative: no limit) for the first of
+// it, a new size or a signal. The wait sleeps on the terminal and the signals' notification;
+// curses is asked only when there is something to read or a new size.
 void Pump(int waitMs) {
+    bool terminalReady = false;
     if (!cursesHoldsInput && !terminal::resizePending) {
-        pollfd terminalInput{terminal::Term().inputFd, POLLIN, 0};
-        if (::poll(&terminalInput, 1, waitMs) == 0) {
+        pollfd fds[2] = {{terminal::Term().inputFd, POLLIN, 0}, {terminal::Term().wakeFd, POLLIN, 0}};
+        const nfds_t count = terminal::Term().wakeFd >= 0 ? 2 : 1;
+        const int ready = ::poll(fds, count, waitMs);
+        if (count == 2 && (fds[1].revents & POLLIN)) terminal::DrainWake();
+        if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) HangUp();
+        terminalReady = ready > 0 && (fds[0].revents & POLLIN);
+        if (!terminalReady && !terminal::resizePending) {
             FinishQuietEscape();
             return;
         }
@@ -89,6 +123,10 @@ void Pump(int waitMs) {
         ++n;
     }
     cursesHoldsInput = n == MostInputAtOnce;
+    // The terminal said it had input and none came: the end of the input (a closed terminal, or
+    // standard input at its end where there is no terminal).
+    emptyReads = terminalReady && n == 0 ? emptyReads + 1 : 0;
+    if (emptyReads >= EmptyReadsAtEnd) HangUp();
     FinishQuietEscape();
 }
 
@@ -112,6 +150,7 @@ namespace terminal {
 void ResetKeys() {
     input = KeyInput{};
     cursesHoldsInput = false;
+    emptyReads = 0;
     input.decoder.dialect = Term().dialect;
 }
 }  // namespace terminal
@@ -127,20 +166,28 @@ bool KeyPressed() {
 
 KeyEvent ReadKey() {
     if (!terminal::Term().started) return ReadStandardInput();
-    while (!KeyPressed()) IdleWait();
+    while (!KeyPressed()) WaitForKey(NoDeadline);
     const KeyEvent key = input.queue.front();
     input.queue.pop_front();
     return key;
 }
 
-void IdleWait() {
+void WaitForKey(int hundredths) {
     const auto& t = terminal::Term();
+    const int limit = hundredths < 0 ? -1 : MillisecondsUntilHundredths(hundredths);
     if (!t.started || !t.inCurses) {
-        ::usleep(PauseMilliseconds * 1000);
+        ::poll(nullptr, 0, limit < 0 ? PauseMilliseconds : limit);
         return;
     }
     terminal::Present();
-    Pump(PauseMilliseconds);
+    int wait = limit;
+    // An ESC waits for the rest of its sequence only so long.
+    if (KeyDecoderPending(input.decoder)) {
+        const auto left = EscapeWait - (Clock::now() - input.lastByte);
+        wait = Earlier(wait,
+                       static_cast<int>(std::max<long>(0, std::chrono::ceil<std::chrono::milliseconds>(left).count())));
+    }
+    Pump(wait);
     input.pausedUntil = Clock::now();
 }
 

@@ -34,6 +34,21 @@ struct Glyph {
     std::size_t textLength = 1;
 };
 
+// A byte string of fixed room, filled once and written without allocating.
+template <std::size_t Room>
+struct FixedBytes {
+    char bytes[Room];
+    std::size_t size = 0;
+    void Clear() { size = 0; }
+    void Add(const char* from, std::size_t count) {
+        if (count > Room - size) return;
+        std::memcpy(bytes + size, from, count);
+        size += count;
+    }
+    void Add(const char* text) { Add(text, std::strlen(text)); }
+    void Add(const std::string& text) { Add(text.data(), text.size()); }
+};
+
 struct Shown {
     std::array<std::uint8_t, MaxColumns * MaxRows * 2> cells{};
     bool valid = false;   // false: the terminal's content is unknown, every cell goes out
@@ -51,18 +66,37 @@ struct ScreenSetup {
     bool styled = false;                     // a cursor style was sent, so the terminal's own must come back
     const std::string* sentStyle = nullptr;  // the style the terminal has now, null when unknown
     bool alternateScreen = false;
-    // Copies for the signal handlers, which must not allocate.
+    // Bytes prepared for the signal handlers, which must not allocate or call curses.
     char resetAttributes[64] = "";
     char showCursor[64] = "";
+    char cursorStyleReset[64] = "";
+    // Leaving the program's modes: attributes and colours reset, keypad off, normal screen.
+    FixedBytes<256> leave;
+    // Taking them again after a stop: alternate screen, keypad on.
+    FixedBytes<256> enter;
+    // The terminal's own size, given back at the end when the program made it grow.
+    FixedBytes<32> sizeBack;
     // Without an alternate screen: the moves to column 1 of each row.
     char rowStart[MaxRows][32] = {};
 };
 
+// The last screen as plain text on the normal screen, kept up to date after each update of the
+// terminal: two copies, so that a signal handler always finds a whole one.
+struct LastScreen {
+    FixedBytes<MaxRows*(MaxColumns * 8 + 2) + 3 * 64> copies[2];
+    volatile std::sig_atomic_t current = 0;
+};
+LastScreen lastScreen;
+
 Shown shown;
 ScreenSetup setup;
 
+void PrepareLastScreen();
+
 // The notice shown while the terminal is smaller than the grid, followed by its current size.
 constexpr std::string_view EnlargeNotice = "Aumente o terminal para 80 x 25 (agora "_cp850;
+// How long a terminal asked to grow to the grid's size has to answer with its new size.
+constexpr int GrowWaitMilliseconds = 300;
 
 // The box-drawing and shade characters in a terminal that cannot show them.
 wchar_t AsciiFallback(char32_t u) {
@@ -206,6 +240,13 @@ bool SetUpScreen() {
     setup.alternateScreen = !CapabilityString("smcup").empty();
     CopyCapability("sgr0", setup.resetAttributes);
     CopyCapability("cnorm", setup.showCursor);
+    std::snprintf(setup.cursorStyleReset, sizeof setup.cursorStyleReset, "%s",
+                  setup.styleReset.size() < sizeof setup.cursorStyleReset ? setup.styleReset.c_str() : "");
+    setup.leave.Clear();
+    for (const char* name : {"sgr0", "op", "rmkx", "rmcup"}) setup.leave.Add(CapabilityString(name));
+    setup.enter.Clear();
+    for (const char* name : {"smcup", "smkx"}) setup.enter.Add(CapabilityString(name));
+    setup.sizeBack.Clear();
     for (int row = 0; row < MaxRows; ++row) {
         const std::string move = setup.alternateScreen ? std::string() : CursorToRowString(row);
         std::snprintf(setup.rowStart[row], sizeof setup.rowStart[row], "%s",
@@ -234,7 +275,11 @@ void Present() {
         if (!isendwin()) reset_prog_mode();  // a shell may have changed the modes while we were stopped
         ForgetShown();
     }
-    if (!LargeEnough()) return ShowNotice(getmaxy(stdscr), getmaxx(stdscr));
+    if (!LargeEnough()) {
+        ShowNotice(getmaxy(stdscr), getmaxx(stdscr));
+        PrepareLastScreen();
+        return;
+    }
 
     const ScreenState& s = Screen();
     if (shown.notice || shown.generation != s.generation || shown.columns != s.columns) shown.valid = false;
@@ -279,6 +324,7 @@ void Present() {
     if (changed) {
         wnoutrefresh(stdscr);
         doupdate();
+        PrepareLastScreen();
     }
     ApplyCursorLook(look);
 }
@@ -290,17 +336,14 @@ void ResetCursorStyle() {
     shown.look = CursorLook::Unknown;
 }
 
-void WriteLastScreen() {
-    static char text[MaxRows * (MaxColumns * 8 + 2) + 2 * 64];
-    std::size_t n = 0;
-    const auto put = [&](const char* bytes, std::size_t count) {
-        if (n + count > sizeof text) return;
-        std::memcpy(text + n, bytes, count);
-        n += count;
-    };
-    put(setup.resetAttributes, std::strlen(setup.resetAttributes));
+namespace {
+// Writes the last grid into the copy that signal handlers do not read now, then makes it theirs.
+void PrepareLastScreen() {
+    const std::sig_atomic_t next = 1 - lastScreen.current;
+    auto& out = lastScreen.copies[next];
+    out.Clear();
+    out.Add(setup.resetAttributes);
     const ScreenState& s = Screen();
-    int lastRow = MaxRows - 1;
     const auto blank = [&](int x, int y) {
         return setup.glyphs[s.cells[static_cast<std::size_t>((y * s.columns + x) * 2)]].wide == L' ';
     };
@@ -309,26 +352,61 @@ void WriteLastScreen() {
         while (end > 0 && blank(end - 1, y)) --end;
         return end;
     };
+    int lastRow = MaxRows - 1;
     while (lastRow >= 0 && rowEnd(lastRow) == 0) --lastRow;
     if (!setup.alternateScreen) {
-        // The last screen is still there, and curses left the cursor on the terminal's bottom
-        // row: it goes to the row below the last written one, so that what the shell prints
-        // next follows the screen instead of scrolling its top rows away.
-        if (lastRow + 1 < MaxRows) put(setup.rowStart[lastRow + 1], std::strlen(setup.rowStart[lastRow + 1]));
-        put(setup.showCursor, std::strlen(setup.showCursor));
-        WriteToTerminal(text, n);
-        return;
-    }
-    for (int y = 0; y <= lastRow; ++y) {
-        const int end = rowEnd(y);
-        for (int x = 0; x < end; ++x) {
-            const Glyph& g = setup.glyphs[s.cells[static_cast<std::size_t>((y * s.columns + x) * 2)]];
-            put(g.text, g.textLength);
+        // The last screen is still there: the cursor goes to the row below the last written
+        // one, so that what the shell prints next follows the screen instead of scrolling its
+        // top rows away.
+        if (lastRow + 1 < MaxRows) out.Add(setup.rowStart[lastRow + 1]);
+    } else {
+        for (int y = 0; y <= lastRow; ++y) {
+            const int end = rowEnd(y);
+            for (int x = 0; x < end; ++x) {
+                const Glyph& g = setup.glyphs[s.cells[static_cast<std::size_t>((y * s.columns + x) * 2)]];
+                out.Add(g.text, g.textLength);
+            }
+            out.Add("\r\n", 2);
         }
-        put("\r\n", 2);
     }
-    put(setup.showCursor, std::strlen(setup.showCursor));
-    WriteToTerminal(text, n);
+    out.Add(setup.showCursor);
+    lastScreen.current = next;
+}
+}  // namespace
+
+void WriteLastScreen() {
+    WriteToTerminal(setup.sizeBack.bytes, setup.sizeBack.size);
+    const auto& copy = lastScreen.copies[lastScreen.current];
+    WriteToTerminal(copy.bytes, copy.size);
+}
+
+void WriteLeaveAndLastScreen() {
+    if (setup.styled) WriteToTerminal(setup.cursorStyleReset, std::strlen(setup.cursorStyleReset));
+    WriteToTerminal(setup.leave.bytes, setup.leave.size);
+    WriteLastScreen();
+}
+
+void WriteSuspend() {
+    if (setup.styled) WriteToTerminal(setup.cursorStyleReset, std::strlen(setup.cursorStyleReset));
+    WriteToTerminal(setup.leave.bytes, setup.leave.size);
+    WriteToTerminal(setup.showCursor, std::strlen(setup.showCursor));
+}
+
+void WriteResume() { WriteToTerminal(setup.enter.bytes, setup.enter.size); }
+
+void AskForGridSize() {
+    const int rows = getmaxy(stdscr);
+    const int columns = getmaxx(stdscr);
+    if ((rows >= MaxRows && columns >= MaxColumns) || !WindowSizeRequests()) return;
+    char request[32];
+    std::snprintf(request, sizeof request, "\x1b[8;%d;%dt", rows > MaxRows ? rows : MaxRows,
+                  columns > MaxColumns ? columns : MaxColumns);
+    WriteToTerminal(request, std::strlen(request));
+    std::snprintf(request, sizeof request, "\x1b[8;%d;%dt", rows, columns);
+    setup.sizeBack.Clear();
+    setup.sizeBack.Add(request);
+    // A terminal that grows says so at once with a new size; one that does not keeps the notice.
+    WaitForNewSize(GrowWaitMilliseconds);
 }
 
 }  // namespace platform::terminal

@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 #include <initializer_list>
+#include <numbers>
 
 #include "app/flow.h"
 #include "app/form.h"
@@ -14,7 +15,7 @@
 namespace apptest {
 namespace {
 
-constexpr double Degree = M_PI / 180;
+constexpr double Degree = std::numbers::pi / 180;
 
 TEST(ReadNumber, FollowsTheNumberGrammarAndReadsEverythingElseAsZero) {
     struct Case {

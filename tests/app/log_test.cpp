@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <numbers>
 #include <vector>
 
 #include "app/log.h"
@@ -15,7 +16,7 @@
 namespace apptest {
 namespace {
 
-constexpr double Degree = M_PI / 180;
+constexpr double Degree = std::numbers::pi / 180;
 
 class LogTest : public AppTest {
   protected:

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The real vort in a detached tmux pane of 80 x 25, ended by SIGTERM and by SIGHUP at the menu and
-# inside a field, and by a screen capture it cannot write: each time the terminal is given back
-# (stty shows icanon and echo again), the last screen stays readable, the exit status tells what
-# ended it, and the log holds its entry whole. Usage: signals_e2e.sh path/to/vort [tmux]
+# The real vort in a detached tmux pane of 80 x 25, ended by signals at the menu and inside a
+# field, and by a screen capture it cannot write: each time the terminal is given back (stty shows
+# icanon and echo again), the last screen stays readable, the exit status tells what ended it, and
+# the log holds its entry whole. A stop (TSTP) gives the terminal to the shell until CONT, and the
+# program then goes on where it was. Usage: signals_e2e.sh path/to/vort [tmux]
 set -u
 socket_prefix=vort-signals
 source "$(dirname "$0")/vort_tmux.sh"
@@ -10,22 +11,10 @@ source "$(dirname "$0")/vort_tmux.sh"
 # Starts vort in a fresh pane and folder; when it has ended, the pane shows its exit status and
 # the terminal modes that stty finds.
 start() {
-    "$tmux" -L "$socket" kill-server >/dev/null 2>&1
-    rm -rf "$work/run"
-    mkdir "$work/run"
-    "$tmux" -L "$socket" -f "$work/tmux.conf" new-session -d -s "$session" -x 80 -y 25 -c "$work/run" \
-        "env LC_ALL=C.UTF-8 '$vort'; echo \"exit=\$?\"; echo \"modes:\$(stty -a | tr ' ;' '\n\n' | grep -xE -- '-?(icanon|echo)' | tr '\n' ' ')\"; sleep 60" ||
-        fail "tmux did not start"
+    fresh_pane "env LC_ALL=C.UTF-8 '$vort'; echo \"exit=\$?\"; echo \"modes:\$(stty -a | tr ' ;' '\n\n' | grep -xE -- '-?(icanon|echo)' | tr '\n' ' ')\"; sleep 60"
     wait_for "Pressione ENTER para continuar ..."
     keys Enter
     wait_for "[Sair]"
-}
-
-# The pid of vort, the child of the pane's shell.
-vort_pid() {
-    local shell
-    shell=$("$tmux" -L "$socket" display-message -p -t "$session" '#{pane_pid}')
-    pgrep -P "$shell" -x "$(basename "$vort")" | head -1
 }
 
 expect_log_whole() {
@@ -40,7 +29,15 @@ expect_terminal_back() {
     screen | grep -qF -- "$2" || fail "the last screen is not readable: no \"$2\""
 }
 
-for signal in TERM HUP; do
+# The terminal modes as stty finds them on the pane's terminal, from outside the pane.
+pane_modes() {
+    stty -a -F "$("$tmux" -L "$socket" display-message -p -t "$session" '#{pane_tty}')" | tr ' ;' '\n\n' |
+        grep -xE -- '-?(icanon|echo)' | tr '\n' ' '
+}
+
+# Every signal whose default ends the program, at the menu; the keyboard's and the usual ones
+# inside a field as well.
+for signal in TERM HUP INT QUIT USR1 ALRM XCPU; do
     number=$(kill -l "$signal")
     scenario="SIG$signal at the menu"
     start
@@ -50,6 +47,7 @@ for signal in TERM HUP; do
     kill -s "$signal" "$pid"
     expect_terminal_back $((128 + number)) "Declinação Magnética"
     expect_log_whole
+    case $signal in TERM | HUP | INT | QUIT) ;; *) continue ;; esac
 
     scenario="SIG$signal inside the latitude field"
     start
@@ -64,6 +62,38 @@ for signal in TERM HUP; do
     expect_terminal_back $((128 + number)) "Declinação Magnética"
     expect_log_whole
 done
+
+# A stop gives the shell its line mode and the normal screen; the shell's fg continues it, the
+# terminal is taken again and the whole screen drawn anew, and the program goes on. A shell with
+# job control runs it here, as a user's does (a stop is void in a group without one).
+scenario="SIGTSTP then SIGCONT"
+fresh_pane "env -i PATH=\"$PATH\" TERM=xterm-256color LC_ALL=C.UTF-8 PS1='$ ' bash --norc --noprofile -i"
+sleep 0.5
+keys -l -- "'$vort'"
+keys Enter
+wait_for "Pressione ENTER para continuar ..."
+keys Enter
+wait_for "[Sair]"
+pid=$(vort_pid)
+[ -n "$pid" ] || fail "vort is not running"
+kill -s TSTP "$pid"
+wait_for "Stopped"
+screen | grep -qF "[Sair]" && fail "stopped, the program's screen is still up"
+# The shell's own line editing works on the terminal given back.
+keys -l -- "echo typed-at-the-prompt"
+keys Enter
+wait_for "typed-at-the-prompt"
+keys -l -- "fg"
+keys Enter
+wait_for "[Sair]"
+case "$(pane_modes)" in "-icanon -echo "*) ;; *) fail "continued, the terminal is not raw again: $(pane_modes)" ;; esac
+observe
+kill -s TERM "$pid"
+sleep 0.5
+keys -l -- "echo \"exit=\$?\"; echo \"modes:\$(stty -a | tr ' ;' '\n\n' | grep -xE -- '-?(icanon|echo)' | tr '\n' ' ')\""
+keys Enter
+expect_terminal_back 143 "Declinação Magnética"
+expect_log_whole
 
 # A capture that cannot be written: the run-time error report, under the last screen.
 scenario="capture into a folder named VORT.SCR"

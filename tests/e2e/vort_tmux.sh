@@ -1,7 +1,7 @@
 # Sourced by the terminal tests of vort. Given $1 (the vort program) and $2 (tmux, possibly
 # TMUX_PROGRAM-NOTFOUND), and $socket_prefix: finds tmux, skips (exit 77) when it is missing or
 # when vort does not run on the terminal backend, makes a work folder and a private tmux server
-# that both go away at the end, and defines the helpers screen, keys, fail and wait_for.
+# that both go away at the end, and defines the helpers screen, keys, fail, fresh_pane, vort_pid and wait_for.
 vort=$(realpath "$1")
 tmux=${2:-}
 [ -n "$tmux" ] && [ "$tmux" != "TMUX_PROGRAM-NOTFOUND" ] || tmux=$(command -v tmux || true)
@@ -35,6 +35,22 @@ fail() {
     screen 2>/dev/null | cat -A | head -30
     exit 1
 }
+# Runs a command line in a fresh pane of 80 x ${2:-25} in a fresh folder $work/run.
+fresh_pane() {
+    "$tmux" -L "$socket" kill-server >/dev/null 2>&1
+    rm -rf "$work/run"
+    mkdir "$work/run"
+    "$tmux" -L "$socket" -f "$work/tmux.conf" new-session -d -s "$session" -x 80 -y "${2:-25}" -c "$work/run" "$1" ||
+        fail "tmux did not start"
+}
+
+# The pid of vort, the child of the pane's shell.
+vort_pid() {
+    local shell
+    shell=$("$tmux" -L "$socket" display-message -p -t "$session" '#{pane_pid}')
+    pgrep -P "$shell" -x "$(basename "$vort")" | head -1
+}
+
 # Waits up to 10 seconds for a text to appear on the screen.
 wait_for() {
     local i

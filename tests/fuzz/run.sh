@@ -6,6 +6,7 @@
 # Usage: tests/fuzz/run.sh [total seconds]          (default FUZZ_TOTAL_SECONDS, else 240)
 #        tests/fuzz/run.sh --merge [total seconds]  also folds what the run found into the stored
 #                                                   corpora, kept small with -merge=1
+# VORT_WERROR=ON makes clang's warnings errors.
 # The targets' corpora lie beside them, in tests/<subsystem>/fuzz/corpus/<target>/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -21,7 +22,8 @@ if ! command -v clang++ >/dev/null; then
 fi
 # The tests are left out: the fuzz build compiles only the product and the targets.
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVORT_FUZZ=ON -DBUILD_TESTING=OFF -DVORT_BENCH=OFF >/dev/null
+  -DVORT_FUZZ=ON -DBUILD_TESTING=OFF -DVORT_BENCH=OFF \
+  -DVORT_WERROR="${VORT_WERROR:-OFF}" >/dev/null
 cmake --build build-fuzz -j"${FUZZ_JOBS:-$(nproc)}" --target vort_fuzz_targets
 shopt -s nullglob
 targets=()

@@ -18,7 +18,7 @@ std::vector<int> Decode(const std::string& bytes, KeyDialect dialect = KeyDialec
     platform::KeyDecoder decoder;
     decoder.dialect = dialect;
     std::vector<platform::KeyEvent> keys;
-    for (unsigned char b : bytes) platform::KeyDecoderFeed(decoder, b, keys);
+    for (char b : bytes) platform::KeyDecoderFeed(decoder, static_cast<std::uint8_t>(b), keys);
     if (quiet) platform::KeyDecoderQuiet(decoder, keys);
     std::vector<int> codes;
     for (auto k : keys) codes.push_back(CodeOf(k));
@@ -152,10 +152,10 @@ TEST(KeyDecoder, SequencesOfTheTerminalsGiveThePcKeys) {
 TEST(KeyDecoder, SplitSequencesWaitForTheirRestUntilTheTerminalFallsQuiet) {
     platform::KeyDecoder decoder;
     std::vector<platform::KeyEvent> keys;
-    for (unsigned char b : E + "[15") platform::KeyDecoderFeed(decoder, b, keys);
+    for (char b : E + "[15") platform::KeyDecoderFeed(decoder, static_cast<std::uint8_t>(b), keys);
     EXPECT_TRUE(keys.empty());
     EXPECT_TRUE(platform::KeyDecoderPending(decoder));
-    for (unsigned char b : std::string(";5~")) platform::KeyDecoderFeed(decoder, b, keys);
+    for (char b : std::string(";5~")) platform::KeyDecoderFeed(decoder, static_cast<std::uint8_t>(b), keys);
     ASSERT_EQ(keys.size(), 1u);
     EXPECT_EQ(CodeOf(keys[0]), 354);
     EXPECT_FALSE(platform::KeyDecoderPending(decoder));

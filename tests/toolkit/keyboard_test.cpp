@@ -1,6 +1,7 @@
 // Keys and the idle services on the memory clock.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "toolkit/keyboard.h"
@@ -110,6 +111,93 @@ TEST_F(KeyboardTest, ClockDrawsEightCellsAtItsOffset) {
     for (int i = 0; i < 16; ++i)
         after.cells[622 + static_cast<std::size_t>(i)] = before.cells[622 + static_cast<std::size_t>(i)];
     ExpectSame(before, after);
+}
+
+// The key wait sleeps until a pass can act: with nothing to do it wakes only for the key; the
+// clock and the saver's count wake it once a second, the running saver each hundredth.
+TEST_F(KeyboardTest, KeyWaitWakesOnlyWhenAPassCanAct) {
+    ResetIdleSettingsAndHooks();
+    mem::PushPause(20000);
+    mem::PushKey('a');
+    EXPECT_EQ(GetKey(), 'a');
+    EXPECT_EQ(mem::Wakeups(), 1);
+
+    const struct {
+        const char* what;
+        bool clock, saver, timerHook;
+        int pause;
+        long wakeups;
+    } cases[] = {
+        {"clock", true, false, false, 300, 3},
+        {"timer hook", false, false, true, 300, 3},
+        {"saver counting", false, true, false, 6000, 60},
+        // 61 seconds to start the saver, then a wake-up at each of the 300 hundredths it runs
+        {"saver running", false, true, false, 6400, 61 + 300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        ResetIdleSettingsAndHooks();
+        idleSettings.ClockEnabled = c.clock;
+        idleSettings.SaverEnabled = c.saver;
+        if (c.timerHook) toolkitHooks.TimerHook3 = [] {};
+        mem::PushPause(c.pause);
+        mem::PushKeys({'a', 'b'});
+        EXPECT_EQ(GetKey(), c.saver && c.pause > 6100 ? 'b' : 'a');
+        EXPECT_EQ(mem::Wakeups(), c.wakeups);
+    }
+}
+
+// The clock is drawn once at each new second, with that second.
+TEST_F(KeyboardTest, ClockIsDrawnOnceASecond) {
+    static std::vector<std::string> seen;
+    seen.clear();
+    idleSettings.ClockEnabled = true;
+    idleSettings.TimerPeriod1 = 0;  // a timer hook every second, run just before the clock
+    toolkitHooks.TimerHook1 = [] { seen.push_back(mem::TextAt(72, 4, 8)); };
+    mem::SetTime({23, 59, 57, 40});
+    mem::PushPause(400);
+    mem::PushKey('a');
+    EXPECT_EQ(GetKey(), 'a');
+    // The first pass sees a second of its own; then one draw at each change of the second.
+    EXPECT_EQ(seen, (std::vector<std::string>{"        ", "23:59:57", "23:59:58", "23:59:59", "00:00:00"}));
+    EXPECT_EQ(mem::TextAt(72, 4, 8), "00:00:01");
+}
+
+// A key wait that wakes late (a busy or stopped machine) catches up on every pass it slept
+// through: the saver starts in the 61st second and steps every 16 changes of the hundredths, a
+// timer runs every 10th second, exactly as when every pass ran.
+TEST_F(KeyboardTest, LateWakeUpsMissNoPass) {
+    for (int late : {0, 7, 99, 250, 1000}) {
+        SCOPED_TRACE(late);
+        SetUp();
+        mem::SetLateWakeUps(late);
+        idleSettings.SaverEnabled = true;
+        idleSettings.TimerPeriod2 = 9;
+        mem::PushPause(7000);
+        mem::PushKeys({'a', 'b'});
+        EXPECT_EQ(GetKey(), 'b');
+        EXPECT_EQ(starts.size(), 1u);
+        EXPECT_EQ(steps.size(), (7000u - 6100u) / 16u);
+        EXPECT_EQ(timer2.size(), 6u);  // seconds 10 to 60; the timers stand still while the saver runs
+        EXPECT_TRUE(timer1.empty());
+        EXPECT_EQ(stops.size(), 1u);
+        if (late == 0) {
+            EXPECT_EQ(steps.back(), 6100 + 56 * 16);
+        }
+    }
+    // A whole day without a key, waking only for it, counts every second once.
+    SetUp();
+    ResetIdleSettingsAndHooks();
+    mem::PushPause(120100);
+    mem::PushKey('a');
+    EXPECT_EQ(GetKey(), 'a');
+    toolkitHooks.TimerHook1 = [] { timer1.push_back(mem::ElapsedHundredths()); };
+    mem::PushPause(100);
+    mem::PushKey('b');
+    EXPECT_EQ(GetKey(), 'b');
+    // 1201 seconds of the first wait and one of the second: the hook runs at the 1202nd.
+    EXPECT_EQ(timer1, (std::vector<long>{120200}));
 }
 
 }  // namespace

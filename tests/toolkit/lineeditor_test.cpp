@@ -267,7 +267,7 @@ TEST_F(LineEditorTest, EditLineDeletionsAndTheEditedFlag) {
 }
 
 TEST_F(LineEditorTest, FieldsWithoutCellsStillEditSafely) {
-    for (std::int16_t width : {0, -5}) {
+    for (const std::int16_t width : {std::int16_t{0}, std::int16_t{-5}}) {
         SCOPED_TRACE(width);
         const Snapshot before = Snapshot::Take();
         Push({Left, Left, Del, 'x', Left, Left, Left, 'y', Enter});

@@ -62,14 +62,17 @@ void DrawSamples() {
     Put(3, 24, "Esc duas vezes, ou q, termina."_cp850, 0x1E);
 }
 
-constexpr std::string_view DescribeFormat = "caractere %3d  varredura %02Xh  código %3d"_cp850;
+constexpr std::string_view CodeWord = "código"_cp850;
 
+// "caractere NNN  varredura XXh  código NNN"; the word with the accent is in code page 850, so the
+// format strings around it stay plain literals.
 std::string Describe(platform::KeyEvent key) {
     const int code = key.charCode != 0 ? key.charCode : 256 + key.scanCode;
-    static const std::string format(DescribeFormat);
-    char text[64];
-    std::snprintf(text, sizeof text, format.c_str(), key.charCode, key.scanCode, code);
-    return text;
+    char head[48];
+    std::snprintf(head, sizeof head, "caractere %3d  varredura %02Xh  ", key.charCode, key.scanCode);
+    char tail[16];
+    std::snprintf(tail, sizeof tail, " %3d", code);
+    return head + std::string(CodeWord) + tail;
 }
 
 }  // namespace
@@ -85,7 +88,7 @@ int main() {
     int escapes = 0;
     for (;;) {
         if (!platform::KeyPressed()) {
-            platform::IdleWait();
+            platform::WaitForKey(platform::NoDeadline);
             continue;
         }
         const platform::KeyEvent key = platform::ReadKey();
