@@ -68,7 +68,7 @@ TEST_F(DateFieldTest, EditingKeys) {
         {"Left stops at 1", {Left, Left}, "25/12/1998", 1},
         {"Left from 7 to 5", {Right, Right, Right, Right, Left}, "25/12/1998", 5},
         {"Left from 4 to 2", {Right, Right, Left}, "25/12/1998", 2},
-        {"other keys ignored", {'x', '/', F1, 256 + 0x31}, "25/12/1998", 1},
+        {"other keys ignored", {'x', '/', F1, AltN}, "25/12/1998", 1},
         {"Enter on 31/02 goes to the day", Keys("3102", {Enter}), "31/02/1998", 1},
         {"Enter on month 13 goes to the month", Keys("1513", {Enter}), "15/13/1998", 4},
         {"Up on an impossible date", Keys("3102", {Up}), "31/02/1998", 1},

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 
 #include "installer/installer.h"
@@ -61,10 +62,10 @@ class InstallerTest : public ::testing::Test {
   protected:
     void SetUp() override {
         platform::memory::Reset();
-        static int serial = 0;
-        // Short on purpose: the interpreter's name is cut at 79 characters.
-        dir = fs::temp_directory_path() / ("vi-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
-        fs::create_directories(dir);
+        // Short on purpose, wherever the system's temporary folder lies: the interpreter's name is
+        // cut at 79 characters.
+        home.emplace("vi", "/tmp");
+        dir = home->path();
         log = dir / "commands.log";
         interpreter = dir / "comspec.sh";
         // Records each command's arguments joined by "|", prints a line of its own, and fails MD
@@ -91,7 +92,7 @@ class InstallerTest : public ::testing::Test {
     }
     void TearDown() override {
         ::unsetenv("COMSPEC");
-        fs::remove_all(dir);
+        home.reset();
     }
 
     // Runs the installation with standard output going to a file; returns what was written.
@@ -109,6 +110,7 @@ class InstallerTest : public ::testing::Test {
         return ReadAll(out);
     }
 
+    std::optional<testfiles::TemporaryFolder> home;
     fs::path dir, log, interpreter;
 };
 
@@ -238,9 +240,9 @@ std::string UnpackLog(const std::string& sourceDir) {
 
 TEST_F(InstallerTest, ProgramRunFromAnotherFolderUnpacksFromItsOwnFolder) {
     // The program lies in a short folder of its own under /tmp, apart from the current folder.
-    const testfiles::TemporaryFolder home("vi", "/tmp");
-    const fs::path program = CopyOfProgram(home.path());
-    const std::string folder = fs::canonical(home.path()).string() + "/";
+    const testfiles::TemporaryFolder programFolder("vi", "/tmp");
+    const fs::path program = CopyOfProgram(programFolder.path());
+    const std::string folder = fs::canonical(programFolder.path()).string() + "/";
     ASSERT_LE(folder.size(), 67u) << "the folder must be short enough to be taken whole";
 
     const fs::path out = dir / "stdout.txt";
@@ -254,8 +256,8 @@ TEST_F(InstallerTest, ProgramRunFromAnotherFolderUnpacksFromItsOwnFolder) {
 TEST_F(InstallerTest, ProgramInADeepFolderUnpacksFromItsFolderCutAt67) {
     // A folder of 70 characters with its final slash, the program's path 79 in all: the path is
     // taken whole, its folder cut to its first 67 characters.
-    const testfiles::TemporaryFolder home("vi", "/tmp");
-    const std::string base = fs::canonical(home.path()).string() + "/";
+    const testfiles::TemporaryFolder programFolder("vi", "/tmp");
+    const std::string base = fs::canonical(programFolder.path()).string() + "/";
     ASSERT_LT(base.size(), 68u);
     const fs::path deep = base + std::string(69 - base.size(), 'd');
     const fs::path program = CopyOfProgram(deep);
