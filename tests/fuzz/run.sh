@@ -4,8 +4,8 @@
 # coverage (cov) and the features (ft) it reached.
 #
 # Usage: tests/fuzz/run.sh [total seconds]          (default FUZZ_TOTAL_SECONDS, else 240)
-#        tests/fuzz/run.sh --merge [total seconds]  also folds what the run found into the stored
-#                                                   corpora, kept small with -merge=1
+#        tests/fuzz/run.sh --merge [total seconds]  also adds to the stored corpora what the run
+#                                                   found that reaches new features (-merge=1)
 # VORT_WERROR=ON makes clang's warnings errors.
 # The targets' corpora lie beside them, in tests/<subsystem>/fuzz/corpus/<target>/.
 set -euo pipefail
@@ -27,7 +27,8 @@ cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWith
 cmake --build build-fuzz -j"${FUZZ_JOBS:-$(nproc)}" --target vort_fuzz_targets
 shopt -s nullglob
 targets=()
-for target in build-fuzz/fuzz/*; do
+# Absolute paths: a target may change its current folder, and -merge=1 starts it again by name.
+for target in "$PWD"/build-fuzz/fuzz/*; do
   [ -x "$target" ] && [ -f "$target" ] && targets+=("$target")
 done
 [ "${#targets[@]}" -gt 0 ] || { echo "no fuzz targets"; exit 0; }
@@ -56,11 +57,10 @@ for target in "${targets[@]}"; do
     exit 1
   fi
   if [ "$merge" -eq 1 ] && [ "${#stored[@]}" -gt 0 ]; then
-    fresh=$(mktemp -d)
-    "$target" -merge=1 "$fresh" "${stored[0]}" "$work" >/dev/null 2>&1
-    rm -rf "${stored[0]}" && mkdir -p "${stored[0]}" && cp "$fresh"/* "${stored[0]}"/
-    echo "   corpus: $(ls "${stored[0]}" | wc -l) inputs"
-    rm -rf "$fresh"
+    # Only inputs that reach features the stored ones do not are added; the stored ones stay.
+    corpus=$(cd "${stored[0]}" && pwd)
+    "$target" -merge=1 "$corpus" "$work" >/dev/null 2>&1
+    echo "   corpus: $(ls "$corpus" | wc -l) inputs"
   fi
   rm -rf "$work" "$log"
 done
