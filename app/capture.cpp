@@ -1,36 +1,37 @@
 #include "app/capture.h"
 
-#include <cerrno>
 #include <string>
 
 #include "app/form.h"
+#include "app/warning.h"
+#include "platform/cp850.h"
 #include "platform/platform.h"
 
 namespace {
+constexpr std::string_view CaptureName = "VORT.SCR";
 constexpr int CaptureColumns = 80;
-constexpr int CaptureCells = 80 * 25;
+constexpr int CaptureRows = 25;
+constexpr int CaptureCells = CaptureColumns * CaptureRows;
+constexpr std::string_view LineEnd = "\r\n";
 constexpr char ShadeBlock = static_cast<char>(178);
-
-[[noreturn]] void CaptureFailed(const platform::TextFile& file) {
-    platform::RuntimeError(file.error != 0 ? file.error : EIO);
-}
 }  // namespace
 
 void CaptureScreen() {
-    // The cells are taken as the screen memory holds them, row after row.
+    // The cells are taken as the screen memory holds them, row after row, before any box.
     const std::uint8_t* cells = platform::ScreenMemory();
     std::string text;
-    text.reserve(CaptureCells + 2 * 25);
+    text.reserve(CaptureCells + LineEnd.size() * CaptureRows);
     for (int n = 1; n <= CaptureCells; ++n) {
         const std::uint8_t character = cells[2 * (n - 1)];
         const std::uint8_t attribute = cells[2 * (n - 1) + 1];
         text.push_back(character == ' ' && attribute == FormAttr ? ShadeBlock : static_cast<char>(character));
-        if (n % CaptureColumns == 0) text.append("\r\n");
+        if (n % CaptureColumns == 0) text.append(LineEnd);
     }
 
+    // The new capture takes the name only when it is whole, so an older one is never lost to a
+    // capture that fails part-way.
     platform::TextFile file;
-    platform::AssignFile(file, "VORT.SCR");
-    if (!platform::RewriteFile(file)) CaptureFailed(file);
-    if (!platform::WriteText(file, text)) CaptureFailed(file);
-    if (!platform::CloseFile(file)) CaptureFailed(file);
+    platform::AssignFile(file, CaptureName);
+    if (platform::ReplaceFile(file) && platform::WriteText(file, text) && platform::CloseFile(file)) return;
+    ShowFileFailure("Tela não gravada em VORT.SCR"_cp850, CaptureName, file.error);
 }

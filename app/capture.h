@@ -2,6 +2,6 @@
 #pragma once
 
 // 25 lines of 80 characters with CR LF; a blank in attribute 70h is written as the shade
-// block 178. A file that cannot be created, written or closed ends the program with the
-// run-time error report carrying the system's error number.
+// block 178. The file is replaced whole or not at all; when it cannot be written, a warning box
+// says so and why, and the caller goes on.
 void CaptureScreen();

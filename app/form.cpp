@@ -1,16 +1,12 @@
 #include "app/form.h"
 
-#include <algorithm>
-#include <cfloat>
-#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <numbers>
 
 #include "app/capture.h"
+#include "app/observation.h"
 #include "app/programstate.h"
+#include "app/warning.h"
 #include "core/angles.h"
-#include "core/model.h"
 #include "dates/calendar.h"
 #include "dates/datefield.h"
 #include "menubar/menubar.h"
@@ -23,101 +19,66 @@
 
 namespace {
 constexpr Palette FormPalette = 3;
-constexpr Palette WarningPalette = 4;
-constexpr std::uint16_t WarningBox = BoxWarning | BoxOk;
+// A key code without the entry fields' change flag.
+constexpr KeyCode KeyCodeBits = 0x1FF;
 
+constexpr std::uint8_t LabelColumn = 2;
 constexpr std::uint8_t FieldColumn = 15;
 constexpr std::uint16_t FieldWidth = 12;  // aligned left
-constexpr std::uint8_t DateRow = 4;
 constexpr std::uint8_t ResultColumn = 18;
 constexpr std::uint8_t DeclinationRow = 6;
 constexpr std::uint8_t VariationRow = 7;
 constexpr std::uint8_t ResultWidth = 15;
+constexpr std::uint8_t DividerRow = 9;
+// What ClearForm blanks of a position field: from the blank before the field to the frame.
+constexpr std::uint8_t PositionAreaColumn = 14;
+constexpr std::uint8_t PositionAreaWidth = 18;
+constexpr int EntryDecimals = 4;
+constexpr std::int16_t ResultPrecision = 4;
 
+// The main window: screen corners and the menu bar on its last interior row.
+constexpr std::uint8_t WindowLeft = 10, WindowTop = 10, WindowRight = 53, WindowBottom = 22;
+constexpr std::uint8_t MenuLeft = 12, MenuRow = 21, MenuRight = 52;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+// The form's fields in entry order; FieldDone is reached only when Enter leaves the date field,
+// FieldNone only during the final checks.
+enum FormField : std::int16_t {
+    FieldNone = 0,
+    FieldLatitude = 1,
+    FieldLongitude = 2,
+    FieldDate = 3,
+    FieldDone = 4,
+};
 
-// The decimal order of a number's text (digits, optional point, optional exponent): the power
-// of ten just above its first significant digit. Only its sign matters, so the exponent is
-// read no further than a bound that any double lies within.
-long DecimalOrder(std::string_view number) {
-    const auto e = number.find_first_of("Ee");
-    long exponent = 0;
-    if (e != std::string_view::npos) {
-        const std::string_view digits = number.substr(e + 1);
-        for (char c : digits)
-            if (IsDigit(c) && exponent < 100000) exponent = exponent * 10 + (c - '0');
-        if (!digits.empty() && digits[0] == '-') exponent = -exponent;
-    }
-    const std::string_view mantissa = number.substr(0, e);
-    const auto point = std::min(mantissa.find('.'), mantissa.size());
-    const auto lead = mantissa.find_first_not_of("0.");
-    if (lead == std::string_view::npos) return -100000;  // all zeros: never out of range
-    // Digits before the point from the first significant one, or minus the zeros after it.
-    const long order = lead < point ? static_cast<long>(point - lead) : -static_cast<long>(lead - point - 1);
-    return order + exponent;
-}
+std::uint8_t RowOf(FormField field) { return static_cast<std::uint8_t>(field + 1); }
+FormField Next(FormField field) { return static_cast<FormField>(field + 1); }
+FormField Previous(FormField field) { return static_cast<FormField>(field - 1); }
 
-// Whether a value lies within [low, high]; a value that is not a number does not.
-bool Within(double value, double low, double high) { return value >= low && value <= high; }
+// Where the entry resumes after a warning about a field's value: at that field when the box
+// was closed with Ok, at the next field when it was closed with Esc.
+FormField ResumeAfterBox(FormField about, std::uint16_t answer) { return answer == BoxCancel ? Next(about) : about; }
+
+std::uint16_t Warn(EntryFault fault) { return ShowMessageBox(WarningBox, WarningPalette, EntryFaultText(fault)); }
 }  // namespace
 
-double ReadNumber(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && text[i] == ' ') ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    const std::size_t start = i;
-    std::size_t intDigits = 0, fracDigits = 0;
-    while (i < text.size() && IsDigit(text[i])) ++i, ++intDigits;
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        while (i < text.size() && IsDigit(text[i])) ++i, ++fracDigits;
-    }
-    if (intDigits + fracDigits == 0) return 0;
-    if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
-        ++i;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-        std::size_t expDigits = 0;
-        while (i < text.size() && IsDigit(text[i])) ++i, ++expDigits;
-        if (expDigits == 0) return 0;
-    }
-    if (i != text.size()) return 0;
-
-    // The grammar is checked; the conversion itself is the library's, bounded by the text and
-    // independent of the locale.
-    double value = 0;
-    const char* first = text.data() + start;
-    const char* last = text.data() + text.size();
-    const auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
-    if (error == std::errc::result_out_of_range) {
-        // Beyond the range of a double: too large reads as the largest one, too small as 0.
-        value = DecimalOrder(std::string_view(first, static_cast<std::size_t>(last - first))) > 0 ? DBL_MAX : 0.0;
-    } else if (error != std::errc() || end != last) {
-        return 0;
-    }
-    return negative ? -value : value;
-}
-
 std::string EntryText(double value) {
-    char text[400];
     // A zero that came out of a negation shows as 0.0000, like any other zero.
-    std::snprintf(text, sizeof text, "%.4f", value == 0 ? 0.0 : value);
-    return text;
+    return FixedText(value == 0 ? 0.0 : value, EntryDecimals);
 }
 
 void BuildMainScreen() {
-    programState.mainWindow = OpenWindow(10, 10, 53, 22, " Declinação Magnética "_cp850, ' ', FormPalette, SingleFrame);
-    WriteAt(2, 2, "Latitude  : "_cp850, FormAttr);
-    WriteAt(2, 3, "Longitude : "_cp850, FormAttr);
-    WriteAt(2, 4, "Data      : "_cp850, FormAttr);
-    WriteAt(2, 6, "Declinação     : "_cp850, FormAttr);
-    WriteAt(2, 7, "Variação Anual : "_cp850, FormAttr);
-    DrawSeparator(9, FormPalette, SingleFrame);
+    programState.mainWindow = OpenWindow(WindowLeft, WindowTop, WindowRight, WindowBottom,
+                                         " Declinação Magnética "_cp850, ' ', FormPalette, SingleFrame);
+    WriteAt(LabelColumn, RowOf(FieldLatitude), "Latitude  : "_cp850, FormAttr);
+    WriteAt(LabelColumn, RowOf(FieldLongitude), "Longitude : "_cp850, FormAttr);
+    WriteAt(LabelColumn, RowOf(FieldDate), "Data      : "_cp850, FormAttr);
+    WriteAt(LabelColumn, DeclinationRow, "Declinação     : "_cp850, FormAttr);
+    WriteAt(LabelColumn, VariationRow, "Variação Anual : "_cp850, FormAttr);
+    DrawSeparator(DividerRow, FormPalette, SingleFrame);
 
     MenuBar* bar = new MenuBar();
     programState.menuBar = bar;
-    bar->Place(12, 21, 52, FormPalette, ' ');
+    bar->Place(MenuLeft, MenuRow, MenuRight, FormPalette, ' ');
     bar->AddItem("^ovo"_cp850, 'N', true);
     bar->AddItem("^lterar"_cp850, 'A', true);
     bar->AddItem("^mprimir"_cp850, 'I', true);
@@ -127,59 +88,75 @@ void BuildMainScreen() {
 }
 
 bool EditObservation() {
-    std::int16_t field = 1;
+    FormField field = FieldLatitude;
     KeyCode key = 0;
-    std::string buffer;
+    std::string buffer;     // the text of the position field being entered
+    std::string shown;      // the text the form gave that field
+    bool keepText = false;  // enter the field again with the text as typed
     for (;;) {
+        // A text kept from a refusal is read again when the field is left, edited or not.
+        const bool kept = keepText;
         // Prepare the field; the date field is entered here and checked against the period.
-        if (field == 1) {
-            buffer = EntryText(RadiansToAngle(programState.latitude));
-        } else if (field == 2) {
-            buffer = EntryText(RadiansToAngle(programState.longitude));
-        } else if (field == 3) {
-            key = EditDate(FieldColumn, DateRow, FormPalette, programState.date);
-            const double year = DecimalYear(programState.date);
-            if (!(year >= YearMin && year < YearEnd))
-                key = ShowMessageBox(WarningBox, WarningPalette, "Data fora dos limites"_cp850);
+        if (field == FieldDate) {
+            key = EditDate(FieldColumn, RowOf(FieldDate), FormPalette, programState.date);
+            if (!DateWithin(programState.date)) {
+                // Neither answer moves the entry: the date field is entered again.
+                Warn(FaultDateOutside);
+                continue;
+            }
+        } else {
+            const double stored = field == FieldLatitude ? programState.latitude : programState.longitude;
+            shown = EntryText(RadiansToAngle(stored));
+            if (!keepText) buffer = shown;
+            keepText = false;
+            key = EditField(buffer, FieldColumn, RowOf(field), FieldWidth, FormPalette);
         }
-        if (field < 3)
-            key = EditField(buffer, FieldColumn, static_cast<std::uint8_t>(field + 1), FieldWidth, FormPalette);
 
-        if (key & TextChangedFlag) {
-            key &= 0x1FF;
-            const double value = AngleToRadians(ReadNumber(buffer));
-            // A latitude beyond the northern limit is taken as south; a longitude is always west.
-            if (field == 1) programState.latitude = value > LatitudeMax ? -value : value;
-            else if (field == 2) programState.longitude = -std::fabs(value);
+        const bool changed = (key & TextChangedFlag) != 0 || kept;
+        key &= KeyCodeBits;
+        if (changed) {
+            // The text the form showed stands for the stored value itself, never rounded to
+            // the decimals shown.
+            if (field != FieldDate && buffer != shown) {
+                const bool latitude = field == FieldLatitude;
+                const auto value = latitude ? LatitudeFromText(buffer) : LongitudeFromText(buffer);
+                if (value) {
+                    (latitude ? programState.latitude : programState.longitude) = *value;
+                } else if (key != KeyEsc) {
+                    // Not a packed value: nothing is stored, and the field is entered again
+                    // with the text as typed, after the screen capture or the warning.
+                    keepText = true;
+                    if (key == KeyCtrlX) CaptureScreen();
+                    else Warn(latitude ? FaultLatitudeText : FaultLongitudeText);
+                    continue;
+                }
+            }
         }
 
         switch (key) {
-            case KeyUp: field = static_cast<std::int16_t>(field == 1 ? 3 : field - 1); break;
-            case KeyDown: field = static_cast<std::int16_t>(field == 3 ? 1 : field + 1); break;
-            case KeyEnter: ++field; break;
+            case KeyUp: field = field == FieldLatitude ? FieldDate : Previous(field); break;
+            case KeyDown: field = field == FieldDate ? FieldLatitude : Next(field); break;
+            case KeyEnter: field = Next(field); break;
             case KeyCtrlX: CaptureScreen(); break;
             default: break;
         }
-        if (field <= 3 && key != KeyEsc) continue;
         if (key == KeyEsc) return false;
+        if (field != FieldDone) continue;
 
-        // Enter left the date field: check the position. A box's answer (Ok 1, Esc 2) decides
-        // where the entry resumes.
-        field = 0;
-        if (!Within(programState.latitude, LatitudeMin, LatitudeMax))
-            field = static_cast<std::int16_t>(
-                ShowMessageBox(WarningBox, WarningPalette, "Latitude fora dos limites"_cp850));
-        if (!Within(programState.longitude, LongitudeMin, LongitudeMax))
-            field = static_cast<std::int16_t>(
-                ShowMessageBox(WarningBox, WarningPalette, "Longitude fora dos limites"_cp850) + 1);
-        if (field <= 0) return true;
+        // Enter left the date field: check the position. When both are refused both boxes are
+        // shown, and the second answer decides where the entry resumes.
+        field = FieldNone;
+        if (!LatitudeWithin(programState.latitude)) field = ResumeAfterBox(FieldLatitude, Warn(FaultLatitudeOutside));
+        if (!LongitudeWithin(programState.longitude))
+            field = ResumeAfterBox(FieldLongitude, Warn(FaultLongitudeOutside));
+        if (field == FieldNone) return true;
     }
 }
 
 void ShowResults(double declinationValue, double variationValue) {
     if (std::fabs(declinationValue) > 0) {
-        WriteAt(ResultColumn, DeclinationRow, AngleText(declinationValue, 4), FormAttr);
-        WriteAt(ResultColumn, VariationRow, AngleText(variationValue, 4), FormAttr);
+        WriteAt(ResultColumn, DeclinationRow, AngleText(declinationValue, ResultPrecision), FormAttr);
+        WriteAt(ResultColumn, VariationRow, AngleText(variationValue, ResultPrecision), FormAttr);
     } else {
         FillAt(ResultColumn, DeclinationRow, ResultWidth, ' ', FormAttr);
         FillAt(ResultColumn, VariationRow, ResultWidth, ' ', FormAttr);
@@ -187,18 +164,17 @@ void ShowResults(double declinationValue, double variationValue) {
 }
 
 void CalculateDeclination() {
-    const double x = programState.latitude * 180 / std::numbers::pi + LatitudeShift;
-    const double y = programState.longitude * 180 / std::numbers::pi + LongitudeShift;
-    const double t = DecimalYear(programState.date) - ModelEpoch;
-    programState.declination = EvaluateDeclination(y, x, t);
-    programState.annualVariation = EvaluateAnnualVariation(y, x, t);
+    const ObservationResults results =
+        ComputeObservation(programState.latitude, programState.longitude, programState.date);
+    programState.declination = results.declination;
+    programState.annualVariation = results.annualVariation;
     ShowResults(0, 0);
     ShowResults(programState.declination, programState.annualVariation);
 }
 
 void ClearForm() {
-    FillAt(14, 2, 18, ' ', FormAttr);
-    FillAt(14, 3, 18, ' ', FormAttr);
-    WriteAt(FieldColumn, DateRow, FormatDate(programState.date), FormAttr);
+    FillAt(PositionAreaColumn, RowOf(FieldLatitude), PositionAreaWidth, ' ', FormAttr);
+    FillAt(PositionAreaColumn, RowOf(FieldLongitude), PositionAreaWidth, ' ', FormAttr);
+    WriteAt(FieldColumn, RowOf(FieldDate), FormatDate(programState.date), FormAttr);
     ShowResults(0, 0);
 }

@@ -4,26 +4,38 @@
 #include <string>
 
 #include "app/programstate.h"
+#include "app/startup.h"
+#include "app/warning.h"
 #include "core/angles.h"
 #include "dates/calendar.h"
 #include "platform/cp850.h"
 #include "platform/platform.h"
 #include "toolkit/messagebox.h"
 
-const std::string_view PageTitleLine = "VORT - Declinação Magnética no Brasil - Edição 1.0"_cp850;
+const std::string_view PageTitleLine = TitleLine;
 const std::string_view PagePublisherLine = "Núcleo Agulha Sul - Registro das observações"_cp850;
 
 namespace {
 constexpr std::string_view LogName = "VORT.OUT";
 constexpr std::string_view LineEnd = "\r\n";
 constexpr std::string_view FormFeed = "\f";
-constexpr Palette WarningPalette = 4;
 
 // Opens the log for appending; only a log that is missing is created empty. A log that exists
-// but cannot be appended to (one the user may write and not read) is left whole, and the run
-// goes on without a header rather than wipe the entries it holds.
+// but cannot be appended to (one the user may write and not read) is left whole rather than
+// wiped of the entries it holds.
 bool OpenOrCreate(platform::TextFile& file) {
     return platform::AppendFile(file) || (file.error == ENOENT && platform::RewriteFile(file));
+}
+
+// Appends text to the log in one write. When it cannot, the log is as it was, and a warning box
+// says what was not recorded and why; the run goes on, and the next record is tried afresh.
+void Record(std::string_view text, std::string_view whatIsLost) {
+    platform::TextFile& log = programState.logFile;
+    if (OpenOrCreate(log)) {
+        platform::WriteText(log, text);
+        if (platform::CloseFile(log)) return;
+    }
+    ShowFileFailure(whatIsLost, LogName, log.error);
 }
 
 void PrintLine(PrintJob& printer, std::string_view text) {
@@ -35,18 +47,13 @@ void PrintLine(PrintJob& printer, std::string_view text) {
 }  // namespace
 
 void WriteRunHeader() {
-    platform::TextFile& log = programState.logFile;
-    platform::AssignFile(log, LogName);
-    if (!OpenOrCreate(log)) return;
-    platform::WriteText(log, "---------- " + FormatDate(programState.date) + " --------------------");
-    platform::WriteLineEnd(log);
-    platform::CloseFile(log);
+    platform::AssignFile(programState.logFile, LogName);
+    Record("---------- " + FormatDate(programState.date) + " --------------------" + std::string(LineEnd),
+           "Linha de abertura não registrada em VORT.OUT"_cp850);
 }
 
 void AppendLogEntry() {
-    platform::TextFile& log = programState.logFile;
-    if (!platform::AppendFile(log)) return;
-    // The whole entry is gathered first and reaches the file in one write when it is closed.
+    // The whole entry is gathered first and reaches the file in one write.
     std::string entry;
     entry += "Observação : "_cp850;
     entry += std::to_string(programState.observationNumber);
@@ -66,8 +73,7 @@ void AppendLogEntry() {
     entry += AngleText(programState.annualVariation, 4);
     entry += LineEnd;
     entry += LineEnd;
-    platform::WriteText(log, entry);
-    platform::CloseFile(log);
+    Record(entry, "Observação não registrada em VORT.OUT"_cp850);
 }
 
 void PrintPageHeader(PrintJob& printer) {

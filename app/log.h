@@ -10,10 +10,10 @@ struct PrintJob {
 };
 
 // Binds the log to "VORT.OUT" and appends the run header, creating the file when it is
-// missing. Failures are not reported.
+// missing. A header that cannot be written is reported in a warning box, and the run goes on.
 void WriteRunHeader();
-// Appends the six lines of the current observation in one write. Failures lose the entry and
-// are not reported.
+// Appends the six lines of the current observation in one write, creating the log when it is
+// missing. An entry that cannot be written is left out whole and reported in a warning box.
 void AppendLogEntry();
 // Prints the log in pages and empties it. Nothing is printed from a missing or empty log. A
 // print that fails keeps the log as it was and says so in a warning box.

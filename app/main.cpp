@@ -1,8 +1,14 @@
 // VORT: the magnetic declination in Brazil, on the terminal.
+#include <string_view>
+#include <vector>
+
+#include "app/commandline.h"
 #include "app/flow.h"
 #include "platform/platform.h"
 
-int main() {
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    if (const auto status = RunCommandLine(arguments)) return *status;
     platform::Start();
     RunVort();
     platform::Finish();

@@ -70,8 +70,10 @@ static_assert(LaidOut(), "each announcement row keeps its leading blanks and its
 }  // namespace
 
 const std::array<std::string_view, 5> BannerRows = {
-    "VORT - Cálculo da Declinação Magnética no Brasil - Edição 1.0"_cp850,   "Publicação do Núcleo Agulha Sul"_cp850,
-    "Autoria: Equipe de Geomagnetismo do Núcleo Agulha Sul"_cp850,           "",
+    TitleLine,
+    "Publicação do Núcleo Agulha Sul"_cp850,
+    "Autoria: Equipe de Geomagnetismo do Núcleo Agulha Sul"_cp850,
+    "",
     "Use-o para cálculos da declinação entre 31/12/1989 e 30/12/2000"_cp850,
 };
 
@@ -92,8 +94,11 @@ void ShowBuiltInAnnouncement() {
 }  // namespace
 
 void ShowStartUpScreens() {
-    // The platform hands the terminal over to the program and takes it back afterwards.
-    if (platform::RunProgram(std::string(AnnouncementProgram), {}) != 0) ShowBuiltInAnnouncement();
+    // The platform hands the terminal over to the program and takes it back afterwards. A program
+    // that somebody else could have put in the folder is not run: the built-in announcement is
+    // shown instead, as when there is none.
+    const std::string program(AnnouncementProgram);
+    if (!platform::SafeToRun(program) || platform::RunProgram(program, {}) != 0) ShowBuiltInAnnouncement();
     SetStartUpValues();
     ClearWholeScreen();
     for (const auto row : BannerRows) platform::ConsoleWriteLine(row);

@@ -116,7 +116,7 @@ struct Terminal {
         seen.append(buffer, static_cast<std::size_t>(n));
         return true;
     }
-    void Send(std::string_view bytes) { static_cast<void>(::write(fd, bytes.data(), bytes.size())); }
+    void Send(std::string_view bytes) { [[maybe_unused]] const ssize_t sent = ::write(fd, bytes.data(), bytes.size()); }
     void Stop() {
         if (pid > 0) {
             ::kill(pid, SIGKILL);

@@ -7,8 +7,8 @@
 #include "core/angles.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <numbers>
 #include <string_view>
 
@@ -151,6 +151,15 @@ double RadiansToAngle(double radians) {
     return radians;
 }
 
+std::string FixedText(double value, int decimals) {
+    // Room for the largest double with every decimal allowed.
+    char buffer[400];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
+                                            std::clamp(decimals, 0, AngleTextMaxDecimals));
+    if (error != std::errc()) return {};
+    return std::string(buffer, end);
+}
+
 // The value of the current unit in fixed point with `precision` decimals, laid out as degrees,
 // minutes and seconds: the degree sign in place of the full stop (in column 5, blanks in
 // front), the minute mark after the next two digits, a full stop before the decimals of the
@@ -158,11 +167,7 @@ double RadiansToAngle(double radians) {
 // A precision below 1 writes no decimals.
 std::string AngleText(double radians, std::int16_t precision) {
     const double v = RadiansToAngle(radians);
-    const int decimals = std::clamp<int>(precision, 0, AngleTextMaxDecimals);
-    // Room for the largest double with every decimal allowed above.
-    char buffer[400];
-    const int written = std::snprintf(buffer, sizeof buffer, "%.*f", decimals, v);
-    std::string text(buffer, static_cast<std::size_t>(std::clamp<int>(written, 0, sizeof buffer - 1)));
+    std::string text = FixedText(v, std::clamp<int>(precision, 0, AngleTextMaxDecimals));
 
     // p is the 1-based column of the degree sign. Without a full stop (no decimals, or a value
     // that is not a number) the sign and the marks go at the end, and the sign still lands in

@@ -31,5 +31,10 @@ double RadiansToMils(double radians);
 double AngleToRadians(double value);
 double RadiansToAngle(double radians);
 
+// A value in fixed point with `decimals` decimals (0 to 64), rounded to nearest, a minus sign
+// when negative and at least one digit before the full stop. The full stop is the decimal point
+// whatever the process's locale.
+std::string FixedText(double value, int decimals);
+
 // The angle's text in the current unit, code page 850, at most 30 characters.
 std::string AngleText(double radians, std::int16_t precision);

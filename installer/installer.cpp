@@ -18,6 +18,20 @@ constexpr std::string_view MessageUnpack =
 constexpr std::string_view MessageDesktop = "Instalando VORT no Desktop do Windows ...  "_cp850;
 constexpr std::string_view MessageDone = "Instalação concluida"_cp850;
 
+constexpr std::string_view HelpText =
+    "Uso: vort-installer [OPÇÃO]\n"
+    "Instala o VORT como o disquete original: cria o diretório C:\\VORT, descompacta\n"
+    "nele o arquivo VORT com o PKUNZIP e copia VORT.PIF para a área de trabalho do\n"
+    "Windows, cada passo por meio do interpretador de comandos indicado por COMSPEC.\n"
+    "\n"
+    "      --help     mostra esta ajuda e sai\n"
+    "      --version  mostra a versão e sai\n"
+    "\n"
+    "Mais informações: man vort-installer\n"_cp850;
+constexpr std::string_view VersionText = "vort-installer (VORT) " VORT_VERSION
+                                         "\n"
+                                         "Edição " VORT_EDITION "\n"_cp850;
+
 constexpr std::string_view CommandMakeDir = "/C MD C:\\VORT";
 constexpr std::string_view CommandChangeDir = "/C CD C:\\VORT";
 constexpr std::string_view CommandCopyPif = "/C COPY C:\\VORT\\VORT.PIF C:\\WINDOWS\\DESKTOP";
@@ -79,6 +93,24 @@ int RunInstaller(std::string_view programPath) {
     RunCommand(CommandCopyPif);
     WriteMessage("");
     WriteMessage(MessageDone);
+    return 0;
+}
+
+int RunInstallerCommand(std::string_view programPath, const std::vector<std::string>& arguments) {
+    if (arguments.empty()) return RunInstaller(programPath);
+    for (const auto& argument : arguments) {
+        if (argument == "--help" || argument == "--version") continue;
+        std::string refusal(InstallerName);
+        refusal += argument.starts_with('-') ? ": opção não reconhecida \""_cp850 : ": operando não esperado \""_cp850;
+        refusal += argument;
+        refusal += "\"\nTente \"";
+        refusal += InstallerName;
+        refusal += " --help\" para mais informações.\n"_cp850;
+        platform::StderrWrite(refusal);
+        return 2;
+    }
+    const std::string_view text = arguments.front() == "--help" ? HelpText : VersionText;
+    if (const int error = platform::StdoutWrite(text); error != 0) platform::RuntimeError(error);
     return 0;
 }
 

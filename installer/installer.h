@@ -40,4 +40,12 @@ void RunCommand(std::string_view commandLine);
 // The whole installation, as started from programPath. Always returns the exit code 0.
 int RunInstaller(std::string_view programPath);
 
+// The program's name once installed, in its messages.
+constexpr std::string_view InstallerName = "vort-installer";
+
+// The program with its command line: no arguments runs the installation; --help and --version
+// write their text to standard output and give 0; anything else is refused on standard error
+// with a pointer to --help and gives 2, and nothing is installed.
+int RunInstallerCommand(std::string_view programPath, const std::vector<std::string>& arguments);
+
 }  // namespace installer

@@ -3,10 +3,12 @@
 // The screen is our own grid of cells (code page 850 character byte, attribute byte), row after
 // row as on the PC text screen; the current output window, the cursor and the text attribute are
 // kept here too. Which backend presents the grid and delivers the keys is decided at link time:
-// `vort_platform_terminal` for people (ncursesw), `vort_platform_memory` for tests. Nothing above
+// `vort_platform_terminal` for people (ncursesw), `vort_platform_memory` for tests,
+// `vort_platform_console` for the installer (standard output only, no screen). Nothing above
 // this header knows which one runs.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -75,6 +77,20 @@ struct KeyEvent {
     std::uint8_t charCode = 0;
     std::uint8_t scanCode = 0;
 };
+// The number of a key event: its character code (1 to 255), or 256 + its scan code when the
+// character code is 0.
+constexpr std::uint16_t KeyEventCode(KeyEvent key) {
+    return key.charCode != 0 ? key.charCode : static_cast<std::uint16_t>(256 + key.scanCode);
+}
+// The key event of such a number.
+constexpr KeyEvent KeyEventOfCode(std::uint16_t code) {
+    if (code < 256) return KeyEvent{static_cast<std::uint8_t>(code), 0};
+    return KeyEvent{0, static_cast<std::uint8_t>(code - 256)};
+}
+// The scan codes of the letter keys A to Z of the PC keyboard, in alphabetical order.
+inline constexpr std::uint8_t LetterScanCodes[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                                     0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                                     0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
 bool KeyPressed();   // never waits
 KeyEvent ReadKey();  // waits for a key when none is there
 // The key wait: shows what the grid holds, then sleeps until input arrives (a key, a new size of
@@ -96,29 +112,50 @@ CalendarDay GetDate();
 
 // ---------------------------------------------------------------- text files
 // A text file bound to a name. Writes are gathered and reach the file in one write when it is
-// closed, so that an entry appended to a log is whole or absent.
+// closed, so that an entry appended to a log is whole or absent. Only a regular file is ever
+// opened: a folder, a pipe, a socket or a device of that name (or a link to one) is refused at
+// once, never waited on. A file closes itself when it goes, whatever way out its owner takes.
 struct TextFile {
     std::string name;
     int fd = -1;
-    enum class Mode { Closed, Reading, Writing } mode = Mode::Closed;
+    enum class Mode { Closed, Reading, Writing, Replacing } mode = Mode::Closed;
     std::string pending;     // bytes written, not yet on the file
     std::string readBuffer;  // the file's bytes when reading
     std::size_t readPos = 0;
-    int error = 0;  // the last failure's system error number, 0 when none
+    std::string newName;  // when replacing: the new file, which takes the name at close
+    int error = 0;        // the last failure's system error number, 0 when none
+
+    TextFile() = default;
+    TextFile(TextFile&& other) noexcept;
+    TextFile& operator=(TextFile&& other) noexcept;
+    TextFile(const TextFile&) = delete;
+    TextFile& operator=(const TextFile&) = delete;
+    ~TextFile();
 };
+// The error of an open refused because the name is there but is not a regular file (a pipe, a
+// socket, a device); a folder gives EISDIR.
+constexpr int NotRegularFile = EINVAL;
+
 void AssignFile(TextFile& file, std::string_view name);
 bool ResetFile(TextFile& file);    // open for reading
 bool RewriteFile(TextFile& file);  // create, or empty, for writing
 // Opens an existing file for appending (fails when it is missing). When the file's last 128
 // bytes hold a character 26, it is first cut at the first of them.
 bool AppendFile(TextFile& file);
+// Opens a new file that replaces the named one when it is closed: the text goes to a new file
+// in the same folder, which then takes the name in one rename. The name so holds either the old
+// file or the whole new one, never part of it, and a link of that name is replaced rather than
+// written through.
+bool ReplaceFile(TextFile& file);
 bool WriteText(TextFile& file, std::string_view text);
 bool WriteLineEnd(TextFile& file);  // CR LF
 // Reads one line, ended by CR LF, LF or the end; at most maxLength characters are kept, the
 // rest of the line is skipped. Reading ends at the end of the file or at a character 26.
 bool ReadLine(TextFile& file, std::string& line, std::size_t maxLength = 255);
 bool EndOfFile(const TextFile& file);
-bool CloseFile(TextFile& file);  // writes what is pending; false when that fails
+// Writes what is pending; false when that fails, and then the file is as it was before it was
+// opened (an append is taken back, a replacement is dropped).
+bool CloseFile(TextFile& file);
 
 // ---------------------------------------------------------------- printer
 // The printer PRN. Open fails when the spooler cannot be started; Close tells whether the
@@ -132,6 +169,10 @@ bool PrinterClose();
 // arguments and waits for its end. The terminal is handed over and taken back around it.
 // Returns 0 when it could be started, else the system's error number.
 int RunProgram(const std::string& path, const std::vector<std::string>& arguments);
+// Whether a program file is safe to run on the user's behalf: a regular file (not a link) owned
+// by the user or by root, writable by neither its group nor others, in a folder that others
+// cannot write unless it is sticky and the user's own; nobody else can have put it there.
+bool SafeToRun(const std::string& path);
 std::optional<std::string> GetEnvironment(const std::string& name);
 // The executable's absolute path, and the directory part of a path: up to and including the
 // last "/", "\" or ":"; empty when it has none.
@@ -142,6 +183,7 @@ std::string DirectoryPart(std::string_view path);
 // Writes code page 850 text to standard output in the locale's encoding (UTF-8 under a UTF-8
 // locale). Returns 0 or the system's error number.
 int StdoutWrite(std::string_view cp850);
+int StderrWrite(std::string_view cp850);  // the same, to standard error
 int StdoutFlush();
 // The run-time error report: gives the terminal back, writes
 // "Runtime error NNN at XXXX:XXXX." CR LF to standard output and ends with exit code NNN.

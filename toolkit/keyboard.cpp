@@ -13,11 +13,6 @@ bool NoValue(std::string&) { return false; }
 
 constexpr ToolkitHooks DefaultHooks = {Nothing, Nothing, Nothing, Nothing, Nothing, Nothing, NoValue};
 
-// Scan codes of the letter keys A to Z.
-constexpr std::uint8_t AltLetterTable[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
-                                             0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
-                                             0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
-
 void DrawClock() {
     char text[9];
     std::snprintf(text, sizeof text, "%02d:%02d:%02d", idleState.lastHour % 100, idleState.lastMinute % 100,
@@ -42,9 +37,7 @@ void ResetIdleSettingsAndHooks() {
 
 KeyCode PollKey() {
     if (!platform::KeyPressed()) return 0;
-    const platform::KeyEvent key = platform::ReadKey();
-    if (key.charCode != 0) return key.charCode;
-    return static_cast<KeyCode>(256 + key.scanCode);
+    return platform::KeyEventCode(platform::ReadKey());
 }
 
 namespace {
@@ -119,7 +112,7 @@ char AltLetter(KeyCode key) {
     if ((key >> 8) != 1) return 0;
     const auto scan = static_cast<std::uint8_t>(key & 0xFF);
     for (int i = 0; i < 26; ++i)
-        if (AltLetterTable[i] == scan) return static_cast<char>('A' + i);
+        if (platform::LetterScanCodes[i] == scan) return static_cast<char>('A' + i);
     return 0;
 }
 

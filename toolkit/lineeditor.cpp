@@ -4,7 +4,7 @@
 
 #include "platform/platform.h"
 
-const std::array<KeyCode, 7> FieldMoveKeys = {331, 333, 335, 327, 8, 338, 339};
+const std::array<KeyCode, 7> FieldMoveKeys = {KeyLeft, KeyRight, KeyEnd, KeyHome, KeyBackspace, KeyIns, KeyDel};
 
 namespace {
 // The keys that end editing, given as inclusive ranges of codes.
@@ -54,7 +54,9 @@ void ShowField(std::uint8_t column, std::uint8_t row, int width, std::string_vie
 const std::array<KeyCode, 104> FieldExitKeys = ExitKeysFromRanges();
 
 KeyCode EditLine(std::string& text, std::uint8_t column, std::uint8_t row, std::int16_t width, Palette palette,
-                 bool replaceFirst, bool changed) {
+                 EditLineStart start) {
+    bool replaceFirst = start.replaceFirst;
+    bool changed = start.changed;
     std::string s = text.substr(0, MaxTextLength);
     const CursorShape entryShape = GetCursorShape();
     const std::uint8_t attr = SchemeAttr(palette, RoleActive);
@@ -178,11 +180,13 @@ KeyCode EditField(std::string& text, std::uint8_t column, std::uint8_t row, std:
         // The field ends with its first key, unedited.
     } else if (IsIn(FieldMoveKeys, key)) {
         // The first key only opens the editor; it is not applied to the text.
-        key = EditLine(t, column, row, static_cast<std::int16_t>(width), palette, false, false);
+        key = EditLine(t, column, row, static_cast<std::int16_t>(width), palette,
+                       {.replaceFirst = false, .changed = false});
     } else {
         // Any other first key becomes the whole text, and editing goes on after it.
         t = std::string(1, static_cast<char>(key & 0xFF));
-        key = EditLine(t, column, row, static_cast<std::int16_t>(width), palette, false, true);
+        key = EditLine(t, column, row, static_cast<std::int16_t>(width), palette,
+                       {.replaceFirst = false, .changed = true});
     }
 
     ShowField(column, row, width, PadText(t, widthAndAlignment), viewAttr);

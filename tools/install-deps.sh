@@ -1,9 +1,17 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need from Debian's packages, when it is missing.
+# With --run, only what building and running the program needs: the compiler, CMake and ncurses.
 set -euo pipefail
 need=()
-for pkg in cmake g++ libncurses-dev libgtest-dev libbenchmark-dev tmux clang libclang-rt-14-dev valgrind \
-  clang-format clang-tidy; do
+packages=(cmake g++ libncurses-dev)
+# The tests add GoogleTest, Google Benchmark, tmux, clang's fuzzing runtime, valgrind, the
+# formatter and the linter, the terminal descriptions and the X terminals of the end-to-end tests,
+# lintian and hardening-check (in devscripts) for the Debian package, and the locales to generate
+# pt_BR.UTF-8.
+[ "${1:-}" = --run ] || packages+=(libgtest-dev libbenchmark-dev tmux clang libclang-rt-14-dev valgrind \
+  clang-format clang-tidy lintian devscripts locales \
+  ncurses-term xvfb xterm xdotool x11-utils rxvt-unicode)
+for pkg in "${packages[@]}"; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
 if [ ${#need[@]} -gt 0 ]; then
@@ -11,6 +19,17 @@ if [ ${#need[@]} -gt 0 ]; then
     apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}"
   else
     echo "missing packages: ${need[*]} (install them with: sudo apt-get install ${need[*]})" >&2
+    exit 1
+  fi
+fi
+# The users' own locale, under which the tests run as well as under C.UTF-8.
+if [ "${1:-}" != --run ] && ! locale -a 2>/dev/null | grep -qix 'pt_BR\.utf-\?8'; then
+  if [ "$(id -u)" = 0 ]; then
+    sed -i 's/^# *\(pt_BR\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    grep -qx 'pt_BR.UTF-8 UTF-8' /etc/locale.gen || echo 'pt_BR.UTF-8 UTF-8' >> /etc/locale.gen
+    locale-gen >/dev/null
+  else
+    echo "locale pt_BR.UTF-8 missing (enable it in /etc/locale.gen and run: sudo locale-gen)" >&2
     exit 1
   fi
 fi

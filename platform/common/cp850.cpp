@@ -31,11 +31,14 @@ void AppendUtf8(std::string& out, char32_t u) {
 
 std::string Cp850ToUtf8(std::string_view cp850) {
     std::string out;
-    for (const char ch : cp850) {
-        const auto c = static_cast<unsigned char>(ch);
-        // Text (not the screen): control codes stay themselves.
-        if (c < 32 || c == 127) out.push_back(ch);
-        else AppendUtf8(out, Cp850ToUnicode[c]);
+    out.reserve(cp850.size() + cp850.size() / 8);
+    std::size_t i = 0;
+    while (i < cp850.size()) {
+        // Runs of ASCII, control codes included (text, not the screen), are copied as they are.
+        const std::size_t start = i;
+        while (i < cp850.size() && static_cast<unsigned char>(cp850[i]) < 0x80) ++i;
+        out.append(cp850.substr(start, i - start));
+        if (i < cp850.size()) AppendUtf8(out, Cp850ToUnicode[static_cast<unsigned char>(cp850[i++])]);
     }
     return out;
 }

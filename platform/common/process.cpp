@@ -3,6 +3,7 @@
 #include <langinfo.h>
 #include <locale.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cerrno>
@@ -14,6 +15,7 @@
 
 #include "platform/cp850.h"
 #include "platform/internal/backend.h"
+#include "platform/internal/fd_io.h"
 #include "platform/internal/shared.h"
 #include "platform/platform.h"
 
@@ -59,7 +61,7 @@ int WaitFor(pid_t pid) {
 
 bool LocaleIsUtf8() {
     static const bool utf8 = [] {
-        locale_t loc = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+        locale_t loc = newlocale(LC_CTYPE_MASK, CharacterLocale(), static_cast<locale_t>(0));
         if (loc == static_cast<locale_t>(0)) return false;
         const bool yes = std::strcmp(nl_langinfo_l(CODESET, loc), "UTF-8") == 0;
         freelocale(loc);
@@ -82,6 +84,17 @@ int RunProgram(const std::string& path, const std::vector<std::string>& argument
     return rc;
 }
 
+bool SafeToRun(const std::string& path) {
+    struct stat file {};
+    if (::lstat(path.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) return false;
+    const uid_t user = ::geteuid();
+    if ((file.st_uid != user && file.st_uid != 0) || (file.st_mode & (S_IWGRP | S_IWOTH)) != 0) return false;
+    const std::string folderName = DirectoryPart(path);
+    struct stat folder {};
+    if (::stat(folderName.empty() ? "." : folderName.c_str(), &folder) != 0) return false;
+    return (folder.st_mode & S_IWOTH) == 0 || ((folder.st_mode & S_ISVTX) != 0 && folder.st_uid == user);
+}
+
 std::optional<std::string> GetEnvironment(const std::string& name) {
     const char* v = std::getenv(name.c_str());
     if (!v) return std::nullopt;
@@ -101,19 +114,16 @@ std::string DirectoryPart(std::string_view path) {
     return std::string(path.substr(0, p + 1));
 }
 
-int StdoutWrite(std::string_view cp850) {
+namespace {
+// Writes code page 850 text to a descriptor in the locale's encoding; 0 or the error number.
+int WriteInLocale(int fd, std::string_view cp850) {
     const std::string bytes = LocaleIsUtf8() ? Cp850ToUtf8(cp850) : std::string(cp850);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(1, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return 0;
+    return WriteAll(fd, bytes);
 }
+}  // namespace
+
+int StdoutWrite(std::string_view cp850) { return WriteInLocale(1, cp850); }
+int StderrWrite(std::string_view cp850) { return WriteInLocale(2, cp850); }
 
 int StdoutFlush() {
     // Standard output is written straight to the descriptor: nothing waits in a buffer.
@@ -187,16 +197,7 @@ bool SpoolerWrite(std::string_view bytes) {
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     ::sigaction(SIGPIPE, &ignore, &previous);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(spooler.fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            spooler.failed = true;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
+    if (WriteAll(spooler.fd, bytes) != 0) spooler.failed = true;
     ::sigaction(SIGPIPE, &previous, nullptr);
     return !spooler.failed;
 }

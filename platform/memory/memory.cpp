@@ -94,6 +94,8 @@ bool PrinterWrite(std::string_view bytes) {
     if (!machine.printerOpen) return false;
     if (machine.printerMode == PrinterMode::WriteFails) return !(machine.printerFailed = true);
     if (machine.printerMode == PrinterMode::Spooler && !SpoolerWrite(bytes)) return !(machine.printerFailed = true);
+    if (machine.printed.size() + machine.job.size() + bytes.size() > memory::PrinterCap)
+        throw memory::PrinterOverflow{};
     machine.job.append(bytes);
     return true;
 }
@@ -122,9 +124,7 @@ void Reset() {
 }
 
 void PushKey(std::uint16_t keyCode) {
-    KeyEvent key;
-    if (keyCode < 256) key.charCode = static_cast<std::uint8_t>(keyCode);
-    else key.scanCode = static_cast<std::uint8_t>(keyCode - 256);
+    const KeyEvent key = KeyEventOfCode(keyCode);
     const long base = std::max(machine.lastDue, machine.elapsed);
     machine.lastDue = base + machine.pendingPause;
     machine.pendingPause = 0;

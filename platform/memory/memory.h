@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,13 @@ enum class PrinterMode {
     Spooler,      // the real spooler `lp` on PATH, as the terminal backend uses it
 };
 void SetPrinter(PrinterMode mode);
+// The most the printer keeps, over all prints since the last Reset. A write beyond it throws
+// PrinterOverflow, so that a print that never ends fails its test at once instead of eating
+// the machine's memory.
+constexpr std::size_t PrinterCap = 64 * 1024 * 1024;
+struct PrinterOverflow : std::runtime_error {
+    PrinterOverflow() : std::runtime_error("the memory printer is full: a print that never ends?") {}
+};
 const std::string& PrinterBytes();  // what reached the printer through successful prints
 int PrintJobs();                    // successful prints
 

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <charconv>
+#include <utility>
 
 #include "platform/cp850.h"
 
@@ -31,9 +32,7 @@ constexpr std::array<PcKeyCodes, 22> PcKeyTable = {{
     {0x53, 0x53, 0x93, 0xA3},  // Del
 }};
 
-// Scan codes of the letter keys A to Z, and of the top row 1 2 ... 9 0 - =.
-constexpr std::uint8_t LetterScan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
-                                         0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+// The top row of the keyboard, 1 2 ... 9 0 - =, alone and with Shift.
 constexpr std::string_view TopRow = "1234567890-=";
 constexpr std::string_view TopRowShifted = "!@#$%^&*()_+";
 constexpr std::uint8_t AltTopRowScan = 0x78;  // Alt-1; the rest of the row follows in order
@@ -54,6 +53,38 @@ constexpr KeyEvent BackspaceKey = Event(8, 0x0E);
 constexpr KeyEvent EnterKey = Event(13, 0x1C);
 constexpr KeyEvent EscKey = Event(27, 0x01);
 constexpr KeyEvent ShiftTabKey = Scan(0x0F);
+
+// The numeric keypad, NumLock on: what each key types, by the final byte of its ESC O sequence in
+// application mode and by the name curses gives it. Numeric mode sends the characters themselves.
+struct KeypadKey {
+    char ss3Final;
+    std::string_view cursesName;  // empty where curses has no name for it
+    char shows;
+};
+constexpr KeypadKey KeypadKeys[] = {
+    {'j', "kpMUL", '*'},  {'k', "kpADD", '+'},  {'l', "kpCMA", ','},      {'m', "kpSUB", '-'},  {'n', "kpDOT", '.'},
+    {'o', "kpDIV", '/'},  {'p', "kpZRO", '0'},  {'q', "KEY_C1", '1'},     {'r', "kc2", '2'},    {'s', "KEY_C3", '3'},
+    {'t', "kb1", '4'},    {'u', "KEY_B2", '5'}, {'v', "kb3", '6'},        {'w', "KEY_A1", '7'}, {'x', "ka2", '8'},
+    {'y', "KEY_A3", '9'}, {'X', "", '='},       {'M', "KEY_ENTER", '\r'},
+};
+// The keypad's 5 with NumLock off has no key of its own on the PC: it types the 5 it shows
+// (ESC [ G on the Linux console, ESC O E or ESC [ E in xterm).
+constexpr std::string_view KeypadFiveNames[] = {"KEY_BEG", "kp5"};
+
+std::optional<KeyEvent> KeypadKeyOfFinal(char final) {
+    for (const auto& k : KeypadKeys)
+        if (k.ss3Final == final) return CharKeyEvent(static_cast<std::uint8_t>(k.shows));
+    if (final == 'E') return CharKeyEvent('5');
+    return std::nullopt;
+}
+
+std::optional<KeyEvent> KeypadKeyOfName(std::string_view name) {
+    for (const auto& k : KeypadKeys)
+        if (!k.cursesName.empty() && k.cursesName == name) return CharKeyEvent(static_cast<std::uint8_t>(k.shows));
+    for (auto five : KeypadFiveNames)
+        if (five == name) return CharKeyEvent('5');
+    return std::nullopt;
+}
 
 std::optional<KeyEvent> FunctionKey(int n, int modifiers) {
     if (n < 1 || n > 12) return std::nullopt;
@@ -145,10 +176,18 @@ std::optional<KeyEvent> CsiKey(std::string_view parameters, char final, KeyDiale
     const int modifiers = ModifiersOf(m);
     switch (final) {
         case '~': return TildeKey(n, modifiers, dialect);
-        case '^': return TildeKey(n, modifiers | ModCtrl, dialect);
-        case '$': return TildeKey(n, modifiers | ModShift, dialect);
-        case '@': return TildeKey(n, modifiers | ModCtrl | ModShift, dialect);
+        // rxvt's modified keys: "^" Ctrl, "$" Shift, "@" both. With them 23 and 24 are F11 and
+        // F12 in every dialect.
+        case '^':
+        case '$':
+        case '@': {
+            const int held = modifiers | (final == '$' ? ModShift : final == '^' ? ModCtrl : ModCtrl | ModShift);
+            if (n == 23 || n == 24) return FunctionKey(n - 12, held);
+            return TildeKey(n, held, dialect);
+        }
         case 'Z': return ShiftTabKey;
+        case 'E':
+        case 'G': return CharKeyEvent('5');  // the keypad's 5 with NumLock off
         default: break;
     }
     if (auto key = RxvtArrowKey(final, ModShift)) return key;
@@ -160,22 +199,22 @@ std::optional<KeyEvent> Ss3Key(std::string_view parameters, char final) {
     if (!ParseParameters(parameters, n, m)) return std::nullopt;
     // ESC O 5 P carries the modifier alone, ESC O 1 ; 5 P after a 1.
     const int modifiers = ModifiersOf(parameters.find(';') == std::string_view::npos ? n : m);
-    if (final == 'M') return EnterKey;
-    // The keypad in application mode: ESC O j to ESC O y, and ESC O X for its "=".
-    constexpr std::string_view keypadFinals = "jklmnopqrstuvwxyX";
-    constexpr std::string_view keypadChars = "*+,-./0123456789=";
-    if (auto at = keypadFinals.find(final); at != std::string_view::npos)
-        return CharKeyEvent(static_cast<std::uint8_t>(keypadChars[at]));
+    if (auto key = KeypadKeyOfFinal(final)) return key;
     if (auto key = RxvtArrowKey(final, ModCtrl)) return key;
     return LetterFinalKey(final, modifiers);
 }
 
-void Emit(std::optional<KeyEvent> key, std::vector<KeyEvent>& keys) {
-    if (key) keys.push_back(*key);
+// Passes a key on; after an ESC it is given its Alt code.
+void Emit(KeyDecoder& d, std::optional<KeyEvent> key, std::vector<KeyEvent>& keys) {
+    if (key) keys.push_back(d.alt ? WithAlt(*key) : *key);
+    d.alt = false;
 }
 
-bool IsParameterOrIntermediate(std::uint8_t b) { return b >= 0x20 && b <= 0x3F; }
+bool IsParameter(std::uint8_t b) { return b >= 0x30 && b <= 0x3F; }
+bool IsIntermediate(std::uint8_t b) { return b >= 0x20 && b <= 0x2F; }
 bool IsFinal(std::uint8_t b) { return b >= 0x40 && b <= 0x7E; }
+// The bytes after ESC that begin a string sequence: OSC, DCS, SOS, PM, APC.
+bool IsStringIntroducer(std::uint8_t b) { return b == ']' || b == 'P' || b == 'X' || b == '^' || b == '_'; }
 
 void KeepSequenceByte(KeyDecoder& d, std::uint8_t byte) {
     if (d.length < static_cast<int>(sizeof d.sequence)) d.sequence[d.length++] = static_cast<char>(byte);
@@ -186,19 +225,94 @@ void StartSequence(KeyDecoder& d, KeyDecoder::State state) {
     d.state = state;
     d.length = 0;
     d.overlong = false;
+    d.intermediate = false;
+}
+
+// rxvt ends its shifted keys with "$" (ESC [ 2 3 $): after plain numbers it is a final byte,
+// not an intermediate.
+bool IsRxvtDollarFinal(const KeyDecoder& d, std::uint8_t byte) {
+    if (byte != '$' || d.state != KeyDecoder::State::Csi || d.intermediate || d.length == 0 || d.overlong) return false;
+    for (int i = 0; i < d.length; ++i)
+        if ((d.sequence[i] < '0' || d.sequence[i] > '9') && d.sequence[i] != ';') return false;
+    return true;
 }
 
 void FeedGround(KeyDecoder& d, std::uint8_t byte, std::vector<KeyEvent>& keys) {
     if (byte == 0x1B) {
         d.state = KeyDecoder::State::Escape;
     } else if (byte < 0x80) {
-        keys.push_back(CharKeyEvent(byte));
+        Emit(d, CharKeyEvent(byte), keys);
     } else if (byte >= 0xC2 && byte <= 0xF4) {
         d.state = KeyDecoder::State::Utf8;
-        d.continuationLeft = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : 1;
-        d.codePoint = byte & (0x3F >> d.continuationLeft);
+        d.bytesLeft = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : 1;
+        d.codePoint = byte & (0x3F >> d.bytesLeft);
+    } else {
+        d.alt = false;  // a stray continuation byte or an impossible lead byte is dropped
     }
-    // A stray continuation byte or an impossible lead byte is dropped.
+}
+
+// ESC and then a byte that begins no sequence: Alt with the key of that byte.
+void FeedAfterEscape(KeyDecoder& d, std::uint8_t byte, std::vector<KeyEvent>& keys) {
+    using State = KeyDecoder::State;
+    if (byte == '[') return StartSequence(d, State::Csi);
+    if (byte == 'O') return StartSequence(d, State::Ss3);
+    if (IsStringIntroducer(byte)) {
+        d.state = State::StringStart;
+        d.introducer = byte;
+        return;
+    }
+    if (byte == 0x1B) {
+        // ESC ESC: the second may begin a sequence that the first makes Alt (rxvt's Alt-F5 is
+        // ESC ESC [ 1 5 ~). A third ESC shows the second was the Esc key itself.
+        if (d.alt) Emit(d, EscKey, keys);
+        else d.alt = true;
+        return;
+    }
+    d.alt = true;
+    d.state = State::Ground;
+    FeedGround(d, byte, keys);
+}
+
+void FeedSequence(KeyDecoder& d, std::uint8_t byte, std::vector<KeyEvent>& keys) {
+    using State = KeyDecoder::State;
+    if (d.state == State::Csi && d.length == 0 && byte == '[') return StartSequence(d, State::LinuxFunction);
+    if (IsParameter(byte)) return KeepSequenceByte(d, byte);
+    if (IsIntermediate(byte) && !IsRxvtDollarFinal(d, byte)) {
+        d.intermediate = true;
+        return KeepSequenceByte(d, byte);
+    }
+    if (IsFinal(byte) || byte == '$') {
+        const std::string_view parameters(d.sequence, static_cast<std::size_t>(d.length));
+        const char final = static_cast<char>(byte);
+        const bool csi = d.state == State::Csi;
+        d.state = State::Ground;
+        if (csi && final == 'M' && d.length == 0) {
+            // A mouse report of the xterm family: three bytes follow, of any value.
+            d.state = State::MouseBytes;
+            d.bytesLeft = 3;
+            d.alt = false;
+            return;
+        }
+        if (d.overlong) d.alt = false;
+        else Emit(d, csi ? CsiKey(parameters, final, d.dialect) : Ss3Key(parameters, final), keys);
+        return;
+    }
+    // A control or non-ASCII byte breaks the sequence off; the byte itself counts.
+    d.state = State::Ground;
+    d.alt = false;
+    FeedGround(d, byte, keys);
+}
+
+// Inside a string sequence, up to BEL or ESC \; another ESC ends the string and begins anew.
+void FeedString(KeyDecoder& d, std::uint8_t byte, std::vector<KeyEvent>& keys) {
+    using State = KeyDecoder::State;
+    if (d.state == State::StringEscape) {
+        d.state = State::Ground;
+        if (byte != '\\') FeedAfterEscape(d, byte, keys);
+        return;
+    }
+    if (byte == 0x07) d.state = State::Ground;
+    else if (byte == 0x1B) d.state = State::StringEscape;
 }
 
 }  // namespace
@@ -225,9 +339,9 @@ KeyEvent CharKeyEvent(std::uint8_t code) {
         case 31: return Event(31, 0x0C);
         default: break;
     }
-    if (code <= 26) return Event(code, LetterScan[code - 1]);
-    if (code >= 'a' && code <= 'z') return Event(code, LetterScan[code - 'a']);
-    if (code >= 'A' && code <= 'Z') return Event(code, LetterScan[code - 'A']);
+    if (code <= 26) return Event(code, LetterScanCodes[code - 1]);
+    if (code >= 'a' && code <= 'z') return Event(code, LetterScanCodes[code - 'a']);
+    if (code >= 'A' && code <= 'Z') return Event(code, LetterScanCodes[code - 'A']);
     const char c = static_cast<char>(code);
     for (std::size_t i = 0; i < TopRow.size(); ++i)
         if (TopRow[i] == c || TopRowShifted[i] == c) return Event(code, static_cast<std::uint8_t>(0x02 + i));
@@ -237,11 +351,29 @@ KeyEvent CharKeyEvent(std::uint8_t code) {
 }
 
 std::optional<KeyEvent> AltKeyEvent(std::uint8_t ascii) {
-    if (ascii >= 'a' && ascii <= 'z') return Scan(LetterScan[ascii - 'a']);
-    if (ascii >= 'A' && ascii <= 'Z') return Scan(LetterScan[ascii - 'A']);
+    if (ascii >= 'a' && ascii <= 'z') return Scan(LetterScanCodes[ascii - 'a']);
+    if (ascii >= 'A' && ascii <= 'Z') return Scan(LetterScanCodes[ascii - 'A']);
     if (auto at = TopRow.find(static_cast<char>(ascii)); at != std::string_view::npos)
         return Scan(static_cast<std::uint8_t>(AltTopRowScan + at));
     return std::nullopt;
+}
+
+KeyEvent WithAlt(KeyEvent key) {
+    if (key.charCode == 0) {
+        for (const auto& codes : PcKeyTable)
+            if (key.scanCode == codes.plain || key.scanCode == codes.shift || key.scanCode == codes.ctrl)
+                return Scan(codes.alt);
+        return key;  // an Alt key already, Shift-Tab, Ctrl-@
+    }
+    switch (key.charCode) {
+        case 8: return Scan(0x0E);   // Alt-Backspace
+        case 9: return Scan(0xA5);   // Alt-Tab
+        case 13: return Scan(0x1C);  // Alt-Enter
+        case 27: return Scan(0x01);  // Alt-Esc
+        default: break;
+    }
+    if (auto alt = AltKeyEvent(key.charCode)) return *alt;
+    return key;
 }
 
 KeyDialect DialectOfTerm(std::string_view term) {
@@ -251,37 +383,33 @@ KeyDialect DialectOfTerm(std::string_view term) {
 }
 
 std::optional<KeyEvent> KeyFromCursesName(std::string_view name, KeyDialect dialect) {
-    struct Named {
-        std::string_view name;
-        KeyEvent key;
+    // The cursor block; Shift with it is the plain key on the PC.
+    static const std::pair<std::string_view, PcKey> cursorBlock[] = {
+        {"KEY_UP", PcKey::Up},          {"KEY_DOWN", PcKey::Down},  {"KEY_LEFT", PcKey::Left},
+        {"KEY_RIGHT", PcKey::Right},    {"KEY_HOME", PcKey::Home},  {"KEY_END", PcKey::End},
+        {"KEY_PPAGE", PcKey::PgUp},     {"KEY_NPAGE", PcKey::PgDn}, {"KEY_IC", PcKey::Ins},
+        {"KEY_DC", PcKey::Del},         {"KEY_FIND", PcKey::Home},  {"KEY_SELECT", PcKey::End},
+        {"KEY_SR", PcKey::Up},          {"KEY_SF", PcKey::Down},    {"KEY_SLEFT", PcKey::Left},
+        {"KEY_SRIGHT", PcKey::Right},   {"KEY_SHOME", PcKey::Home}, {"KEY_SEND", PcKey::End},
+        {"KEY_SPREVIOUS", PcKey::PgUp}, {"KEY_SNEXT", PcKey::PgDn}, {"KEY_SIC", PcKey::Ins},
+        {"KEY_SDC", PcKey::Del},        {"kUP", PcKey::Up},         {"kDN", PcKey::Down},
     };
-    // clang-format off
-    static const Named simple[] = {
-        {"KEY_UP", Scan(0x48)},     {"KEY_DOWN", Scan(0x50)},    {"KEY_LEFT", Scan(0x4B)},
-        {"KEY_RIGHT", Scan(0x4D)},  {"KEY_HOME", Scan(0x47)},    {"KEY_END", Scan(0x4F)},
-        {"KEY_PPAGE", Scan(0x49)},  {"KEY_NPAGE", Scan(0x51)},   {"KEY_IC", Scan(0x52)},
-        {"KEY_DC", Scan(0x53)},     {"KEY_FIND", Scan(0x47)},    {"KEY_SELECT", Scan(0x4F)},
-        // Shift with the cursor block is the plain key on the PC.
-        {"KEY_SR", Scan(0x48)},     {"KEY_SF", Scan(0x50)},      {"KEY_SLEFT", Scan(0x4B)},
-        {"KEY_SRIGHT", Scan(0x4D)}, {"KEY_SHOME", Scan(0x47)},   {"KEY_SEND", Scan(0x4F)},
-        {"KEY_SPREVIOUS", Scan(0x49)}, {"KEY_SNEXT", Scan(0x51)}, {"KEY_SIC", Scan(0x52)},
-        {"KEY_SDC", Scan(0x53)},
-        // The keypad's corners and arrows where the terminal names them apart.
-        {"KEY_A1", Scan(0x47)},     {"KEY_A3", Scan(0x49)},      {"KEY_C1", Scan(0x4F)},
-        {"KEY_C3", Scan(0x51)},     {"ka2", Scan(0x48)},         {"kb1", Scan(0x4B)},
-        {"kb3", Scan(0x4D)},        {"kc2", Scan(0x50)},         {"kUP", Scan(0x48)},
-        {"kDN", Scan(0x50)},
-        {"kpADD", CharKeyEvent('+')}, {"kpSUB", CharKeyEvent('-')}, {"kpMUL", CharKeyEvent('*')},
-        {"kpDIV", CharKeyEvent('/')}, {"kpDOT", CharKeyEvent('.')}, {"kpCMA", CharKeyEvent(',')},
-        {"kpZRO", CharKeyEvent('0')},
-        {"KEY_BTAB", ShiftTabKey},  {"KEY_ENTER", EnterKey},     {"KEY_BACKSPACE", BackspaceKey},
+    for (const auto& [cursesName, key] : cursorBlock)
+        if (cursesName == name) return PcKeyEvent(key, 0);
+    // rxvt sends Ctrl-End as ESC [ 8 ^, which its description calls the clear-to-end-of-line key.
+    if (name == "KEY_EOL") return PcKeyEvent(PcKey::End, ModCtrl);
+    if (auto key = KeypadKeyOfName(name)) return key;
+
+    static const std::pair<std::string_view, KeyEvent> others[] = {
+        {"KEY_BTAB", ShiftTabKey},
+        {"KEY_BACKSPACE", BackspaceKey},
         // The Linux console's description names ESC [ Z apart from its own back-tab, and ^Z as
         // its suspend key: in raw mode both are keys like any other.
-        {"kcbt2", ShiftTabKey},     {"KEY_SUSPEND", CharKeyEvent(26)},
+        {"kcbt2", ShiftTabKey},
+        {"KEY_SUSPEND", CharKeyEvent(26)},
     };
-    // clang-format on
-    for (const auto& n : simple)
-        if (n.name == name) return n.key;
+    for (const auto& [cursesName, key] : others)
+        if (cursesName == name) return key;
 
     // KEY_F(n): 1-12 alone; the xterm family counts on by twelves for Shift, Ctrl, Ctrl-Shift,
     // Alt, Alt-Shift; the Linux console has Shift-F1 to Shift-F10 as F11 to F20.
@@ -323,69 +451,97 @@ void KeyDecoderFeed(KeyDecoder& d, std::uint8_t byte, std::vector<KeyEvent>& key
         case State::Utf8:
             if ((byte & 0xC0) != 0x80) {  // broken: drop what came, read the byte afresh
                 d.state = State::Ground;
+                d.alt = false;
                 FeedGround(d, byte, keys);
                 return;
             }
             d.codePoint = (d.codePoint << 6) | (byte & 0x3F);
-            if (--d.continuationLeft > 0) return;
+            if (--d.bytesLeft > 0) return;
             d.state = State::Ground;
             // Only letters with a code page 850 form come through; the glyphs of the control
             // codes (a typed ♥) are not keys.
             if (const int code = UnicodeToCp850(d.codePoint); code >= 128)
-                keys.push_back(CharKeyEvent(static_cast<std::uint8_t>(code)));
+                Emit(d, CharKeyEvent(static_cast<std::uint8_t>(code)), keys);
+            else d.alt = false;
             return;
 
-        case State::Escape:
-            if (byte == '[') return StartSequence(d, State::Csi);
-            if (byte == 'O') return StartSequence(d, State::Ss3);
-            if (byte == 0x1B) {  // Esc, and another ESC begins
-                keys.push_back(EscKey);
-                return;
-            }
-            d.state = State::Ground;
-            if (auto alt = AltKeyEvent(byte)) {
-                keys.push_back(*alt);
-            } else if (byte < 0x20 || byte >= 0x7F) {
-                // Esc pressed just before another key: both count.
-                keys.push_back(EscKey);
-                FeedGround(d, byte, keys);
-            }
-            // Alt with another printable key has no PC code: dropped.
-            return;
+        case State::Escape: FeedAfterEscape(d, byte, keys); return;
 
         case State::Csi:
-        case State::Ss3:
-            if (d.state == State::Csi && d.length == 0 && byte == '[') return StartSequence(d, State::LinuxFunction);
-            if (IsParameterOrIntermediate(byte)) return KeepSequenceByte(d, byte);
-            if (IsFinal(byte)) {
-                const std::string_view parameters(d.sequence, static_cast<std::size_t>(d.length));
-                if (!d.overlong)
-                    Emit(d.state == State::Csi ? CsiKey(parameters, static_cast<char>(byte), d.dialect)
-                                               : Ss3Key(parameters, static_cast<char>(byte)),
-                         keys);
-                d.state = State::Ground;
-                return;
-            }
-            // A control or non-ASCII byte breaks the sequence off; the byte itself counts.
-            d.state = State::Ground;
-            FeedGround(d, byte, keys);
-            return;
+        case State::Ss3: FeedSequence(d, byte, keys); return;
 
         case State::LinuxFunction:  // ESC [ [ A to ESC [ [ E: F1 to F5 of the Linux console
             d.state = State::Ground;
-            if (byte >= 'A' && byte <= 'E') Emit(FunctionKey(byte - 'A' + 1, 0), keys);
-            else if (byte < 0x20 || byte >= 0x7F) FeedGround(d, byte, keys);
+            if (byte >= 'A' && byte <= 'E') return Emit(d, FunctionKey(byte - 'A' + 1, 0), keys);
+            d.alt = false;
+            if (byte < 0x20 || byte >= 0x7F) FeedGround(d, byte, keys);
+            return;
+
+        case State::StringStart:
+            // Anything after the introducer, at once, is the string itself.
+            d.state = State::String;
+            d.alt = false;
+            FeedString(d, byte, keys);
+            return;
+
+        case State::String:
+        case State::StringEscape: FeedString(d, byte, keys); return;
+
+        case State::MouseBytes:
+            if (--d.bytesLeft == 0) d.state = State::Ground;
             return;
     }
 }
 
 void KeyDecoderQuiet(KeyDecoder& d, std::vector<KeyEvent>& keys) {
     using State = KeyDecoder::State;
-    if (d.state == State::Escape) keys.push_back(EscKey);
-    else if (d.state == State::Ss3 && d.length == 0) Emit(AltKeyEvent('O'), keys);
-    d.state = State::Ground;
+    // ESC, ESC O, ESC [ or a string introducer that nothing followed: the ESC was Alt, or the
+    // Esc key alone.
+    switch (d.state) {
+        case State::Escape: Emit(d, EscKey, keys); break;
+        case State::Ss3:
+        case State::Csi:
+            if (d.length == 0) {
+                d.alt = true;
+                Emit(d, CharKeyEvent(d.state == State::Ss3 ? 'O' : '['), keys);
+            }
+            break;
+        case State::StringStart:
+            d.alt = true;
+            Emit(d, CharKeyEvent(d.introducer), keys);
+            break;
+        default: break;  // an unfinished sequence is dropped
+    }
+    KeyDecoderReset(d);
 }
 
 bool KeyDecoderPending(const KeyDecoder& d) { return d.state != KeyDecoder::State::Ground; }
+
+void KeyDecoderReset(KeyDecoder& d) {
+    d.state = KeyDecoder::State::Ground;
+    d.alt = false;
+    d.length = 0;
+    d.overlong = false;
+    d.intermediate = false;
+    d.bytesLeft = 0;
+}
+
+void KeyDecoderCursesKey(KeyDecoder& d, std::string_view name, std::vector<KeyEvent>& keys) {
+    const bool alt = d.state == KeyDecoder::State::Escape;
+    KeyDecoderReset(d);
+    if (name == "KEY_MOUSE") {
+        // curses has read only the report's introducer; its rest follows as bytes.
+        if (d.mouseSgr) {
+            StartSequence(d, KeyDecoder::State::Csi);
+            KeepSequenceByte(d, '<');
+        } else {
+            d.state = KeyDecoder::State::MouseBytes;
+            d.bytesLeft = 3;
+        }
+        return;
+    }
+    d.alt = alt;
+    Emit(d, KeyFromCursesName(name, d.dialect), keys);
+}
 
 }  // namespace platform

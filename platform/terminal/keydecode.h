@@ -69,22 +69,54 @@ KeyDialect DialectOfTerm(std::string_view term);
 // Empty for names without a PC key (they are dropped).
 std::optional<KeyEvent> KeyFromCursesName(std::string_view name, KeyDialect dialect);
 
+// Alt with a key, as ESC before it asks: the PC's Alt code where it has one (letters, digits,
+// - and =, Enter, Esc, Backspace, Tab, the function keys and the cursor block), else the key
+// itself.
+KeyEvent WithAlt(KeyEvent key);
+
 // The decoder of raw bytes. Bytes go in one at a time; a key comes out as soon as its last byte
 // is in. A lone ESC cannot be told from the start of a sequence until the terminal has been quiet
 // for a short while: the caller says so with KeyDecoderQuiet, which finishes what is pending (ESC
 // alone is the Esc key, ESC O alone is Alt-O, an unfinished sequence is dropped).
+//
+// Control sequences are read by their grammar (parameter bytes 30h-3Fh, intermediates 20h-2Fh, a
+// final byte 40h-7Eh; rxvt ends its shifted keys with "$"), and an unknown one is dropped whole.
+// String sequences (ESC ] ESC P ESC X ESC ^ ESC _, up to ESC \ or BEL) and mouse reports are
+// answers of the terminal, never keys: they are read to their end and dropped.
 struct KeyDecoder {
-    enum class State { Ground, Escape, Csi, LinuxFunction, Ss3, Utf8 } state = State::Ground;
+    enum class State {
+        Ground,
+        Escape,
+        Csi,
+        LinuxFunction,
+        Ss3,
+        Utf8,
+        StringStart,   // ESC and a string introducer: a string, or Alt with that key
+        String,        // inside a string sequence
+        StringEscape,  // an ESC inside a string sequence: its end, or a new sequence
+        MouseBytes,    // the three bytes of a mouse report after ESC [ M
+    } state = State::Ground;
     KeyDialect dialect = KeyDialect::Xterm;
+    // The terminal description's mouse key is ESC [ <: after curses has read it, the report's
+    // parameters and final byte follow as bytes.
+    bool mouseSgr = false;
+    bool alt = false;     // the key being read came after an ESC: it gets its Alt code
     char sequence[16]{};  // parameter and intermediate bytes of the sequence being read
     int length = 0;
-    bool overlong = false;  // the sequence outgrew the buffer: it is read to its end and dropped
+    bool overlong = false;        // the sequence outgrew the buffer: it is read to its end and dropped
+    bool intermediate = false;    // the sequence has an intermediate byte
+    std::uint8_t introducer = 0;  // the byte after ESC that began a string sequence
     char32_t codePoint = 0;
-    int continuationLeft = 0;
+    int bytesLeft = 0;  // UTF-8 continuation bytes, or mouse report bytes, still to come
 };
 
 void KeyDecoderFeed(KeyDecoder& decoder, std::uint8_t byte, std::vector<KeyEvent>& keys);
 void KeyDecoderQuiet(KeyDecoder& decoder, std::vector<KeyEvent>& keys);
 bool KeyDecoderPending(const KeyDecoder& decoder);
+// Forgets whatever is half read; the dialect and the mouse setting stay.
+void KeyDecoderReset(KeyDecoder& decoder);
+// A key that curses decoded, by its keyname(). An ESC pending before it was its Alt prefix; the
+// rest of a mouse report that curses leaves behind is read and dropped.
+void KeyDecoderCursesKey(KeyDecoder& decoder, std::string_view name, std::vector<KeyEvent>& keys);
 
 }  // namespace platform

@@ -68,6 +68,7 @@ void GiveBackNow() {
     if (!state.inCurses || givenBack) return;
     givenBack = 1;
     WriteLeaveAndLastScreen();
+    GiveAltBack();
     SetShellMode();
 }
 
@@ -98,6 +99,7 @@ void OnStop(int) {
     const bool wasInCurses = state.inCurses && !givenBack;
     if (wasInCurses) {
         WriteSuspend();
+        GiveAltBack();
         SetShellMode();
     }
     Default(SIGTSTP);
@@ -111,6 +113,7 @@ void OnStop(int) {
     if (wasInCurses) {
         if (state.haveModes) ::tcsetattr(state.inputFd, TCSANOW, &state.programMode);
         WriteResume();
+        AskAltAsEscape();
         redrawPending = 1;
         Wake();
     }
@@ -195,7 +198,9 @@ void EnterCursesMode() {
     intrflush(stdscr, FALSE);
     scrollok(stdscr, FALSE);
     leaveok(stdscr, FALSE);
-    set_escdelay(25);
+    // curses does not wait after an ESC: the key wait's own wait tells a lone Esc from a
+    // sequence, and a sequence that curses breaks off reaches our decoder whole.
+    set_escdelay(0);
 }
 
 // Why the terminal could not be opened, said on standard error; the program ends with 1.
@@ -211,7 +216,7 @@ void EnterCursesMode() {
         std::fprintf(stderr, "vort: não foi possível abrir /dev/tty: %s.\n", std::strerror(ttyError));
     else {
         const char* term = std::getenv("TERM");
-        std::fprintf(stderr, "Terminal desconhecido ou ausente (TERM=%s).\n", term ? term : "");
+        std::fprintf(stderr, "vort: tipo de terminal desconhecido ou não definido (TERM=%s)\n", term ? term : "");
     }
     std::exit(1);
 }
@@ -250,7 +255,11 @@ void WaitForNewSize(int milliseconds) {
 void Start() {
     using namespace terminal;
     if (state.started) return;
+    // The characters follow the user's locale; numbers never do: the system writes and reads
+    // them with a full stop whatever the locale says.
     std::setlocale(LC_ALL, "");
+    std::setlocale(LC_CTYPE, CharacterLocale());
+    std::setlocale(LC_NUMERIC, "C");
     SetProcessSignals();
     // The terminal, opened so that no program started from here inherits it.
     const int ttyFd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -266,8 +275,13 @@ void Start() {
     // The terminal's own size wins over LINES and COLUMNS left in the environment.
     use_env(FALSE);
     use_tioctl(TRUE);
-    // Without a controlling terminal, standard input and output are the terminal.
-    struct screen* screen = state.tty ? newterm(nullptr, state.tty, state.tty) : newterm(nullptr, stdout, stdin);
+    // Without a controlling terminal, standard input and output are the terminal. One that
+    // cannot address the cursor (TERM=dumb) would show the grid run together on one line: it is
+    // refused like an unknown one, before anything is sent to it.
+    const bool addressable = CanAddressCursor(state.inputFd == 0 ? 1 : state.inputFd);
+    struct screen* screen = !addressable ? nullptr
+                            : state.tty  ? newterm(nullptr, state.tty, state.tty)
+                                         : newterm(nullptr, stdout, stdin);
     if (!screen) CannotOpenTerminal(ttyError);
     set_term(screen);
     state.screen = screen;
@@ -278,6 +292,8 @@ void Start() {
     const char* term = std::getenv("TERM");
     state.dialect = DialectOfTerm(term ? term : "");
     ResetKeys();
+    PrepareAltKeys(term, state.tty ? fileno(state.tty) : 1);
+    AskAltAsEscape();
     state.started = state.inCurses = true;
     givenBack = 0;
     redrawPending = 0;
@@ -295,6 +311,7 @@ void Finish() {
         Present();
         ResetCursorStyle();
         endwin();
+        GiveAltBack();
         WriteLastScreen();
         SetShellMode();
         givenBack = 1;
@@ -318,6 +335,7 @@ void HandOver() {
     Present();
     ResetCursorStyle();
     endwin();
+    GiveAltBack();
     state.inCurses = false;
     // Like the shell, the program ignores the keyboard's signals while another one runs.
     SetKeyboardSignals(SIG_IGN);
@@ -329,6 +347,7 @@ void TakeBack() {
     SetKeyboardSignals(OnEndingSignal);
     state.inCurses = true;
     reset_prog_mode();
+    AskAltAsEscape();
     ForgetShown();
     Present();
 }

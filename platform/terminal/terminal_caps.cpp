@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
+#include "platform/internal/fd_io.h"
 #include "platform/terminal/terminal_internal.h"
 
 namespace platform::terminal {
@@ -70,17 +73,51 @@ bool WindowSizeRequests() {
     return tigetflag("XT") > 0;
 }
 
+namespace {
+void WriteBytes(int fd, const char* bytes, std::size_t size) { WriteAll(fd, std::string_view(bytes, size)); }
+
+// XTSAVE and XTRESTORE of mode 1036 keep the terminal's own value, whatever it was; the set in
+// between asks for ESC before Alt keys. A terminal without the mode ignores all three.
+constexpr char AltAsEscapeBytes[] = "\x1b[?1036s\x1b[?1036h";
+constexpr char AltGivenBackBytes[] = "\x1b[?1036r";
+
+int altKeysFd = -1;  // -1: this terminal is not asked
+volatile std::sig_atomic_t altKeysAsked = 0;
+}  // namespace
+
 void WriteToTerminal(const char* bytes, std::size_t size) {
-    const int fd = Term().tty ? fileno(Term().tty) : 1;
-    while (size > 0) {
-        const ssize_t n = ::write(fd, bytes, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        bytes += n;
-        size -= static_cast<std::size_t>(n);
-    }
+    WriteBytes(Term().tty ? fileno(Term().tty) : 1, bytes, size);
+}
+
+void PrepareAltKeys(const char* term, int fd) {
+    // The Linux console always sends ESC before Alt keys and reads these private modes as other
+    // controls: it is not asked.
+    const std::string_view name = term ? term : "";
+    altKeysFd = name.starts_with("linux") || name.starts_with("con") ? -1 : fd;
+    altKeysAsked = 0;
+}
+
+void AskAltAsEscape() {
+    if (altKeysFd < 0 || altKeysAsked) return;
+    WriteBytes(altKeysFd, AltAsEscapeBytes, sizeof AltAsEscapeBytes - 1);
+    altKeysAsked = 1;
+}
+
+void GiveAltBack() {
+    if (altKeysFd < 0 || !altKeysAsked) return;
+    altKeysAsked = 0;
+    const int savedErrno = errno;
+    WriteBytes(altKeysFd, AltGivenBackBytes, sizeof AltGivenBackBytes - 1);
+    errno = savedErrno;
+}
+
+bool CanAddressCursor(int fd) {
+    int status = 0;
+    if (setupterm(nullptr, fd, &status) != OK) return false;
+    const bool can = StringCapability("cup") != nullptr;
+    del_curterm(cur_term);
+    cur_term = nullptr;
+    return can;
 }
 
 }  // namespace platform::terminal

@@ -71,7 +71,23 @@ void AskForGridSize();
 // ---------------------------------------------------------------- the keys
 void ResetKeys();
 
+// ---------------------------------------------------------------- Alt keys
+// Terminals of the xterm family may send Alt with a key as the key's character with the eighth
+// bit set; private mode 1036 asks for ESC before the key instead. The terminal's own setting is
+// saved when the mode is asked for and given back on every way out (end, run-time error,
+// signals, suspend, another program). The bytes are fixed and the choice of terminal made once
+// at start, so that a signal handler may give the setting back.
+void PrepareAltKeys(const char* term, int fd);
+// Saves the terminal's setting and asks for ESC before Alt keys; does nothing while asked.
+void AskAltAsEscape();
+// Gives the saved setting back; does nothing when it is not asked. Only write(2): safe in a
+// signal handler.
+void GiveAltBack();
+
 // ---------------------------------------------------------------- the terminal description
+// Whether the terminal named by TERM can address the cursor; looks at its description only,
+// and leaves the terminal untouched.
+bool CanAddressCursor(int fd);
 // Strings of the current terminal's description; empty when it lacks them.
 std::string CursorStyleString(int style);  // DECSCUSR: 2 steady block, 4 steady underline
 std::string CursorStyleResetString();      // Se, or the style 0 where only Ss is known

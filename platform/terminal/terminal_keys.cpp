@@ -12,6 +12,7 @@
 #include <csignal>
 #include <ctime>
 #include <deque>
+#include <string>
 
 #include "platform/platform.h"
 #include "platform/terminal/keydecode.h"
@@ -58,10 +59,10 @@ void Take(int ch) {
     }
     if (ch >= KEY_MIN) {
         // A key that curses knows; an ESC still pending before it was its Alt prefix.
-        input.decoder.state = KeyDecoder::State::Ground;
         const char* name = keyname(ch);
-        if (name)
-            if (auto key = KeyFromCursesName(name, input.decoder.dialect)) input.queue.push_back(*key);
+        KeyDecoderCursesKey(input.decoder, name ? name : "", input.decoded);
+        input.queue.insert(input.queue.end(), input.decoded.begin(), input.decoded.end());
+        input.lastByte = Clock::now();
         return;
     }
     if (ch < 0 || ch > 255) return;
@@ -152,6 +153,16 @@ void ResetKeys() {
     cursesHoldsInput = false;
     emptyReads = 0;
     input.decoder.dialect = Term().dialect;
+    input.decoder.mouseSgr = CapabilityString("kmous") == "\x1b[<";
+    // The descriptions disagree on what the keypad's names mean (putty's ka1 is ESC O q, the
+    // key 1): curses leaves the keypad's ESC O sequences alone, and our decoder reads them by
+    // the key that sends them.
+    for (const char* keypadKey : {"ka1", "ka2", "ka3", "kb1", "kb2", "kb3", "kc1", "kc2", "kc3", "kpADD", "kpSUB",
+                                  "kpMUL", "kpDIV", "kpDOT", "kpCMA", "kpZRO", "kp5", "kent"}) {
+        const std::string bytes = CapabilityString(keypadKey);
+        if (!bytes.starts_with("\x1bO")) continue;
+        if (const int code = key_defined(bytes.c_str()); code > 0) keyok(code, FALSE);
+    }
 }
 }  // namespace terminal
 

@@ -6,11 +6,14 @@
 #include <curses.h>
 #include <langinfo.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <string>
+#include <vector>
 
 #include "platform/cp850.h"
 #include "platform/internal/screen_state.h"
@@ -94,7 +97,29 @@ ScreenSetup setup;
 void PrepareLastScreen();
 
 // The notice shown while the terminal is smaller than the grid, followed by its current size.
-constexpr std::string_view EnlargeNotice = "Aumente o terminal para 80 x 25 (agora "_cp850;
+constexpr std::string_view EnlargeNotice = "Aumente o terminal para 80 x 25 (atual: "_cp850;
+
+// The notice broken into lines of at most `columns` characters at its blanks; a size "W x H" is
+// never broken, so that no line ends in a number that is only part of one. A word longer than a
+// line is cut.
+std::vector<std::string> NoticeLines(std::string_view text, std::size_t columns) {
+    std::vector<std::string> words;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t end = std::min(text.find(' ', i), text.size());
+        const std::string_view word = text.substr(i, end - i);
+        if (!words.empty() && (word == "x" || words.back().ends_with(" x"))) words.back() += " " + std::string(word);
+        else words.emplace_back(word);
+        i = end + 1;
+    }
+    std::vector<std::string> lines;
+    for (const auto& word : words) {
+        if (!lines.empty() && lines.back().size() + 1 + word.size() <= columns) lines.back() += " " + word;
+        else
+            for (std::size_t at = 0; at < word.size(); at += columns) lines.push_back(word.substr(at, columns));
+    }
+    return lines;
+}
+
 // How long a terminal asked to grow to the grid's size has to answer with its new size.
 constexpr int GrowWaitMilliseconds = 300;
 
@@ -186,11 +211,15 @@ void ShowNotice(int rows, int columns) {
     if (shown.notice) return;
     werase(stdscr);
     char size[32];
-    std::snprintf(size, sizeof size, "%d x %d).", columns, rows);
-    const std::string text = std::string(EnlargeNotice) + size;
-    for (int i = 0; i < static_cast<int>(text.size()) && i < columns; ++i) {
-        const cchar_t cell = CellLook(static_cast<std::uint8_t>(text[static_cast<std::size_t>(i)]), 0x07);
-        mvwadd_wch(stdscr, 0, i, &cell);
+    std::snprintf(size, sizeof size, "%d x %d)", columns, rows);
+    const auto lines =
+        NoticeLines(std::string(EnlargeNotice) + size, static_cast<std::size_t>(columns > 0 ? columns : 1));
+    for (int row = 0; row < rows && row < static_cast<int>(lines.size()); ++row) {
+        const std::string& line = lines[static_cast<std::size_t>(row)];
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            const cchar_t cell = CellLook(static_cast<std::uint8_t>(line[i]), 0x07);
+            mvwadd_wch(stdscr, row, static_cast<int>(i), &cell);
+        }
     }
     curs_set(0);
     wnoutrefresh(stdscr);

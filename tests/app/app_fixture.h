@@ -18,6 +18,7 @@
 #include "platform/cp850.h"
 #include "platform/memory/memory.h"
 #include "session_keys.h"
+#include "tests/common/log_text.h"
 #include "tests/common/program_screen.h"
 #include "tests/common/screen_text.h"
 #include "tests/common/temp_folder.h"
@@ -63,7 +64,7 @@ inline std::string SnapshotText(int column, int row, int count) {
     return testscreen::SavedScreenText(snapshot.data(), column, row, count);
 }
 inline std::uint8_t SnapshotAttr(int column, int row) {
-    return snapshot[static_cast<std::size_t>(((row - 1) * 80 + column - 1) * 2 + 1)];
+    return testscreen::SavedScreenAttr(snapshot.data(), column, row);
 }
 // The colours of a warning box: title white on cyan, message white on red.
 constexpr std::uint8_t WarningTitleAttr = 0x3F, WarningTextAttr = 0x4F;

@@ -1,9 +1,8 @@
-// The screen capture: its bytes, the shade blocks, and the end of the program when the file
-// cannot be written.
-#include <fcntl.h>
-#include <unistd.h>
+// The screen capture: its bytes, the shade blocks, a link in its place, and the warning when the
+// file cannot be written.
+#include <sys/resource.h>
 
-#include <cerrno>
+#include <csignal>
 
 #include "app/capture.h"
 #include "app/flow.h"
@@ -96,49 +95,62 @@ TEST_F(CaptureTest, ASecondCaptureReplacesTheFirst) {
     EXPECT_EQ(ReadFile("VORT.SCR"), Lines('b'));
 }
 
-TEST_F(CaptureTest, AFileThatCannotBeWrittenEndsTheProgramWithItsErrorNumber) {
+// A link named VORT.SCR is replaced by the capture; the file it pointed to is left alone.
+TEST_F(CaptureTest, ALinkNamedVortScrIsReplacedNotWrittenThrough) {
+    std::filesystem::create_directory("elsewhere");
+    WriteFile("elsewhere/kept", "kept");
+    std::filesystem::create_symlink("elsewhere/kept", "VORT.SCR");
+    FillScreen('a', 0x07);
+    CaptureScreen();
+    EXPECT_FALSE(std::filesystem::is_symlink("VORT.SCR"));
+    EXPECT_EQ(ReadFile("VORT.SCR"), Lines('a'));
+    EXPECT_EQ(ReadFile("elsewhere/kept"), "kept");
+}
+
+// A capture that cannot be written leaves the older capture whole and nothing beside it, and a
+// warning box says that the screen was not saved and why; the program goes on.
+TEST_F(CaptureTest, ACaptureThatCannotBeWrittenSaysSoAndKeepsTheOldOne) {
     struct Case {
         const char* what;
-        int code;
-        void (*prepare)();
+        bool folder;  // a folder named VORT.SCR, else an older capture and a file-size limit
+        const char* reason;
     };
     const Case cases[] = {
-        {"written", 0, [] {}},
-        {"created", EISDIR, [] { std::filesystem::create_directory("VORT.SCR"); }},
-        {"written to a full disk", ENOSPC, [] { std::filesystem::create_symlink("/dev/full", "VORT.SCR"); }},
+        {"beyond the file-size limit", false, "Limite de tamanho de arquivo excedido"},
+        {"a folder named VORT.SCR", true, "VORT.SCR é um diretório"},
     };
-    for (const auto& c : cases) {
+    InitToolkit();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         std::filesystem::remove_all("VORT.SCR");
-        if (c.code == ENOSPC && !std::filesystem::exists("/dev/full")) continue;
-        c.prepare();
-        // A whole run: the announcement, Novo, Ctrl-X in the latitude field, Esc, Sair. The
-        // report goes to standard output, kept in a file here.
-        EXPECT_EXIT(
-            {
-                const int out = ::open("report.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-                ::dup2(out, 1);
-                memory::PushKeys({Enter, AltN, CtrlX, Esc, AltS});
-                RunVort();
-                std::exit(0);
-            },
-            ::testing::ExitedWithCode(c.code), "")
-            << c.what;
-        const std::string report = ReadFile("report.txt");
-        if (c.code == 0) {
-            EXPECT_EQ(report, "");
-            EXPECT_EQ(ReadFile("VORT.SCR").size(), 2050u);
-        } else {
-            // "Runtime error NNN at XXXX:XXXX." and CR LF.
-            char expected[32];
-            std::snprintf(expected, sizeof expected, "Runtime error %03d at ", c.code);
-            const std::string prefix = expected;
-            ASSERT_EQ(report.size(), prefix.size() + 12) << report;
-            EXPECT_EQ(report.substr(0, prefix.size()), prefix);
-            const std::string where = report.substr(prefix.size(), 9);
-            EXPECT_EQ(where.find_first_not_of("0123456789ABCDEF:"), std::string::npos) << where;
-            EXPECT_EQ(where[4], ':');
-            EXPECT_EQ(report.substr(prefix.size() + 9), ".\r\n");
+        if (c.folder) std::filesystem::create_directory("VORT.SCR");
+        else WriteFile("VORT.SCR", Lines('o'));
+        ArmSnapshots();
+        memory::PushPause(SnapshotPause);
+        memory::PushKey(Enter);
+        FillScreen('n', 0x07);
+        // A file-size limit that the old capture lies within and the new one does not; beyond
+        // it, a write fails with EFBIG instead of ending the program.
+        struct rlimit before {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+        struct rlimit limit = before;
+        limit.rlim_cur = 2000;
+        void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+        if (!c.folder) {
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
         }
+        CaptureScreen();
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, previous);
+
+        EXPECT_EQ(SnapshotText(8, 13, 28), "Tela não gravada em VORT.SCR"_cp850);
+        const std::string reason = platform::Utf8ToCp850(c.reason);
+        EXPECT_EQ(SnapshotText(8, 14, 63), reason + std::string(63 - reason.size(), ' '));
+        EXPECT_EQ(memory::KeysLeft(), 0u);
+        EXPECT_EQ(memory::RowText(13), std::string(80, 'n'));  // the box is gone
+        if (c.folder) EXPECT_TRUE(std::filesystem::is_directory("VORT.SCR"));
+        else EXPECT_EQ(ReadFile("VORT.SCR"), Lines('o'));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 1);
     }
 }
 

@@ -1,12 +1,15 @@
 // The form: reading numbers, the sign rules, the limit boxes, moving between fields, Esc,
 // Ctrl-X and the result lines.
 #include <cfloat>
+#include <clocale>
 #include <cmath>
 #include <initializer_list>
 #include <numbers>
+#include <optional>
 
 #include "app/flow.h"
 #include "app/form.h"
+#include "app/observation.h"
 #include "app_fixture.h"
 #include "core/angles.h"
 #include "dates/calendar.h"
@@ -17,34 +20,45 @@ namespace {
 
 constexpr double Degree = std::numbers::pi / 180;
 
-TEST(ReadNumber, FollowsTheNumberGrammarAndReadsEverythingElseAsZero) {
+constexpr std::optional<double> NoNumber = std::nullopt;
+
+TEST(ReadNumber, FollowsTheNumberGrammarWithAPointOrAComma) {
     struct Case {
         std::string_view text;
-        double value;
+        std::optional<double> value;
     };
     const Case cases[] = {
         {"-22.54", -22.54},
+        {"-22,54", -22.54},
         {"   12.5", 12.5},
+        {"12.5  ", 12.5},
         {"+3", 3},
         {"-.5", -0.5},
+        {",5", 0.5},
         {"5.", 5},
         {"1e3", 1000},
         {"2.5E-2", 0.025},
+        {"2,5E-2", 0.025},
         {"0", 0},
-        {"", 0},
-        {"   ", 0},
-        {"12.5 ", 0},
-        {"23,5", 0},
-        {"1e", 0},
-        {"e5", 0},
-        {".", 0},
-        {"-", 0},
-        {"--1", 0},
-        {"1.2.3", 0},
-        {"0x10", 0},
-        {"inf", 0},
-        {"-infinity", 0},
-        {"nan", 0},
+        {"", NoNumber},
+        {"   ", NoNumber},
+        {"12 .5", NoNumber},
+        {"- 5", NoNumber},
+        {"1e", NoNumber},
+        {"e5", NoNumber},
+        {".", NoNumber},
+        {",", NoNumber},
+        {"-", NoNumber},
+        {"+", NoNumber},
+        {"--1", NoNumber},
+        {"1.2.3", NoNumber},
+        {"1,2,3", NoNumber},
+        {"1.2,3", NoNumber},
+        {"0x10", NoNumber},
+        {"22S", NoNumber},
+        {"inf", NoNumber},
+        {"-infinity", NoNumber},
+        {"nan", NoNumber},
         {"1e999", DBL_MAX},
         {"-1e999", -DBL_MAX},
         {"1e-999", 0},
@@ -56,8 +70,36 @@ TEST(ReadNumber, FollowsTheNumberGrammarAndReadsEverythingElseAsZero) {
 TEST(ReadNumber, ReadsNoFurtherThanTheText) {
     const char digits[] = "12345";
     EXPECT_EQ(ReadNumber(std::string_view(digits, 2)), 12);
-    EXPECT_EQ(ReadNumber(std::string_view(digits, 0)), 0);
-    EXPECT_DOUBLE_EQ(ReadNumber(std::string(300, '9')), 1e300);
+    EXPECT_EQ(ReadNumber(std::string_view(digits, 0)), NoNumber);
+    EXPECT_DOUBLE_EQ(ReadNumber(std::string(300, '9')).value_or(0), 1e300);
+}
+
+TEST(ReadPackedAngle, TakesOnlyMinutesAndSecondsBelowSixty) {
+    struct Case {
+        std::string_view text;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"10.5959", true},  {"10.59599999", true}, {"-22.54", true},    {"10.29", true},     {"7.0503", true},
+        {"0,5959", true},   {"1059.59e-2", true},  {"0.0000005", true}, {"10.6", false},     {"10.60", false},
+        {"10.2960", false}, {"10.296", false},     {"-22.9068", false}, {"-22,9068", false}, {"0.60e1", true},
+        {"1.06e1", false},  {"5960e-4", false},    {"abc", false},      {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ReadPackedAngle(c.text).has_value(), c.taken) << c.text;
+}
+
+TEST(Numbers, AreWrittenAndReadWithAFullStopInTheUsersLocale) {
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    if (!std::setlocale(LC_ALL, "pt_BR.UTF-8"))
+        GTEST_SKIP() << "the locale pt_BR.UTF-8 is not installed (tools/install-deps.sh generates it)";
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",") << "the locale's own decimal mark";
+    EXPECT_EQ(AngleText(-(22 + 54 / 60.0) * Degree, 4), " -22°54'00\""_cp850);
+    EXPECT_EQ(AngleText(-13.990855321 * Degree, 6), " -13°59'27.08\""_cp850);
+    EXPECT_EQ(EntryText(-(22 + 54 / 60.0)), "-22.9000");
+    EXPECT_EQ(FixedText(-22.54, 4), "-22.5400");
+    EXPECT_EQ(ReadNumber("-22.54"), -22.54);
+    EXPECT_EQ(ReadNumber("-22,54"), -22.54);
+    std::setlocale(LC_ALL, previous.c_str());
 }
 
 class FormTest : public AppTest {
@@ -117,8 +159,8 @@ TEST_F(FormTest, SignRulesOfLatitudeAndLongitude) {
         {1, "-5", -5},
         {1, "40", -40},  // refused later, whatever the sign
         {1, "-40", -40},
-        {1, "23,5", 0},  // a decimal comma is no number
-        {2, "45", -45},  // always west
+        {1, "-23,5", -(23 + 50 / 60.0)},  // a decimal comma is the decimal point
+        {2, "45", -45},                   // always west
         {2, "-45", -45},
         {2, "43.12", -(43 + 12 / 60.0)},
     };
@@ -133,13 +175,25 @@ TEST_F(FormTest, SignRulesOfLatitudeAndLongitude) {
     }
 }
 
-TEST_F(FormTest, EscAfterAChangeStoresTheTextTheFieldWasLeftWith) {
-    // The editor gives back the field's text as it was before the typing, so the value read
-    // from it is the one the field showed: 1°00'01", not the exact value before nor the 5.
-    programState.latitude = (1 + 1.23456 / 3600) * Degree;
-    memory::PushKeys({'5', Esc});
-    EXPECT_FALSE(EditObservation());
-    EXPECT_NEAR(programState.latitude / Degree, 1 + 1 / 3600.0, 1e-12);
+TEST_F(FormTest, TheTextTheFormShowedStandsForTheStoredValue) {
+    // The editor gives back the field's text as it was before the typing on Esc, and a text
+    // typed back to what the form showed is the same text: neither rounds the stored
+    // 1°00'01.23456" to the 1°00'01" shown, nor refuses the 60" that 13°59'59.99" shows.
+    struct Case {
+        double seconds;
+        std::initializer_list<std::uint16_t> keys;
+    };
+    const Case cases[] = {
+        {1.23456, {'5', Esc}},
+        {1.23456, {KeyEnd, KeyBackspace, '1', Enter, Esc}},
+        {13 * 3600 + 59 * 60 + 59.99, {KeyEnd, KeyBackspace, '0', Enter, Esc}},
+    };
+    for (const auto& c : cases) {
+        programState.latitude = (1 + c.seconds / 3600) * Degree;
+        memory::PushKeys(c.keys);
+        EXPECT_FALSE(EditObservation());
+        EXPECT_EQ(programState.latitude, (1 + c.seconds / 3600) * Degree) << c.seconds;
+    }
 }
 
 TEST_F(FormTest, LimitBoxesAndWhereTheEntryResumes) {
@@ -164,6 +218,38 @@ TEST_F(FormTest, LimitBoxesAndWhereTheEntryResumes) {
         PushPosition(c.latitude, c.longitude);
         memory::PushKey(Enter);  // leaves the date field
         EXPECT_EQ(FieldAfter(c.answers), c.resumesAt) << c.latitude << " / " << c.longitude;
+    }
+}
+
+TEST_F(FormTest, PositionLimitsHoldToTheSecond) {
+    // Values that straddle each limit, a second apart in packed DMS.
+    constexpr int Accepted = 0;  // else the field whose box is shown, answered with Ok
+    struct Case {
+        std::string_view latitude, longitude;
+        double latitudeDegrees, longitudeDegrees;  // what the state holds afterwards
+        int resumesAt;
+    };
+    const double south = 35 + 59 / 60.0, north = 7 + 59 / 60.0, east = 20, west = 74 + 59 / 60.0;
+    const Case cases[] = {
+        {"-35.5956", "43", -(south + 56 / 3600.0), -43, Accepted},
+        {"-35.5957", "43", -(south + 57 / 3600.0), -43, 1},
+        {"35.5956", "43", -(south + 56 / 3600.0), -43, Accepted},  // south by the sign rule
+        {"35.5957", "43", -(south + 57 / 3600.0), -43, 1},
+        {"7.5933", "43", north + 33 / 3600.0, -43, Accepted},
+        {"7.5934", "43", -(north + 34 / 3600.0), -43, Accepted},  // beyond the north: south
+        {"-7.5934", "43", -(north + 34 / 3600.0), -43, Accepted},
+        {"-22", "20.0008", -22, -(east + 8 / 3600.0), Accepted},
+        {"-22", "-20.0007", -22, -(east + 7 / 3600.0), 2},
+        {"-22", "74.5940", -22, -(west + 40 / 3600.0), Accepted},
+        {"-22", "-74.5941", -22, -(west + 41 / 3600.0), 2},
+    };
+    for (const auto& c : cases) {
+        PushPosition(c.latitude, c.longitude);
+        memory::PushKey(Enter);  // leaves the date field
+        if (c.resumesAt == Accepted) EXPECT_TRUE(EditObservation()) << c.latitude << " / " << c.longitude;
+        else EXPECT_EQ(FieldAfter({Enter}), c.resumesAt) << c.latitude << " / " << c.longitude;
+        EXPECT_NEAR(programState.latitude / Degree, c.latitudeDegrees, 1e-9) << c.latitude;
+        EXPECT_NEAR(programState.longitude / Degree, c.longitudeDegrees, 1e-9) << c.longitude;
     }
 }
 

@@ -3,12 +3,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <initializer_list>
 #include <numbers>
 #include <vector>
 
 #include "app/log.h"
+#include "app/warning.h"
 #include "app_fixture.h"
 #include "core/angles.h"
 #include "dates/calendar.h"
@@ -35,7 +37,7 @@ class LogTest : public AppTest {
 
 TEST_F(LogTest, RunHeaderCreatesTheLogOrAppendsToIt) {
     WriteRunHeader();
-    const std::string header = "---------- 05/03/1998 --------------------\r\n";
+    const std::string header = testlog::RunHeader;
     EXPECT_EQ(ReadFile("VORT.OUT"), header);
     EXPECT_EQ(header.size(), 44u);
     programState.date = PackDate(6, 3, 1998);
@@ -60,23 +62,61 @@ TEST_F(LogTest, EntryCarriesTheSignsAndLayoutOfItsValues) {
               "\r\n"_cp850);
 }
 
-TEST_F(LogTest, FailuresOnTheLogAreNotReported) {
-    // Without a log, an entry is lost; with a folder in its place, nothing works and nothing
-    // is shown.
-    AppendLogEntry();
-    EXPECT_FALSE(std::filesystem::exists("VORT.OUT"));
+// The two lines of the warning box on the screen of the last snapshot, from its interior's
+// second column.
+std::pair<std::string, std::string> BoxLines() { return {SnapshotText(8, 13, 63), SnapshotText(8, 14, 63)}; }
+std::string Padded(std::string_view text) { return std::string(text) + std::string(63 - text.size(), ' '); }
+
+TEST_F(LogTest, ARecordThatCannotBeWrittenSaysWhatWasLostAndWhy) {
+    // A folder in the log's place: the header and the entry are each reported, and nothing else
+    // changes. Once the folder is gone, the next entry is tried afresh and creates the log.
+    ArmSnapshots();
     std::filesystem::create_directory("VORT.OUT");
+    memory::PushPause(SnapshotPause);
+    memory::PushKey(Enter);
     WriteRunHeader();
+    EXPECT_EQ(BoxLines(), std::pair(Padded("Linha de abertura não registrada em VORT.OUT"_cp850),
+                                    Padded("VORT.OUT é um diretório"_cp850)));
+    snapshot.fill(0);
+    memory::PushPause(SnapshotPause);
+    memory::PushKey(Enter);
     AppendLogEntry();
-    PrintLog();
+    EXPECT_EQ(BoxLines(), std::pair(Padded("Observação não registrada em VORT.OUT"_cp850),
+                                    Padded("VORT.OUT é um diretório"_cp850)));
+    EXPECT_EQ(memory::KeysLeft(), 0u);
     EXPECT_TRUE(std::filesystem::is_directory("VORT.OUT"));
-    EXPECT_EQ(memory::PrintJobs(), 0);
-    EXPECT_EQ(memory::RowText(10), std::string(80, ' '));
+    EXPECT_EQ(memory::RowText(13), std::string(80, ' '));  // the box is gone
+
+    std::filesystem::remove("VORT.OUT");
+    AppendLogEntry();
+    EXPECT_EQ(ReadFile("VORT.OUT").substr(0, 16), "Observação : 1\r\n"_cp850);
+}
+
+// The reasons, as the box's second line gives them for each of the system's error numbers; each
+// fits a line of the box.
+TEST(FileFailureReason, NamesTheCauseInAShortPhrase) {
+    const std::pair<int, const char*> cases[] = {
+        {ENOSPC, "Disco cheio"},
+        {EDQUOT, "Disco cheio"},
+        {EACCES, "Acesso negado"},
+        {EPERM, "Acesso negado"},
+        {EROFS, "Disco protegido contra gravação"},
+        {EIO, "Erro de gravação no disco"},
+        {EFBIG, "Limite de tamanho de arquivo excedido"},
+        {EISDIR, "VORT.SCR é um diretório"},
+        {platform::NotRegularFile, "VORT.SCR não é um arquivo comum"},
+        {EMFILE, "Erro 24 do sistema"},
+    };
+    for (const auto& [error, reason] : cases) {
+        const std::string expected = platform::Utf8ToCp850(reason);
+        EXPECT_EQ(FileFailureReason("VORT.SCR", error), expected) << error;
+        EXPECT_LE(expected.size(), 63u);
+    }
 }
 
 TEST_F(LogTest, ALogThatCannotBeAppendedToIsKeptWhole) {
     // A log the user may write but not read cannot be opened for appending; the run header is
-    // then left out, and the log is not created anew over its entries. The header is written
+    // then left out (and reported), and the log is not created anew over its entries. The header is written
     // in a child without the rights of the superuser, whom no permission stops.
     const std::string log("---------- 04/03/1998 --------------------\r\nObservação : 1\r\n"_cp850);
     WriteFile("VORT.OUT", log);
@@ -86,14 +126,30 @@ TEST_F(LogTest, ALogThatCannotBeAppendedToIsKeptWhole) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+        memory::PushKey(Enter);  // the answer to the box that reports the header as lost
         WriteRunHeader();
-        ::_exit(0);
+        ::_exit(memory::KeysLeft() == 0 ? 0 : 3);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     ::chmod("VORT.OUT", 0644);
     EXPECT_EQ(ReadFile("VORT.OUT"), log);
+}
+
+// A print that never ends meets the memory printer's cap and fails its test at once.
+TEST_F(LogTest, APrintThatNeverEndsStopsAtTheMemoryPrintersCap) {
+    ASSERT_TRUE(platform::PrinterOpen());
+    const std::string block(1 << 16, 'x');
+    std::size_t taken = 0;
+    EXPECT_THROW(
+        for (;;) {
+            platform::PrinterWrite(block);
+            taken += block.size();
+        },
+        memory::PrinterOverflow);
+    EXPECT_LE(taken, memory::PrinterCap);
+    EXPECT_GT(taken + block.size(), memory::PrinterCap);
 }
 
 TEST_F(LogTest, PrintsInPagesOf56ThenOf57LinesAndEmptiesTheLog) {
@@ -121,7 +177,8 @@ TEST_F(LogTest, PrintsInPagesOf56ThenOf57LinesAndEmptiesTheLog) {
         EXPECT_EQ(memory::PrinterBytes().substr(before.size()), expected) << c.lines << " lines";
         EXPECT_EQ(ReadFile("VORT.OUT"), "");
     }
-    EXPECT_FALSE(PageTitleLine.empty());
+    // The page's title line is the banner's.
+    EXPECT_EQ(PageTitleLine, "VORT - Cálculo da Declinação Magnética no Brasil - Edição 1.0"_cp850);
     EXPECT_FALSE(PagePublisherLine.empty());
 }
 

@@ -102,6 +102,17 @@ TEST_F(SessionTest, NovoKeepsTheDateOfThePreviousObservation) {
     EXPECT_NE(log.find("Data       : 15/03/1996\r\n", RunHeader.size() + CompleteRunEntry.size()), std::string::npos);
 }
 
+// Novo sets the longitude to 0 as well as the latitude: a new latitude with the longitude left
+// untouched is refused at the longitude's limit, and no stale longitude reaches the log.
+TEST_F(SessionTest, NovoResetsTheLongitudeToo) {
+    memory::PushKey(Enter);
+    PushObservation("-22.54", "-43.12", "15031996");
+    memory::PushKeys({AltN, '-', '5', Enter, Enter, Enter});
+    EXPECT_THROW(RunVort(), memory::KeysExhausted);
+    EXPECT_EQ(memory::TextAt(8, 13, 26), "Longitude fora dos limites");
+    EXPECT_EQ(ReadFile("VORT.OUT"), RunHeader + CompleteRunEntry);
+}
+
 TEST_F(SessionTest, AlterarBeforeAnyObservationShowsZeroAndToday) {
     memory::PushKeys({Enter, AltA, Enter, Enter});
     EXPECT_THROW(RunVort(), memory::KeysExhausted);

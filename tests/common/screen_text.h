@@ -20,4 +20,8 @@ inline std::string SavedScreenText(const std::uint8_t* cells, int column, int ro
     return s;
 }
 
+inline std::uint8_t SavedScreenAttr(const std::uint8_t* cells, int column, int row) {
+    return cells[static_cast<std::size_t>(((row - 1) * SavedColumns + column - 1) * 2 + 1)];
+}
+
 }  // namespace testscreen

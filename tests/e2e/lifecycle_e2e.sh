@@ -11,19 +11,19 @@ run() { fresh_pane "$1; sleep 60" "$2"; }
 modes='echo "modes:$(stty -a | tr " ;" "\n\n" | grep -xE -- "-?(icanon|echo)" | tr "\n" " ")"'
 
 scenario="no terminal: standard input at its end"
-run "setsid env LC_ALL=C.UTF-8 '$vort' </dev/null & wait \$!; echo exit=\$?" 25
+run "setsid env LC_ALL=$vort_locale '$vort' </dev/null & wait \$!; echo exit=\$?" 25
 wait_for "exit=129"
 
 scenario="too few descriptors"
-run "bash -c 'ulimit -n 4; exec env LC_ALL=C.UTF-8 \"$vort\"' 2>'$work/err'; echo exit=\$?" 25
+run "bash -c 'ulimit -n 4; exec env LC_ALL=$vort_locale \"$vort\"' 2>'$work/err'; echo exit=\$?" 25
 wait_for "exit=1"
 grep -q "arquivos abertos demais" "$work/err" || fail "the message does not say what failed: $(cat "$work/err")"
 
 scenario="LINES and COLUMNS exported"
-run "env LINES=24 COLUMNS=70 LC_ALL=C.UTF-8 '$vort'; echo exit=\$?" 25
+run "env LINES=24 COLUMNS=70 LC_ALL=$vort_locale '$vort'; echo exit=\$?" 25
 wait_for "Pressione ENTER para continuar ..."
 screen | grep -qF "Aumente o terminal" && fail "the exported size won over the terminal's"
-run "env LINES=25 COLUMNS=80 TERM=xterm-256color LC_ALL=C.UTF-8 '$vort'; echo exit=\$?" 24
+run "env LINES=25 COLUMNS=80 TERM=xterm-256color LC_ALL=$vort_locale '$vort'; echo exit=\$?" 24
 # A terminal of 80 x 24 that does not grow when asked (tmux): the notice stays.
 sleep 1
 wait_for "Aumente o terminal para 80 x 25"
@@ -39,7 +39,7 @@ cat > '$work/printed'
 exec ls -l /proc/self/fd/ > '$work/lp-fds'
 LP
 chmod 755 "$work/bin/lp"
-run "env --ignore-signal=CHLD PATH='$work/bin':\"\$PATH\" LC_ALL=C.UTF-8 '$vort'; echo exit=\$?; $modes" 25
+run "env --ignore-signal=CHLD PATH='$work/bin':\"\$PATH\" LC_ALL=$vort_locale '$vort'; echo exit=\$?; $modes" 25
 wait_for "Pressione ENTER para continuar ..."
 keys Enter
 wait_for "[Sair]"
@@ -54,16 +54,17 @@ extra=$(grep -E ' [0-9]+ -> ' "$work/lp-fds" | grep -vE ' [012] -> ' | grep -v -
 keys M-s
 wait_for "exit=0"
 
-# A capture beyond the file size limit fails as a write; it does not kill the program.
+# A capture beyond the file size limit fails as a write, and the warning box says why; it does
+# not kill the program.
 scenario="file size limit"
-run "bash -c 'ulimit -f 1; exec env LC_ALL=C.UTF-8 \"$vort\"'; echo exit=\$?; $modes" 25
+run "bash -c 'ulimit -f 1; exec env LC_ALL=$vort_locale \"$vort\"'; echo exit=\$?; $modes" 25
 wait_for "Pressione ENTER para continuar ..."
 keys Enter
 wait_for "[Sair]"
 keys M-n
 sleep 0.3
 keys C-x
-sleep 1
+wait_for "Limite de tamanho de arquivo excedido"
 pid=$(vort_pid)
 [ -n "$pid" ] && kill -s TERM "$pid"
 for i in $(seq 1 100); do screen | grep -q "^exit=" && break; sleep 0.1; done

@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # The real vort in a detached tmux pane of 80 x 25, ended by signals at the menu and inside a
-# field, and by a screen capture it cannot write: each time the terminal is given back (stty shows
-# icanon and echo again), the last screen stays readable, the exit status tells what ended it, and
-# the log holds its entry whole. A stop (TSTP) gives the terminal to the shell until CONT, and the
+# field: each time the terminal is given back (stty shows icanon and echo again), the last screen
+# stays readable, the exit status tells what ended it, and the log holds its entry whole. A stop (TSTP) gives the terminal to the shell until CONT, and the
 # program then goes on where it was. Usage: signals_e2e.sh path/to/vort [tmux]
 set -u
 socket_prefix=vort-signals
@@ -11,7 +10,7 @@ source "$(dirname "$0")/vort_tmux.sh"
 # Starts vort in a fresh pane and folder; when it has ended, the pane shows its exit status and
 # the terminal modes that stty finds.
 start() {
-    fresh_pane "env LC_ALL=C.UTF-8 '$vort'; echo \"exit=\$?\"; echo \"modes:\$(stty -a | tr ' ;' '\n\n' | grep -xE -- '-?(icanon|echo)' | tr '\n' ' ')\"; sleep 60"
+    fresh_pane "env LC_ALL=$vort_locale '$vort'; echo \"exit=\$?\"; echo \"modes:\$(stty -a | tr ' ;' '\n\n' | grep -xE -- '-?(icanon|echo)' | tr '\n' ' ')\"; sleep 60"
     wait_for "Pressione ENTER para continuar ..."
     keys Enter
     wait_for "[Sair]"
@@ -25,6 +24,7 @@ expect_log_whole() {
 
 expect_terminal_back() {
     wait_for "exit=$1"
+    wait_for "modes:"  # echoed just after the exit status, and may lag behind it
     screen | grep -qx -- "modes:icanon echo *" || fail "the terminal is not back in its line mode: $(screen | grep modes:)"
     screen | grep -qF -- "$2" || fail "the last screen is not readable: no \"$2\""
 }
@@ -66,8 +66,9 @@ done
 # A stop gives the shell its line mode and the normal screen; the shell's fg continues it, the
 # terminal is taken again and the whole screen drawn anew, and the program goes on. A shell with
 # job control runs it here, as a user's does (a stop is void in a group without one).
+# The shell says "Stopped" in its own messages, whatever the locale vort runs in.
 scenario="SIGTSTP then SIGCONT"
-fresh_pane "env -i PATH=\"$PATH\" TERM=xterm-256color LC_ALL=C.UTF-8 PS1='$ ' bash --norc --noprofile -i"
+fresh_pane "env -i PATH=\"$PATH\" TERM=xterm-256color LANG=$vort_locale LC_MESSAGES=C PS1='$ ' bash --norc --noprofile -i"
 sleep 0.5
 keys -l -- "'$vort'"
 keys Enter
@@ -95,12 +96,4 @@ keys Enter
 expect_terminal_back 143 "Declinação Magnética"
 expect_log_whole
 
-# A capture that cannot be written: the run-time error report, under the last screen.
-scenario="capture into a folder named VORT.SCR"
-start
-mkdir "$work/run/VORT.SCR"
-keys M-n
-sleep 0.3
-keys C-x
-expect_terminal_back 21 "Runtime error 021 at "
 echo "PASS"

@@ -71,14 +71,14 @@ for term in tmux-256color screen xterm-256color; do
   expect_colours 5 "40 34 32 36 31 35 33 37"
   expect_colours 7 "5"
 
-  key "código 328" Up
-  key "código 315" F1
-  key "código 301" M-x
-  key "código 354" C-F5
-  key "código 327" Home
-  key "código 371" C-Left
+  key "código da tecla 328" Up
+  key "código da tecla 315" F1
+  key "código da tecla 301" M-x
+  key "código da tecla 354" C-F5
+  key "código da tecla 327" Home
+  key "código da tecla 371" C-Left
   key "caractere 130" -l "é"
-  key "código  13" Enter
+  key "código da tecla  13" Enter
 
   # Esc twice ends the probe; the last screen is written again on the normal screen.
   T send-keys -t probe Escape

@@ -7,7 +7,7 @@ source "$(dirname "$0")/vort_tmux.sh"
 
 mkdir "$work/run"
 "$tmux" -L "$socket" -f "$work/tmux.conf" new-session -d -s "$session" -x 80 -y 25 -c "$work/run" \
-    "env LC_ALL=C.UTF-8 '$vort'; echo \"exit=\$?\"; sleep 60" || fail "tmux did not start"
+    "env LC_ALL=$vort_locale '$vort'; echo \"exit=\$?\"; sleep 60" || fail "tmux did not start"
 
 row() { screen | sed -n "${1}p"; }
 
@@ -68,7 +68,7 @@ for term in linux vt100; do
     session=$term
     mkdir "$work/$term"
     "$tmux" -L "$socket" -f "$work/tmux.conf" new-session -d -s "$session" -x 80 -y 25 -c "$work/$term" \
-        "env TERM=$term LC_ALL=C.UTF-8 '$vort'; echo \"exit=\$?\"; sleep 60" || fail "tmux did not start"
+        "env TERM=$term LC_ALL=$vort_locale '$vort'; echo \"exit=\$?\"; sleep 60" || fail "tmux did not start"
     wait_for "Pressione ENTER para continuar ..."
     keys Enter
     wait_for "[Sair]"

@@ -13,7 +13,14 @@ if ! ldd "$vort" 2>/dev/null | grep -q 'libncursesw'; then
     echo "skipped: this vort has no terminal backend (it links no ncursesw)"
     exit 77
 fi
+# tmux runs under C.UTF-8; vort runs under $VORT_LOCALE (C.UTF-8 unless told), the users' own
+# pt_BR.UTF-8 as well, where the screen and the files must be the same.
 export LC_ALL=C.UTF-8
+vort_locale=${VORT_LOCALE:-C.UTF-8}
+if ! locale -a 2>/dev/null | grep -qixF -- "$(echo "$vort_locale" | sed 's/UTF-8/utf8/I')"; then
+    echo "skipped: the locale $vort_locale is not installed (tools/install-deps.sh generates it)"
+    exit 77
+fi
 
 work=$(mktemp -d)
 socket="$socket_prefix-$$-$RANDOM"
@@ -35,12 +42,12 @@ fail() {
     screen 2>/dev/null | cat -A | head -30
     exit 1
 }
-# Runs a command line in a fresh pane of 80 x ${2:-25} in a fresh folder $work/run.
+# Runs a command line in a fresh pane of ${3:-80} x ${2:-25} in a fresh folder $work/run.
 fresh_pane() {
     "$tmux" -L "$socket" kill-server >/dev/null 2>&1
     rm -rf "$work/run"
     mkdir "$work/run"
-    "$tmux" -L "$socket" -f "$work/tmux.conf" new-session -d -s "$session" -x 80 -y "${2:-25}" -c "$work/run" "$1" ||
+    "$tmux" -L "$socket" -f "$work/tmux.conf" new-session -d -s "$session" -x "${3:-80}" -y "${2:-25}" -c "$work/run" "$1" ||
         fail "tmux did not start"
 }
 
@@ -61,9 +68,9 @@ wait_for() {
     fail "no \"$1\" on the screen"
 }
 
-# One accepted observation from the menu (Novo, latitude, longitude, date): the complete run
-# of -22.54, -43.12, 15/03/1996, waited for until its declination shows.
-observe() {
+# The keys of one observation from the menu (Novo, latitude, longitude, date): the complete run
+# of -22.54, -43.12, 15/03/1996.
+type_observation() {
     keys M-n
     sleep 0.3
     keys -l -- "-22.54"
@@ -71,19 +78,12 @@ observe() {
     keys -l -- "-43.12"
     keys Enter
     keys -l -- "15031996"
+}
+
+# One accepted observation, waited for until its declination shows.
+observe() {
+    type_observation
     wait_for "-21°01'37\""
 }
 
-# Writes to $1 what VORT.OUT holds after a run with the one observation above: the run header
-# of today and the entry, code page 850 with CR LF.
-expected_log() {
-    {
-        printf -- '---------- %s --------------------\r\n' "$(date +%d/%m/%Y)"
-        printf 'Observa\x87\xc6o : 1\r\n'
-        printf 'Latirude   :  -22\xf854'"'"'00"\r\n'
-        printf 'Longitude  :  -43\xf812'"'"'00"\r\n'
-        printf 'Data       : 15/03/1996\r\n'
-        printf 'Declina\x87\xc6o :  -21\xf801'"'"'37"  Varia\x87\xc6o Anual :   -0\xf805'"'"'31"\r\n'
-        printf '\r\n'
-    } > "$1"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/expected_log.sh"

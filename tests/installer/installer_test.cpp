@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <sstream>
+#include <vector>
 
 #include "installer/installer.h"
 #include "platform/memory/memory.h"
@@ -286,6 +287,85 @@ TEST_F(InstallerTest, ProgramWithStandardOutputOnAFullDeviceEndsWithTheErrorNumb
     EXPECT_EQ(WEXITSTATUS(status), ENOSPC);
     // It stopped at its first line, before any command.
     EXPECT_FALSE(fs::exists(log));
+}
+
+// The real program with a command line, in the C.UTF-8 locale or with LANG alone set to lang;
+// what it wrote to each output.
+struct CommandRun {
+    int status = -1;
+    std::string out, err;
+};
+CommandRun RunWithArguments(const fs::path& folder, const std::vector<std::string>& arguments,
+                            const char* lang = nullptr) {
+    const fs::path out = folder / "out.txt", err = folder / "err.txt";
+    std::fflush(stdout);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::chdir(folder.c_str()) != 0) ::_exit(120);
+        if (lang) {
+            ::unsetenv("LC_ALL");
+            ::unsetenv("LC_CTYPE");
+            ::setenv("LANG", lang, 1);
+            ::unsetenv("COMSPEC");  // only the installer's own lines
+        } else {
+            ::setenv("LC_ALL", "C.UTF-8", 1);
+        }
+        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (o < 0 || e < 0) ::_exit(121);
+        ::dup2(o, 1);
+        ::dup2(e, 2);
+        std::vector<char*> argv{const_cast<char*>(VORT_INSTALLER_PROGRAM)};
+        for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(VORT_INSTALLER_PROGRAM, argv.data());
+        ::_exit(122);
+    }
+    CommandRun run;
+    ::waitpid(pid, &run.status, 0);
+    run.out = ReadAll(out);
+    run.err = ReadAll(err);
+    return run;
+}
+
+TEST_F(InstallerTest, OptionsAnswerOnTheirOutputAndInstallNothing) {
+    const std::string help = "Uso: vort-installer [OPÇÃO]\n";
+    const std::string pointer = "Tente \"vort-installer --help\" para mais informações.\n";
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string outStart, err;
+    } cases[] = {
+        {{"--help"}, 0, help, ""},
+        {{"--version"}, 0, "vort-installer (VORT) 1.0.0\nEdição 1.0\n", ""},
+        {{"--version", "--help"}, 0, "vort-installer (VORT) 1.0.0\n", ""},
+        {{"--xyz"}, 2, "", "vort-installer: opção não reconhecida \"--xyz\"\n" + pointer},
+        {{"-h"}, 2, "", "vort-installer: opção não reconhecida \"-h\"\n" + pointer},
+        {{"--help", "A:"}, 2, "", "vort-installer: operando não esperado \"A:\"\n" + pointer},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.front() + (c.arguments.size() > 1 ? " " + c.arguments.back() : ""));
+        const CommandRun run = RunWithArguments(dir, c.arguments);
+        ASSERT_TRUE(WIFEXITED(run.status));
+        EXPECT_EQ(WEXITSTATUS(run.status), c.exitCode);
+        EXPECT_EQ(run.out.substr(0, c.outStart.size()), c.outStart);
+        if (c.outStart.empty()) {
+            EXPECT_EQ(run.out, "");
+        }
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_FALSE(fs::exists(log)) << "an option ran the installation";
+    }
+    // The help names the manual page and ends there.
+    const std::string text = RunWithArguments(dir, {"--help"}).out;
+    EXPECT_TRUE(text.ends_with("\n\nMais informações: man vort-installer\n")) << text;
+    EXPECT_NE(text.find("      --version  mostra a versão e sai\n"), std::string::npos) << text;
+}
+
+TEST_F(InstallerTest, AMissingUtf8LocaleStillGetsUtf8AndOthersCodePage850) {
+    // xx_XX is a territory no system has; without a codeset the C locale's own bytes go out.
+    EXPECT_EQ(RunWithArguments(dir, {}, "xx_XX.UTF-8").out, OnlyInstallerLines());
+    const std::string plain = RunWithArguments(dir, {}, "xx_XX").out;
+    EXPECT_NE(plain.find("Criando o diret\xa2rio : C:\\VORT"), std::string::npos) << plain;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build tree into a temporary prefix and checks what lands there: the programs,
-# executable, in bin/, and both manual pages in share/man/man1/, rendering without a warning.
+# executable, in bin/, and both manual pages in share/man/man1/, rendering without a warning; the
+# installer's page quotes its lines and lists its options, and the installer needs no curses.
 # Usage: check_install.sh BUILD_DIR [PROGRAM...]   (the programs that the tree builds)
 set -euo pipefail
 build=$1; shift
@@ -20,7 +21,7 @@ for program in "$@"; do
     || fail "bin/$program is missing or not executable"
 done
 
-for name in vort installer; do
+for name in vort vort-installer; do
   pages=("$prefix"/share/man/man1/"$name".1*)
   [ ${#pages[@]} = 1 ] && [ -f "${pages[0]}" ] || fail "share/man/man1/$name.1* missing or doubled"
   page=${pages[0]}
@@ -28,13 +29,23 @@ for name in vort installer; do
   check_page "$page" "$name"
 done
 # The installer's page quotes every line the installer writes: run the installed program without an
-# interpreter (nothing is started) and find each of its lines in the rendered page.
-if [[ " $* " == *" installer "* ]]; then
-  (cd "$tmp" && env -u COMSPEC LC_ALL=C.UTF-8 "$prefix/bin/installer") | tr -d '\r' \
+# interpreter (nothing is started) and find each of its lines in the rendered page; so with each
+# option its --help lists.
+if [[ " $* " == *" vort-installer "* ]]; then
+  installer=$prefix/bin/vort-installer
+  (cd "$tmp" && env -u COMSPEC LC_ALL=C.UTF-8 "$installer") | tr -d '\r' \
     | sed 's/ *$//' | grep . >"$tmp/said" || fail "the installed installer printed nothing"
-  LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$prefix"/share/man/man1/installer.1* >"$tmp/page.txt"
+  LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$prefix"/share/man/man1/vort-installer.1* >"$tmp/page.txt"
   while IFS= read -r line; do
-    grep -qF -- "$line" "$tmp/page.txt" || fail "installer.1 does not quote the line '$line'"
+    grep -qF -- "$line" "$tmp/page.txt" || fail "vort-installer.1 does not quote the line '$line'"
   done <"$tmp/said"
+  LC_ALL=C.UTF-8 "$installer" --help | grep -oE '^ +--[a-z-]+' | tr -d ' ' >"$tmp/options"
+  [ -s "$tmp/options" ] || fail "vort-installer --help lists no option"
+  while IFS= read -r option; do
+    grep -qE -- "^ +$option\b" "$tmp/page.txt" || fail "vort-installer.1 does not list $option"
+  done <"$tmp/options"
+  # It has no screen: neither curses nor the terminal description library is linked.
+  needed=$(LC_ALL=C readelf -d "$installer" | grep NEEDED || true)
+  if grep -Eq 'lib(ncurses|tinfo)' <<<"$needed"; then fail "vort-installer links curses: $needed"; fi
 fi
 echo "installed: ${*:-no programs} and both manual pages"

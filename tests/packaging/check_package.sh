@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the build tree into a temporary folder and checks it: its name,
-# its paths, its control fields and the dependencies that dpkg-shlibdeps computed.
+# its paths, its control fields, the dependencies that dpkg-shlibdeps computed, its changelog, its
+# programs (stripped as `cmake --install --strip` strips them, hardened) and lintian's verdict.
 # Usage: check_package.sh BUILD_DIR VERSION [PROGRAM...]   (the programs that the tree builds)
 set -euo pipefail
 build=$1 version=$2; shift 2
@@ -20,7 +21,8 @@ deb=$tmp/out/vort_${version}_${arch}.deb
 [ -f "$deb" ] || fail "no $(basename "$deb"); cpack made: $(ls "$tmp/out")"
 
 dpkg-deb -c "$deb" | awk '{print $6}' >"$tmp/paths"
-want=(./usr/share/man/man1/vort.1.gz ./usr/share/man/man1/installer.1.gz)
+want=(./usr/share/man/man1/vort.1.gz ./usr/share/man/man1/vort-installer.1.gz
+  ./usr/share/doc/vort/copyright ./usr/share/doc/vort/changelog.gz)
 for program in "$@"; do want+=("./usr/bin/$program"); done
 for path in "${want[@]}"; do
   grep -qxF "$path" "$tmp/paths" || fail "$path is not in the package: $(cat "$tmp/paths")"
@@ -44,5 +46,37 @@ if [ $# -gt 0 ]; then
 fi
 if [[ " $* " == *" vort "* ]]; then
   grep -Eq 'lib(ncursesw|tinfo)6' <<<"$depends" || fail "Depends lacks ncurses: '$depends'"
+fi
+# The changelog's latest entry is the package's version.
+top=$(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/vort/changelog.gz | gzip -dc | head -1)
+[[ $top == "vort ($version) "* ]] || fail "the changelog's latest entry is not $version: $top"
+
+# The programs as packaged: no symbols, no debugging information, the same bytes as
+# `cmake --install --strip` gives, and the hardening of a Debian package.
+dpkg-deb -x "$deb" "$tmp/root"
+"${CMAKE:-cmake}" --install "$build" --strip --prefix "$tmp/stripped" >"$tmp/strip.log" 2>&1 \
+  || fail "cmake --install --strip failed: $(cat "$tmp/strip.log")"
+for program in "$@"; do
+  packaged=$tmp/root/usr/bin/$program
+  sections=$(LC_ALL=C readelf -S -W "$packaged" | { grep -Eo '\.(symtab|debug_[a-z]+|comment)' || true; } | sort -u | tr '\n' ' ')
+  [ -z "$sections" ] || fail "usr/bin/$program is not stripped: $sections"
+  cmp -s "$packaged" "$tmp/stripped/bin/$program" \
+    || fail "usr/bin/$program differs from what cmake --install --strip installs"
+  if command -v hardening-check >/dev/null; then
+    # Control flow protection needs every object of the link to carry it, the C library's start
+    # files included, and Debian 12's do not.
+    hardening-check --nocfprotection "$packaged" >"$tmp/hardening" \
+      || fail "usr/bin/$program is not hardened: $(cat "$tmp/hardening")"
+  fi
+done
+
+# lintian finds nothing at its default level, nor at the pedantic and informational levels
+# (its own complaint about running as root goes to standard error and is not a tag).
+if command -v lintian >/dev/null; then
+  for level in "" "--pedantic -I"; do
+    # shellcheck disable=SC2086
+    tags=$(lintian $level "$deb" 2>/dev/null) || fail "lintian $level fails: $tags"
+    [ -z "$tags" ] || fail "lintian $level reports: $tags"
+  done
 fi
 echo "$(basename "$deb"): ${#want[@]} paths, Depends: ${depends:-none (no programs built)}"

@@ -1,9 +1,13 @@
-// Text files: the Ctrl-Z rule of appending, line reading, and writing in one piece.
+// Text files: the Ctrl-Z rule of appending, line reading, writing in one piece, regular files
+// only, and replacing a file whole.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -25,8 +29,9 @@ class TextFileTest : public ::testing::Test {
     }
     void TearDown() override { folder.reset(); }
     void Put(const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-    std::string Get() {
-        std::ifstream in(path, std::ios::binary);
+    std::string Get() { return Contents(path); }
+    static std::string Contents(const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
         std::stringstream s;
         s << in.rdbuf();
         return s.str();
@@ -104,19 +109,107 @@ TEST(DirectoryPart, EndsAtTheLastSeparator) {
 }  // namespace
 
 namespace {
-// A pipe where a log should be: every way of opening it answers at once instead of waiting for
-// a peer that never comes.
-TEST_F(TextFileTest, APipeInPlaceOfTheFileNeverBlocks) {
-    ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
+// Only a regular file is opened, for reading, emptying or appending: a pipe, a device behind a
+// link or a folder is refused at once with the error of its kind, and nothing waits on a peer.
+TEST_F(TextFileTest, EveryOpenTakesOnlyARegularFile) {
+    struct Case {
+        const char* what;
+        void (*make)(const std::string& path);
+        int error;
+    };
+    const Case cases[] = {
+        {"a pipe", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0666), 0); }, platform::NotRegularFile},
+        {"a link to /dev/zero", [](const std::string& p) { fs::create_symlink("/dev/zero", p); },
+         platform::NotRegularFile},
+        {"a link to /dev/null", [](const std::string& p) { fs::create_symlink("/dev/null", p); },
+         platform::NotRegularFile},
+        {"a folder", [](const std::string& p) { fs::create_directory(p); }, EISDIR},
+    };
+    using Open = bool (*)(platform::TextFile&);
+    const std::pair<const char*, Open> opens[] = {
+        {"reset", platform::ResetFile}, {"rewrite", platform::RewriteFile}, {"append", platform::AppendFile}};
+    for (const Case& c : cases) {
+        fs::remove_all(path);
+        c.make(path);
+        for (const auto& [how, open] : opens) {
+            SCOPED_TRACE(std::string(c.what) + ", " + how);
+            platform::TextFile f;
+            platform::AssignFile(f, path);
+            EXPECT_FALSE(open(f));
+            EXPECT_EQ(f.error, c.error);
+            EXPECT_EQ(f.fd, -1);
+        }
+    }
+}
+
+// A replacement takes the name whole at close: an old file stays as it was until then, a link
+// of that name is replaced and its target left alone, and nothing but the name remains.
+TEST_F(TextFileTest, ReplacementTakesTheNameWholeAtClose) {
+    const auto target = dir / "ELSEWHERE.TXT";
+    std::ofstream(target, std::ios::binary) << "other";
+    for (const bool link : {false, true}) {
+        SCOPED_TRACE(link ? "a link of that name" : "an old file of that name");
+        fs::remove(path);
+        if (link) fs::create_symlink(target, path);
+        else Put("old");
+        platform::TextFile f;
+        platform::AssignFile(f, path);
+        ASSERT_TRUE(platform::ReplaceFile(f));
+        platform::WriteText(f, "new");
+        platform::WriteLineEnd(f);
+        EXPECT_EQ(Get(), link ? "other" : "old");
+        ASSERT_TRUE(platform::CloseFile(f));
+        EXPECT_FALSE(fs::is_symlink(path));
+        EXPECT_EQ(Get(), "new\r\n");
+        EXPECT_EQ(Contents(target), "other");
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+    }
+}
+
+// A replacement that cannot be written whole (beyond the file-size limit) leaves the old file
+// as it was and no new file beside it.
+TEST_F(TextFileTest, ReplacementBeyondTheSizeLimitKeepsTheOldFile) {
+    Put("old");
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    struct rlimit limit = before;
+    limit.rlim_cur = 1000;
+    void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
     platform::TextFile f;
     platform::AssignFile(f, path);
-    EXPECT_FALSE(platform::AppendFile(f));
-    EXPECT_EQ(f.error, EINVAL);
-    EXPECT_FALSE(platform::RewriteFile(f));
-    EXPECT_EQ(f.error, ENXIO);
-    if (platform::ResetFile(f)) {
-        EXPECT_TRUE(platform::EndOfFile(f));
-        platform::CloseFile(f);
+    const bool opened = platform::ReplaceFile(f);
+    platform::WriteText(f, std::string(2050, 'x'));
+    const bool closed = platform::CloseFile(f);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+    ASSERT_TRUE(opened);
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(f.error, EFBIG);
+    EXPECT_EQ(Get(), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+// A file that goes while open closes its descriptor and drops a replacement it never closed.
+TEST_F(TextFileTest, AFileThatGoesClosesItself) {
+    Put("old");
+    int readFd = -1, newFd = -1;
+    {
+        platform::TextFile reading, replacing;
+        platform::AssignFile(reading, path);
+        ASSERT_TRUE(platform::ResetFile(reading));
+        platform::AssignFile(replacing, path);
+        ASSERT_TRUE(platform::ReplaceFile(replacing));
+        platform::WriteText(replacing, "new");
+        readFd = reading.fd;
+        newFd = replacing.fd;
+        platform::TextFile moved = std::move(replacing);
+        EXPECT_EQ(replacing.fd, -1);
+        EXPECT_EQ(moved.fd, newFd);
     }
+    EXPECT_EQ(::fcntl(readFd, F_GETFD), -1);
+    EXPECT_EQ(::fcntl(newFd, F_GETFD), -1);
+    EXPECT_EQ(Get(), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 }  // namespace

@@ -11,14 +11,20 @@ namespace {
 
 using platform::KeyDialect;
 
-int CodeOf(platform::KeyEvent k) { return k.charCode != 0 ? k.charCode : 256 + k.scanCode; }
+int CodeOf(platform::KeyEvent k) { return platform::KeyEventCode(k); }
+
+// In a case's bytes: the terminal falls quiet here (FEh is no byte a UTF-8 terminal sends).
+constexpr char Quiet = '\xfe';
 
 // Feeds the bytes, then lets the terminal fall quiet; the key codes that came out.
 std::vector<int> Decode(const std::string& bytes, KeyDialect dialect = KeyDialect::Xterm, bool quiet = true) {
     platform::KeyDecoder decoder;
     decoder.dialect = dialect;
     std::vector<platform::KeyEvent> keys;
-    for (char b : bytes) platform::KeyDecoderFeed(decoder, static_cast<std::uint8_t>(b), keys);
+    for (char c : bytes) {
+        if (c == Quiet) platform::KeyDecoderQuiet(decoder, keys);
+        else platform::KeyDecoderFeed(decoder, static_cast<std::uint8_t>(c), keys);
+    }
     if (quiet) platform::KeyDecoderQuiet(decoder, keys);
     std::vector<int> codes;
     for (auto k : keys) codes.push_back(CodeOf(k));
@@ -98,8 +104,7 @@ TEST(KeyDecoder, SequencesOfTheTerminalsGiveThePcKeys) {
         {"Alt-1", E + "1", {376}},
         {"Esc", E, {27}},
         {"Alt-O", E + "O", {280}},
-        {"Esc Esc", E + E, {27, 27}},
-        {"Esc before Enter", E + "\r", {27, 13}},
+        {"Esc, then Esc", E + Quiet + E, {27, 27}},
         // Characters and control characters.
         {"Enter", "\r", {13}},
         {"Backspace DEL", "\x7f", {8}},
@@ -108,8 +113,6 @@ TEST(KeyDecoder, SequencesOfTheTerminalsGiveThePcKeys) {
         {"Ctrl-C", "\x03", {3}},
         {"Ctrl-X", "\x18", {24}},
         {"Ctrl-@", std::string(1, '\0'), {259}},
-        {"keypad Enter", E + "OM", {13}},
-        {"keypad 7", E + "Ow", {'7'}},
         {"letters", "aZ", {'a', 'Z'}},
         // UTF-8 letters map to code page 850; characters without a form are dropped.
         {"é", "\xc3\xa9", {130}},
@@ -141,7 +144,6 @@ TEST(KeyDecoder, SequencesOfTheTerminalsGiveThePcKeys) {
          {'e'}},
         {"too many numbers", E + "[1;2;3A", {}},
         {"overlong sequence", E + "[" + std::string(40, '1') + "A" + "f", {'f'}},
-        {"Alt with a symbol", E + "!" + "g", {'g'}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -149,13 +151,135 @@ TEST(KeyDecoder, SequencesOfTheTerminalsGiveThePcKeys) {
     }
 }
 
+// The numeric keypad types what its keys show, in application mode (ESC O and a final) and in
+// numeric mode (the characters themselves), on the raw path and through curses' names.
+TEST(KeyDecoder, KeypadTypesWhatItsKeysShow) {
+    const struct {
+        char shows;
+        const char* application;  // the bytes after ESC O
+        const char* cursesName;   // empty: curses has no name for the key
+    } keypad[] = {
+        {'0', "p", "kpZRO"}, {'1', "q", "KEY_C1"},     {'2', "r", "kc2"},   {'3', "s", "KEY_C3"},
+        {'4', "t", "kb1"},   {'5', "u", "KEY_B2"},     {'6', "v", "kb3"},   {'7', "w", "KEY_A1"},
+        {'8', "x", "ka2"},   {'9', "y", "KEY_A3"},     {'.', "n", "kpDOT"}, {',', "l", "kpCMA"},
+        {'+', "k", "kpADD"}, {'-', "m", "kpSUB"},      {'*', "j", "kpMUL"}, {'/', "o", "kpDIV"},
+        {'=', "X", ""},      {'\r', "M", "KEY_ENTER"},
+    };
+    for (const auto& k : keypad) {
+        SCOPED_TRACE(std::string("keypad ") + (k.shows == '\r' ? "Enter" : std::string(1, k.shows)));
+        EXPECT_EQ(Decode(E + "O" + k.application), std::vector<int>{k.shows});
+        EXPECT_EQ(Decode(std::string(1, k.shows)), std::vector<int>{k.shows});
+        if (*k.cursesName) {
+            const auto key = platform::KeyFromCursesName(k.cursesName, KeyDialect::Xterm);
+            EXPECT_EQ(key ? CodeOf(*key) : 0, k.shows);
+        }
+    }
+    // The 5 with NumLock off, as the Linux console and xterm send it, types 5 as well.
+    EXPECT_EQ(Decode(E + "[G" + E + "OE" + E + "[E"), (std::vector<int>{'5', '5', '5'}));
+    EXPECT_EQ(CodeOf(*platform::KeyFromCursesName("KEY_BEG", KeyDialect::Xterm)), '5');
+}
+
+// ESC before another key is Alt with that key: the PC's Alt code where it has one, otherwise the
+// key itself, never an extra Esc; on the raw path and before a key that curses decoded.
+TEST(KeyDecoder, EscBeforeAKeyIsAltWithThatKey) {
+    const Case cases[] = {
+        {"Alt-Up, rxvt", E + E + "[A", {408}},
+        {"Alt-F5, rxvt", E + E + "[15~", {364}},
+        {"Alt-Ctrl-F5 is Alt-F5", E + E + "[15;5~", {364}},
+        {"Alt-Shift-F1", E + E + "[1;2P", {360}},
+        {"Alt-Del", E + E + "[3~", {419}},
+        {"Alt-keypad-Enter", E + E + "OM", {284}},
+        {"Alt-Enter", E + "\r", {284}},
+        {"Alt-Backspace", E + "\x7f", {270}},
+        {"Alt-Tab", E + "\t", {421}},
+        {"Alt-Esc", E + E, {257}},
+        {"Alt-Esc, then Up", E + E + E + "[A", {257, 328}},
+        {"Alt-minus", E + "-", {386}},
+        {"Alt-Shift-Tab is Shift-Tab", E + E + "[Z", {271}},
+        {"Alt-Ctrl-X is Ctrl-X", E + "\x18", {24}},
+        {"Alt with a symbol", E + "!" + "g", {'!', 'g'}},
+        {"Alt with an accented letter", E + "\xc3\xa9", {130}},
+        {"Alt-[", E + "[", {'['}},
+        {"Alt-]", E + "]", {']'}},
+        {"Alt-P", E + "P", {281}},
+        {"Alt-X", E + "X", {301}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Decode(c.bytes, c.dialect), c.codes);
+    }
+
+    // rxvt's Alt-F5 as curses reads it: the ESC reaches the decoder, ESC [ 1 5 ~ comes as a key.
+    const struct {
+        const char* name;
+        int plain, afterEsc;
+    } curses[] = {{"KEY_F(5)", 319, 364}, {"KEY_UP", 328, 408}, {"KEY_ENTER", 13, 284}, {"KEY_BTAB", 271, 271}};
+    for (const auto& c : curses) {
+        SCOPED_TRACE(c.name);
+        platform::KeyDecoder decoder;
+        std::vector<platform::KeyEvent> keys;
+        platform::KeyDecoderCursesKey(decoder, c.name, keys);
+        platform::KeyDecoderFeed(decoder, 0x1b, keys);
+        platform::KeyDecoderCursesKey(decoder, c.name, keys);
+        platform::KeyDecoderQuiet(decoder, keys);
+        ASSERT_EQ(keys.size(), 2u);
+        EXPECT_EQ(CodeOf(keys[0]), c.plain);
+        EXPECT_EQ(CodeOf(keys[1]), c.afterEsc);
+    }
+}
+
+// What the terminal sends that is no key (its answers, mouse reports, sequences of other grammar)
+// is read to its end and dropped, and the key typed after it still counts.
+TEST(KeyDecoder, TerminalAnswersAndMouseReportsAreDroppedWhole) {
+    const Case cases[] = {
+        {"OSC ended by BEL", E + "]52;c;QUJD\a" + "a", {'a'}},
+        {"OSC ended by ST", E + "]11;rgb:0000/0000/0000" + E + "\\" + "b", {'b'}},
+        {"DCS", E + "P1$r0m" + E + "\\" + "c", {'c'}},
+        {"APC", E + "_Gi=1;OK" + E + "\\" + "d", {'d'}},
+        {"PM", E + "^private" + E + "\\" + "e", {'e'}},
+        {"SOS", E + "Xstring" + E + "\\" + "f", {'f'}},
+        {"ESC in a string begins anew", E + "]0;title" + E + "[A", {328}},
+        {"unended string, dropped when the terminal falls quiet", E + "]52;c;QUJD" + Quiet + "g", {'g'}},
+        {"X10 mouse report", E + "[M !!" + "h", {'h'}},
+        {"X10 mouse report far right", E + "[M\xc0\xff\x80" + "i", {'i'}},
+        {"SGR mouse press", E + "[<0;10;10M" + "j", {'j'}},
+        {"SGR mouse release", E + "[<0;10;10m" + "k", {'k'}},
+        {"intermediate byte", E + "[1 @" + "l", {'l'}},
+        {"parameter after intermediate", E + "[1 1~" + "m", {'m'}},
+        {"rxvt Shift-F11", E + "[23$" + "n", {391, 'n'}},
+        {"rxvt Shift-F12", E + "[24$", {392}},
+        {"rxvt Shift-F11 as Linux console", E + "[23$", {391}, KeyDialect::LinuxConsole},
+        {"rxvt Ctrl-F11", E + "[23^", {393}, KeyDialect::LinuxConsole},
+        {"rxvt Shift-Ins", E + "[2$", {338}, KeyDialect::LinuxConsole},
+        {"rxvt Ctrl-End", E + "[8^", {373}, KeyDialect::LinuxConsole},
+        {"DECRQM answer", E + "[?1036;2$y" + "o", {'o'}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Decode(c.bytes, c.dialect), c.codes);
+    }
+
+    // curses reads a mouse report's introducer as its mouse key and leaves the rest to us.
+    for (bool sgr : {true, false}) {
+        SCOPED_TRACE(sgr ? "after ESC [ <" : "after ESC [ M");
+        platform::KeyDecoder decoder;
+        decoder.mouseSgr = sgr;
+        std::vector<platform::KeyEvent> keys;
+        platform::KeyDecoderCursesKey(decoder, "KEY_MOUSE", keys);
+        for (char c : std::string(sgr ? "0;10;10M" : " !!") + "p")
+            platform::KeyDecoderFeed(decoder, static_cast<std::uint8_t>(c), keys);
+        ASSERT_EQ(keys.size(), 1u);
+        EXPECT_EQ(CodeOf(keys[0]), 'p');
+    }
+}
+
 TEST(KeyDecoder, SplitSequencesWaitForTheirRestUntilTheTerminalFallsQuiet) {
     platform::KeyDecoder decoder;
     std::vector<platform::KeyEvent> keys;
-    for (char b : E + "[15") platform::KeyDecoderFeed(decoder, static_cast<std::uint8_t>(b), keys);
+    for (char c : E + "[15") platform::KeyDecoderFeed(decoder, static_cast<std::uint8_t>(c), keys);
     EXPECT_TRUE(keys.empty());
     EXPECT_TRUE(platform::KeyDecoderPending(decoder));
-    for (char b : std::string(";5~")) platform::KeyDecoderFeed(decoder, static_cast<std::uint8_t>(b), keys);
+    for (char c : std::string(";5~")) platform::KeyDecoderFeed(decoder, static_cast<std::uint8_t>(c), keys);
     ASSERT_EQ(keys.size(), 1u);
     EXPECT_EQ(CodeOf(keys[0]), 354);
     EXPECT_FALSE(platform::KeyDecoderPending(decoder));
@@ -223,8 +347,8 @@ TEST(KeyDecoder, CursesKeyNamesGiveThePcKeys) {
         {"kLFT6", 371},
         {"kUP", 328},
         {"kLFT9", 0},
+        {"KEY_EOL", 373},
         {"KEY_MOUSE", 0},
-        {"KEY_B2", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

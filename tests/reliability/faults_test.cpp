@@ -1,8 +1,11 @@
-// The program under file and process faults: a log it cannot write, a disk with no room left, a
-// screen capture it cannot write, and a spooler that is missing, refuses or dies half-way.
+// The program under file and process faults: a log it cannot write, a disk with no room left or
+// room for part of an entry, a screen capture it cannot write, and a spooler that is missing,
+// refuses or dies half-way. Each fault of the log or the capture shows a warning box, and the
+// files are byte for byte what they were.
 #include <sys/mount.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -26,12 +29,14 @@ const std::string Variation("  -0°05'31\""_cp850);
 std::vector<std::vector<std::uint16_t>> stops;
 std::vector<std::vector<std::uint8_t>> screens;
 std::vector<std::string> logs;  // the log at each stop
+std::vector<int> fields;        // the field waiting for keys at each stop, 0 for none
 
 void NextStop() {
     if (screens.size() >= stops.size()) return;
     const std::uint8_t* cells = platform::ScreenMemory();
     screens.emplace_back(cells, cells + 80 * 25 * 2);
     logs.push_back(std::filesystem::is_regular_file("VORT.OUT") ? ReadFile("VORT.OUT") : "");
+    fields.push_back(ActiveField());
     for (auto key : stops[screens.size() - 1]) memory::PushKey(key);
 }
 
@@ -43,9 +48,13 @@ class FaultTest : public AppTest {
   protected:
     void SetUp() override {
         AppTest::SetUp();
+        ClearStops();
+    }
+    static void ClearStops() {
         stops.clear();
         screens.clear();
         logs.clear();
+        fields.clear();
     }
     void TearDown() override {
         if (mounted_) {
@@ -84,52 +93,95 @@ class FaultTest : public AppTest {
     bool mounted_ = false;
 };
 
-// A run with one observation, the same one again through Alterar, a print and Sair; the
-// results must be on the screen after both computations and the run must end normally.
-void RunTwoObservationsAndPrint() {
-    stops = {{Enter, AltN, '-', '2',   '2', '.', '5', '4', Enter, '-', '4', '3',
-              '.',   '1',  '2', Enter, '1', '5', '0', '3', '1',   '9', '9', '6'},
-             {AltA, Enter, Enter, Enter},
-             {AltI},
-             {AltS}};
+std::uint8_t AttrOf(const std::vector<std::uint8_t>& screen, int column, int row) {
+    return testscreen::SavedScreenAttr(screen.data(), column, row);
+}
+
+// The warning box of two lines as the screen of a stop shows it: the title "Aviso" in white on
+// cyan on row 10, the two lines from column 8 of rows 13 and 14 in white on red, and the Ok
+// button on row 17 with its label in red on light grey.
+void ExpectWarningBox(const std::vector<std::uint8_t>& screen, std::string_view first, std::string_view second) {
+    auto padded = [](std::string_view text) { return std::string(text) + std::string(63 - text.size(), ' '); };
+    EXPECT_EQ(ScreenText(screen, 7, 10, 5), "Aviso");
+    EXPECT_EQ(AttrOf(screen, 7, 10), 0x3F);
+    EXPECT_EQ(ScreenText(screen, 8, 13, 63), padded(first));
+    EXPECT_EQ(ScreenText(screen, 8, 14, 63), padded(second));
+    EXPECT_EQ(AttrOf(screen, 8, 13), 0x4F);
+    EXPECT_EQ(AttrOf(screen, 8, 14), 0x4F);
+    EXPECT_EQ(ScreenText(screen, 35, 17, 6), "[ Ok ]");
+    EXPECT_EQ(AttrOf(screen, 35, 17), 0x4F);
+    EXPECT_EQ(AttrOf(screen, 36, 17), 0x74);
+}
+
+const std::string HeaderLost("Linha de abertura não registrada em VORT.OUT"_cp850);
+const std::string EntryLost("Observação não registrada em VORT.OUT"_cp850);
+const std::string ScreenLost("Tela não gravada em VORT.SCR"_cp850);
+
+const std::vector<std::uint16_t> Observation = {AltN, '-', '2',   '2', '.', '5', '4', Enter, '-', '4', '3', '.',
+                                                '1',  '2', Enter, '1', '5', '0', '3', '1',   '9', '9', '6'};
+
+void RunToTheEnd() {
     memory::SetKeyObserver(NextStop);
     RunVort();
     memory::SetKeyObserver(nullptr);
 }
 
-void ExpectResultsShownAndRunEnded() {
-    ASSERT_EQ(screens.size(), 4u) << "the run stopped early";
-    for (std::size_t stop : {1u, 2u}) {
+// A run where the log cannot be written at all: the header is reported after the
+// announcement, then one observation and the same one again through Alterar are each reported;
+// the results stay on screen, the menu takes the next choice, and the log never changes. A
+// print (when asked for) and Sair end it.
+void RunWithALogThatCannotBeWritten(std::string_view reason, bool print) {
+    stops = {{Enter}, {Enter}, Observation, {Enter}, {AltA, Enter, Enter, Enter}, {Enter}};
+    if (print) stops.push_back({AltI});
+    stops.push_back({AltS});
+    RunToTheEnd();
+    ASSERT_EQ(screens.size(), stops.size()) << "the run stopped early";
+    ExpectWarningBox(screens[1], HeaderLost, reason);
+    ExpectWarningBox(screens[3], EntryLost, reason);
+    ExpectWarningBox(screens[5], EntryLost, reason);
+    for (std::size_t stop : {4u, 6u}) {
         EXPECT_EQ(ScreenText(screens[stop], 28, 17, 11), Declination) << "computation " << stop;
         EXPECT_EQ(ScreenText(screens[stop], 28, 18, 11), Variation) << "computation " << stop;
+        EXPECT_EQ(fields[stop], 0) << "the menu, not a field, waits after the box";
     }
+    // Up to the print (asked for at the seventh stop), the log is as the run found it.
+    for (std::size_t stop = 1; stop < 7; ++stop) EXPECT_EQ(logs[stop], logs[0]) << "stop " << stop;
     EXPECT_EQ(platform::HeapInUse(), 0u);
     EXPECT_EQ(memory::KeysLeft(), 0u);
 }
 
-TEST_F(FaultTest, LogThatIsAFolderLosesOnlyTheLog) {
+TEST_F(FaultTest, LogThatIsNotARegularFileIsReportedAndLeftAlone) {
     std::filesystem::create_directory("VORT.OUT");
-    RunTwoObservationsAndPrint();
-    ExpectResultsShownAndRunEnded();
+    RunWithALogThatCannotBeWritten("VORT.OUT é um diretório"_cp850, true);
     EXPECT_TRUE(std::filesystem::is_directory("VORT.OUT"));
+    EXPECT_EQ(memory::PrintJobs(), 0);
+
+    // A second run, on a fresh machine, with a link to a device in the log's place.
+    std::filesystem::remove("VORT.OUT");
+    std::filesystem::create_symlink("/dev/null", "VORT.OUT");
+    memory::Reset();
+    programState = ProgramState{};
+    ClearStops();
+    RunWithALogThatCannotBeWritten("VORT.OUT não é um arquivo comum"_cp850, true);
+    EXPECT_TRUE(std::filesystem::is_symlink("VORT.OUT"));
     EXPECT_EQ(memory::PrintJobs(), 0);
 }
 
-TEST_F(FaultTest, LogInAFolderThatCannotBeWrittenLosesOnlyTheLog) {
+TEST_F(FaultTest, LogInAFolderThatCannotBeWrittenIsReported) {
     // Root writes through permission bits, so it gets a read-only disk instead.
-    if (::geteuid() == 0) {
+    const bool root = ::geteuid() == 0;
+    if (root) {
         std::string reason;
         if (!MountDisk("size=64k", MS_RDONLY, reason)) GTEST_SKIP() << reason;
     } else {
         std::filesystem::permissions(folder_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     }
-    RunTwoObservationsAndPrint();
-    if (::geteuid() != 0) std::filesystem::permissions(folder_, std::filesystem::perms::owner_all);
-    ExpectResultsShownAndRunEnded();
+    RunWithALogThatCannotBeWritten(root ? "Disco protegido contra gravação"_cp850 : "Acesso negado"_cp850, false);
+    if (!root) std::filesystem::permissions(folder_, std::filesystem::perms::owner_all);
     EXPECT_FALSE(std::filesystem::exists("VORT.OUT"));
 }
 
-TEST_F(FaultTest, FullDiskKeepsTheLogWholeAndThePrintEmptiesIt) {
+TEST_F(FaultTest, FullDiskIsReportedAndThePrintStillEmptiesTheLog) {
     std::string reason;
     if (!MountDisk("size=16k", 0, reason)) GTEST_SKIP() << reason;
     // A log that fills its blocks to the last byte, so that any more needs room the disk lacks.
@@ -139,44 +191,70 @@ TEST_F(FaultTest, FullDiskKeepsTheLogWholeAndThePrintEmptiesIt) {
     ASSERT_EQ(log.size(), 4096u);
     WriteFile("VORT.OUT", log);
     FillDisk();
-    RunTwoObservationsAndPrint();
-    ExpectResultsShownAndRunEnded();
-    // Neither the run's header nor an entry fitted, and nothing was left half-written; the print
-    // took the old log and emptied it.
-    for (std::size_t stop = 0; stop < 3; ++stop) EXPECT_EQ(logs[stop], log) << "stop " << stop;
+    RunWithALogThatCannotBeWritten("Disco cheio", true);
+    // Neither the run's header nor an entry fitted; the print took the old log and emptied it.
+    EXPECT_EQ(logs[0], log);
     EXPECT_EQ(memory::PrintJobs(), 1);
     EXPECT_EQ(ReadFile("VORT.OUT"), "");
 }
 
-// A capture that cannot be written ends the program with the run-time error report of the
-// system's error number, on standard output.
-TEST_F(FaultTest, CaptureThatCannotBeWrittenEndsWithTheErrorReport) {
-    struct Case {
-        const char* what;
-        int error;
-    };
-    for (const Case c : {Case{"a folder named VORT.SCR", EISDIR}, Case{"a full disk", ENOSPC}}) {
-        SCOPED_TRACE(c.what);
-        if (c.error == ENOSPC) {
-            std::string reason;
-            if (!MountDisk("size=16k", 0, reason)) {
-                std::cout << "full disk case skipped: " << reason << "\n";
-                continue;
-            }
-            FillDisk();
-        } else {
-            std::filesystem::create_directory("VORT.SCR");
-        }
-        char report[64];
-        std::snprintf(report, sizeof report, "^Runtime error %03d at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n$", c.error);
-        EXPECT_EXIT(
-            {
-                ::dup2(2, 1);  // the report goes to standard output; the death test reads the errors
-                memory::PushKeys({Enter, AltN, CtrlX});
-                RunVort();
-            },
-            ::testing::ExitedWithCode(c.error), report);
-    }
+TEST_F(FaultTest, EntryThatFitsOnlyInPartIsTakenBackWhole) {
+    std::string reason;
+    if (!MountDisk("size=16k", 0, reason)) GTEST_SKIP() << reason;
+    // A log whose last block has room for the run's header and part of an entry, on a disk
+    // that has no other room: the entry's write stops part-way, and what it wrote is removed.
+    std::string log;
+    for (int n = 0; n < 90; ++n) log += RunHeader;
+    WriteFile("VORT.OUT", log);
+    FillDisk();
+    stops = {{Enter}, Observation, {Enter}, {AltA, Enter, Enter, Enter}, {Enter}, {AltS}};
+    RunToTheEnd();
+    ASSERT_EQ(screens.size(), stops.size()) << "the run stopped early";
+    ExpectWarningBox(screens[2], EntryLost, "Disco cheio");
+    ExpectWarningBox(screens[4], EntryLost, "Disco cheio");
+    EXPECT_EQ(ScreenText(screens[3], 28, 17, 11), Declination);
+    for (std::size_t stop = 1; stop < logs.size(); ++stop) EXPECT_EQ(logs[stop], log + RunHeader) << "stop " << stop;
+    EXPECT_EQ(ReadFile("VORT.OUT"), log + RunHeader);
+}
+
+// Ctrl-X where VORT.SCR cannot be written: the box says so and why, the same field is entered
+// again with the value typed so far, and the observation goes on to the log; an older capture
+// stays whole and nothing is left beside it.
+TEST_F(FaultTest, CaptureThatCannotBeWrittenIsReportedAndTheFieldResumes) {
+    std::filesystem::create_directory("VORT.SCR");
+    std::vector<std::uint16_t> rest(Observation.begin() + 7, Observation.end());
+    stops = {{Enter}, {AltN, '-', '2', '2', '.', '5', '4', CtrlX}, {Enter}, rest, {AltS}};
+    RunToTheEnd();
+    ASSERT_EQ(screens.size(), stops.size()) << "the run stopped early";
+    ExpectWarningBox(screens[2], ScreenLost, "VORT.SCR é um diretório"_cp850);
+    EXPECT_EQ(fields[3], 1);
+    EXPECT_EQ(ScreenText(screens[3], 25, 13, 8), "-22.5400");
+    EXPECT_EQ(ScreenText(screens[4], 28, 17, 11), Declination);
+    EXPECT_EQ(logs[4],
+              RunHeader + std::string("Observação : 1\r\nLatirude   :  -22°54'00\"\r\n"
+                                      "Longitude  :  -43°12'00\"\r\nData       : 15/03/1996\r\n"
+                                      "Declinação :  -21°01'37\"  Variação Anual :   -0°05'31\"\r\n\r\n"_cp850));
+    EXPECT_TRUE(std::filesystem::is_directory("VORT.SCR"));
+}
+
+TEST_F(FaultTest, CaptureOnAFullDiskKeepsTheOlderCapture) {
+    std::string reason;
+    if (!MountDisk("size=16k", 0, reason)) GTEST_SKIP() << reason;
+    std::string older;
+    for (int row = 0; row < 25; ++row) older += std::string(80, 'o') + "\r\n";
+    WriteFile("VORT.SCR", older);
+    WriteFile("VORT.OUT", RunHeader);
+    FillDisk();
+    stops = {{Enter}, {AltN, CtrlX}, {Enter}, {Esc}, {AltS}};
+    RunToTheEnd();
+    ASSERT_EQ(screens.size(), stops.size()) << "the run stopped early";
+    ExpectWarningBox(screens[2], ScreenLost, "Disco cheio");
+    EXPECT_EQ(fields[3], 1);
+    EXPECT_EQ(ReadFile("VORT.SCR"), older);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"VORT.OUT", "VORT.SCR", "filler"}));
 }
 
 // A log of three full pages and more, larger than a pipe holds, so that a spooler that dies

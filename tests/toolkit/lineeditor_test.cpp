@@ -109,13 +109,13 @@ TEST_F(LineEditorTest, ValueHookSuppliesTheText) {
     // Inside the editor: the text is replaced and editing ends.
     text = "1";
     Push({Home, CtrlF5});
-    EXPECT_EQ(EditLine(text, Column, Row, 12, FieldPalette, false, false), CtrlF5);
+    EXPECT_EQ(EditLine(text, Column, Row, 12, FieldPalette, {}), CtrlF5);
     EXPECT_EQ(text, "45.3030");
 
     toolkitHooks.ValueHook = [](std::string&) { return false; };
     text = "12.5";
     Push({Home, CtrlF5});
-    EXPECT_EQ(EditLine(text, Column, Row, 12, FieldPalette, false, false), CtrlF5);
+    EXPECT_EQ(EditLine(text, Column, Row, 12, FieldPalette, {}), CtrlF5);
     EXPECT_EQ(text, "12.5");
 }
 
@@ -155,7 +155,7 @@ TEST_F(LineEditorTest, LongTextScrollsSideways) {
         Push(c.keys);
         std::string text = Letters(20);
         // The script runs out while the editor waits, which shows its state at that moment.
-        EXPECT_THROW(EditLine(text, Column, Row, 12, FieldPalette, false, false), mem::KeysExhausted);
+        EXPECT_THROW(EditLine(text, Column, Row, 12, FieldPalette, {}), mem::KeysExhausted);
         EXPECT_EQ(mem::TextAt(Column, Row, 12), c.shown);
         EXPECT_EQ(mem::AttrAt(Column, Row), editAttr());
         EXPECT_EQ(mem::TextAt(Column + 12, Row, 1), " ");
@@ -168,7 +168,7 @@ TEST_F(LineEditorTest, CursorRightOfAFieldAtTheWindowsEdgeStaysPut) {
     platform::SetWindow(1, 1, Column + 11, 25);
     platform::GotoXY(3, 5);
     std::string text = Letters(20);
-    EXPECT_THROW(EditLine(text, Column, Row, 12, FieldPalette, false, false), mem::KeysExhausted);
+    EXPECT_THROW(EditLine(text, Column, Row, 12, FieldPalette, {}), mem::KeysExhausted);
     EXPECT_EQ(platform::WhereX(), 3);
     EXPECT_EQ(platform::WhereY(), 5);
 }
@@ -190,7 +190,7 @@ TEST_F(LineEditorTest, LengthLimits) {
         SCOPED_TRACE(c.what);
         Push(c.keys);
         std::string text = Letters(c.length);
-        const KeyCode key = EditLine(text, Column, Row, 12, FieldPalette, false, false);
+        const KeyCode key = EditLine(text, Column, Row, 12, FieldPalette, {});
         EXPECT_EQ(text.size(), c.resultLength);
         EXPECT_EQ(text.substr(0, c.start.size()), c.start);
         EXPECT_EQ(text.substr(text.size() - c.end.size()), c.end);
@@ -199,14 +199,14 @@ TEST_F(LineEditorTest, LengthLimits) {
     // A dropped character still counts as an edit.
     std::string full = Letters(254);
     Push({'X', Enter});
-    EXPECT_EQ(EditLine(full, Column, Row, 12, FieldPalette, false, false), Enter | TextChangedFlag);
+    EXPECT_EQ(EditLine(full, Column, Row, 12, FieldPalette, {}), Enter | TextChangedFlag);
     EXPECT_EQ(full, Letters(254));
 }
 
 TEST_F(LineEditorTest, InsertAndOverwriteModes) {
     std::string text = "abc";
     Push({Home, Ins, 'X', 'Y', 'Z', 'W', Ins, Left, 'i', Enter});
-    EXPECT_EQ(EditLine(text, Column, Row, 12, FieldPalette, false, false), Enter | TextChangedFlag);
+    EXPECT_EQ(EditLine(text, Column, Row, 12, FieldPalette, {}), Enter | TextChangedFlag);
     EXPECT_EQ(text, "XYZiW");
 
     // The cursor's kind follows the mode while the editor waits, and the entry shape comes back.
@@ -217,12 +217,12 @@ TEST_F(LineEditorTest, InsertAndOverwriteModes) {
         {{}, mem::CursorLook::Underline}, {{Ins}, mem::CursorLook::Block}, {{Ins, Ins}, mem::CursorLook::Underline}};
     for (const auto& m : modes) {
         Push(m.keys);
-        EXPECT_THROW(EditLine(text, Column, Row, 12, FieldPalette, false, false), mem::KeysExhausted);
+        EXPECT_THROW(EditLine(text, Column, Row, 12, FieldPalette, {}), mem::KeysExhausted);
         EXPECT_EQ(mem::CursorLookNow(), m.look);
     }
     platform::SetCursorShapeValue(0x2000);
     Push({Ins, Enter});
-    EditLine(text, Column, Row, 12, FieldPalette, false, false);
+    EditLine(text, Column, Row, 12, FieldPalette, {});
     EXPECT_EQ(platform::GetCursorShapeValue(), 0x2000);
 }
 
@@ -261,7 +261,8 @@ TEST_F(LineEditorTest, EditLineDeletionsAndTheEditedFlag) {
         SCOPED_TRACE(c.what);
         Push(c.keys);
         std::string text = "abc";
-        EXPECT_EQ(EditLine(text, Column, Row, 12, FieldPalette, c.replaceFirst, c.changed), c.result);
+        EXPECT_EQ(EditLine(text, Column, Row, 12, FieldPalette, {.replaceFirst = c.replaceFirst, .changed = c.changed}),
+                  c.result);
         EXPECT_EQ(text, c.text);
     }
 }
@@ -272,7 +273,7 @@ TEST_F(LineEditorTest, FieldsWithoutCellsStillEditSafely) {
         const Snapshot before = Snapshot::Take();
         Push({Left, Left, Del, 'x', Left, Left, Left, 'y', Enter});
         std::string text = "abc";
-        EXPECT_EQ(EditLine(text, Column, Row, width, FieldPalette, false, false), Enter | TextChangedFlag);
+        EXPECT_EQ(EditLine(text, Column, Row, width, FieldPalette, {}), Enter | TextChangedFlag);
         EXPECT_EQ(text, "yaxc");
         EXPECT_TRUE(before.cells == Snapshot::Take().cells);
     }
@@ -293,14 +294,14 @@ TEST_F(LineEditorTest, WhichKeysEndEditing) {
         SCOPED_TRACE(c.key);
         Push({c.key, Enter});
         std::string text = "abc";
-        const KeyCode result = EditLine(text, Column, Row, 12, FieldPalette, false, false) & 0x1FF;
+        const KeyCode result = EditLine(text, Column, Row, 12, FieldPalette, {}) & 0x1FF;
         EXPECT_EQ(result, c.ends ? c.key : Enter);
         if (c.ends) mem::Reset();  // the unused Enter
     }
     // 127 is typed as a character and then ends editing.
     Push({127});
     std::string text = "abc";
-    EXPECT_EQ(EditLine(text, Column, Row, 12, FieldPalette, false, false), 127 | TextChangedFlag);
+    EXPECT_EQ(EditLine(text, Column, Row, 12, FieldPalette, {}), 127 | TextChangedFlag);
     EXPECT_EQ(text, "abc\x7F");
 }
 

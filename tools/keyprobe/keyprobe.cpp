@@ -44,7 +44,7 @@ void DrawFrame() {
     Put(1, 25, bottom, FrameAttr);
     Fill(2, 25, 78, across, FrameAttr);
     Put(80, 25, bottomRight, FrameAttr);
-    Put(30, 1, " Sonda de teclas "_cp850, 0x1E);
+    Put(30, 1, " Teste de teclado "_cp850, 0x1E);
 }
 
 void DrawSamples() {
@@ -57,22 +57,25 @@ void DrawSamples() {
         Put(10 + colour * 2, 6, digit, FrameAttr);
     }
     Put(3, 7, "┌──┬──┐ ░▒▓ ■ ☺♥"_cp850, 0x1F);
-    Put(20, 7, "Pisca"_cp850, 0x9E);  // yellow on blue, blinking
+    Put(20, 7, "Piscante"_cp850, 0x9E);  // yellow on blue, blinking
     Put(3, 8, "└──┴──┘"_cp850, 0x1F);
-    Put(3, 24, "Esc duas vezes, ou q, termina."_cp850, 0x1E);
+    Put(3, 24, "Tecle Esc duas vezes, ou q, para sair."_cp850, 0x1E);
 }
 
-constexpr std::string_view CodeWord = "código"_cp850;
+constexpr std::string_view ScanWords = "cód. de varredura"_cp850;
+constexpr std::string_view CodeWords = "código da tecla"_cp850;
 
-// "caractere NNN  varredura XXh  código NNN"; the word with the accent is in code page 850, so the
-// format strings around it stay plain literals.
+// "caractere NNN  cód. de varredura XXh  código da tecla NNN"; the words with accents are in code
+// page 850, so the format strings around them stay plain literals.
 std::string Describe(platform::KeyEvent key) {
-    const int code = key.charCode != 0 ? key.charCode : 256 + key.scanCode;
-    char head[48];
-    std::snprintf(head, sizeof head, "caractere %3d  varredura %02Xh  ", key.charCode, key.scanCode);
+    const int code = platform::KeyEventCode(key);
+    char character[24];
+    std::snprintf(character, sizeof character, "caractere %3d  ", key.charCode);
+    char scan[16];
+    std::snprintf(scan, sizeof scan, " %02Xh  ", key.scanCode);
     char tail[16];
     std::snprintf(tail, sizeof tail, " %3d", code);
-    return head + std::string(CodeWord) + tail;
+    return character + std::string(ScanWords) + scan + std::string(CodeWords) + tail;
 }
 
 }  // namespace
@@ -101,7 +104,7 @@ int main() {
             Fill(5, HistoryTop + i, 60, ' ', FrameAttr);
             if (i > 0) Put(5, HistoryTop + i, history[i], 0x17);
         }
-        const int code = key.charCode != 0 ? key.charCode : 256 + key.scanCode;
+        const int code = platform::KeyEventCode(key);
         escapes = code == 27 ? escapes + 1 : 0;
         if (escapes == 2 || code == 'q') break;
     }

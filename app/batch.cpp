@@ -1,0 +1,264 @@
+#include "app/batch.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <numbers>
+#include <optional>
+#include <vector>
+
+#include "app/observation.h"
+#include "core/angles.h"
+#include "dates/calendar.h"
+#include "platform/cp850.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr std::size_t OutputChunk = 64 * 1024;
+constexpr std::size_t InputChunk = 64 * 1024;
+constexpr std::int16_t TextPrecision = 4;  // whole seconds, as the log and the screen
+constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// Bytes of text: anything but the control characters (the tab aside) and DEL.
+bool IsText(std::string_view line) {
+    return std::ranges::all_of(line, [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte >= 0x20 || c == '\t') && byte != 0x7F;
+    });
+}
+
+// The fields of a point line: split at ";" when it has one, else at tabs when it has one, else
+// at runs of blanks. Empty fields at the end (a spreadsheet's empty columns) are dropped. Only
+// the first three are kept; `count` tells how many there were.
+struct PointFields {
+    std::array<std::string_view, 3> field;
+    std::size_t count = 0;
+    void Add(std::string_view text) {
+        if (count < field.size()) field[count] = text;
+        ++count;
+    }
+};
+
+PointFields SplitFields(std::string_view line) {
+    PointFields fields;
+    const char separator = line.find(';') != std::string_view::npos    ? ';'
+                           : line.find('\t') != std::string_view::npos ? '\t'
+                                                                       : ' ';
+    if (separator == ' ') {
+        std::size_t i = 0;
+        while (i < line.size()) {
+            while (i < line.size() && line[i] == ' ') ++i;
+            const std::size_t start = i;
+            while (i < line.size() && line[i] != ' ') ++i;
+            if (i > start) fields.Add(line.substr(start, i - start));
+        }
+        return fields;
+    }
+    std::size_t start = 0, trailingEmpty = 0;
+    for (;;) {
+        const std::size_t end = line.find(separator, start);
+        const std::string_view text = Trim(line.substr(start, end == std::string_view::npos ? end : end - start));
+        trailingEmpty = text.empty() ? trailingEmpty + 1 : 0;
+        fields.Add(text);
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    fields.count -= trailingEmpty;
+    return fields;
+}
+
+// An angle as the log writes it, without the blanks that align it there.
+std::string_view WithoutAlignment(const std::string& text) {
+    std::string_view view(text);
+    view.remove_prefix(std::min(view.find_first_not_of(' '), view.size()));
+    return view;
+}
+
+// Degrees with the fewest digits that give the same double back.
+void AppendDegrees(std::string& out, double radians) {
+    char digits[32];
+    const auto written = std::to_chars(digits, digits + sizeof digits, radians * 180 / std::numbers::pi);
+    out.append(digits, written.ptr);
+}
+
+BatchLine Refusal(std::string reason) { return {BatchLine::Refused, std::move(reason)}; }
+
+// The system's reason for a failed input or output, in a few words.
+std::string SystemReason(int error) {
+    switch (error) {
+        case ENOENT: return "arquivo inexistente";
+        case EACCES:
+        case EPERM: return std::string("permissão negada"_cp850);
+        case EISDIR: return std::string("é um diretório"_cp850);
+        default: return std::strerror(error);
+    }
+}
+
+}  // namespace
+
+std::string_view BatchHeader() {
+    return "linha;latitude;longitude;data;declinação;variação anual;declinação (graus);"
+           "variação anual (graus por ano)"_cp850;
+}
+
+BatchLine ReadBatchLine(std::string_view line, std::size_t number, bool headerPossible) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (number == 1 && line.starts_with(Utf8Mark)) line.remove_prefix(Utf8Mark.size());
+    if (!IsText(line)) return Refusal(std::string("a linha não é texto"_cp850));
+    const std::string_view content = Trim(line);
+    if (content.empty() || content.front() == '#') return {};
+    if (headerPossible && content.find_first_of("0123456789") == std::string_view::npos) return {BatchLine::Header, {}};
+
+    const PointFields fields = SplitFields(content);
+    if (fields.count != 3) return Refusal("esperados latitude, longitude e data");
+
+    // The form's checks in the form's order: the texts as their fields are left, then the date
+    // against the period, then the position against its limits.
+    std::vector<EntryFault> faults;
+    const auto latitude = LatitudeFromText(fields.field[0]);
+    if (!latitude) faults.push_back(FaultLatitudeText);
+    const auto longitude = LongitudeFromText(fields.field[1]);
+    if (!longitude) faults.push_back(FaultLongitudeText);
+    const auto date = DateFromText(fields.field[2]);
+    if (!date) faults.push_back(FaultDateText);
+    else if (!DateWithin(*date)) faults.push_back(FaultDateOutside);
+    if (latitude && !LatitudeWithin(*latitude)) faults.push_back(FaultLatitudeOutside);
+    if (longitude && !LongitudeWithin(*longitude)) faults.push_back(FaultLongitudeOutside);
+    if (!faults.empty()) {
+        std::string reason;
+        for (const EntryFault fault : faults) {
+            if (!reason.empty()) reason += "; ";
+            reason += EntryFaultText(fault);
+        }
+        return Refusal(std::move(reason));
+    }
+
+    const ObservationResults results = ComputeObservation(*latitude, *longitude, *date);
+    BatchLine computed{BatchLine::Computed, {}};
+    std::string& out = computed.text;
+    char count[24];
+    out.append(count, std::to_chars(count, count + sizeof count, number).ptr);
+    for (const double angle : {*latitude, *longitude}) {
+        out += ';';
+        out += WithoutAlignment(AngleText(angle, TextPrecision));
+    }
+    out += ';';
+    out += FormatDate(*date);
+    for (const double angle : {results.declination, results.annualVariation}) {
+        out += ';';
+        out += WithoutAlignment(AngleText(angle, TextPrecision));
+    }
+    for (const double angle : {results.declination, results.annualVariation}) {
+        out += ';';
+        AppendDegrees(out, angle);
+    }
+    return computed;
+}
+
+namespace {
+// Ends the line `line`: the reader's own copy, or a whole line still in the bytes fed.
+void EndLine(BatchReader& reader, std::string_view line, const BatchSink& sink) {
+    ++reader.number;
+    const BatchLine result = reader.overlong ? Refusal("linha longa demais (mais de 4096 bytes)")
+                                             : ReadBatchLine(line, reader.number, reader.headerPossible);
+    // The first line that is neither blank nor a comment ends the chance of a header.
+    if (result.kind != BatchLine::Skipped) reader.headerPossible = false;
+    if (result.kind == BatchLine::Refused) ++reader.refused;
+    sink(reader.number, result);
+    reader.line.clear();
+    reader.overlong = false;
+}
+}  // namespace
+
+void FeedBatch(BatchReader& reader, std::string_view bytes, const BatchSink& sink) {
+    while (!bytes.empty()) {
+        const std::size_t end = bytes.find('\n');
+        const std::string_view piece = bytes.substr(0, end);
+        // Room for a CR after the longest line.
+        const bool fits = reader.line.size() + piece.size() <= BatchLineLimit + 1;
+        if (end != std::string_view::npos && reader.line.empty() && !reader.overlong && fits) {
+            EndLine(reader, piece, sink);  // a whole line in the bytes: read where it lies
+        } else {
+            if (!reader.overlong && !fits) {
+                reader.overlong = true;
+                reader.line.clear();
+            }
+            if (!reader.overlong) reader.line.append(piece);
+            if (end == std::string_view::npos) return;
+            EndLine(reader, reader.line, sink);
+        }
+        bytes.remove_prefix(end + 1);
+    }
+}
+
+void FinishBatch(BatchReader& reader, const BatchSink& sink) {
+    if (!reader.line.empty() || reader.overlong) EndLine(reader, reader.line, sink);
+}
+
+int RunBatch(std::string_view path) {
+    const bool standardInput = path.empty() || path == "-";
+    const std::string name(path);
+    std::FILE* input = standardInput ? stdin : std::fopen(name.c_str(), "rb");
+    const std::string shownName = standardInput ? std::string("entrada padrão"_cp850) : name;
+    if (!input) {
+        platform::StderrWrite("vort: " + shownName + ": " + SystemReason(errno) + "\n");
+        return 2;
+    }
+
+    std::string out(BatchHeader());
+    out += '\n';
+    int outputError = 0;
+    const auto flush = [&] {
+        if (outputError == 0) outputError = platform::StdoutWrite(out);
+        out.clear();
+    };
+    BatchReader reader;
+    const BatchSink sink = [&](std::size_t number, const BatchLine& result) {
+        if (result.kind == BatchLine::Computed) {
+            out += result.text;
+            out += '\n';
+            if (out.size() >= OutputChunk) flush();
+        } else if (result.kind == BatchLine::Refused) {
+            char digits[24];
+            const std::string count(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+            flush();  // the refusal follows the results of the lines before it
+            platform::StderrWrite("linha " + count + ": " + result.text + "\n");
+        }
+    };
+
+    std::vector<char> chunk(InputChunk);
+    int inputError = 0;
+    for (;;) {
+        const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), input);
+        FeedBatch(reader, std::string_view(chunk.data(), n), sink);
+        if (n < chunk.size()) {
+            if (std::ferror(input)) inputError = errno != 0 ? errno : EIO;
+            break;
+        }
+    }
+    if (inputError == 0) FinishBatch(reader, sink);
+    flush();
+    if (!standardInput) std::fclose(input);
+
+    if (inputError != 0) {
+        platform::StderrWrite("vort: " + shownName + ": " + SystemReason(inputError) + "\n");
+        return 2;
+    }
+    if (outputError != 0) {
+        platform::StderrWrite(std::string("vort: saída padrão: "_cp850) + SystemReason(outputError) + "\n");
+        return 2;
+    }
+    return reader.refused > 0 ? 1 : 0;
+}

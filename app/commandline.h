@@ -1,0 +1,25 @@
+// The program's command line. Without arguments VORT is the full-screen program; --help,
+// --version and --batch [FILE] do their work on the standard streams and end.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+// What the arguments ask for.
+struct CommandLine {
+    enum Action { Screen, Help, Version, Batch, Wrong } action = Screen;
+    std::string file;   // Batch: the input, empty or "-" for standard input
+    std::string error;  // Wrong: the one-line reason, code page 850
+};
+// Reads the arguments that follow the program's name.
+CommandLine ReadCommandLine(std::span<const std::string_view> arguments);
+
+// The texts of --help and --version, code page 850.
+std::string_view HelpText();
+std::string VersionText();
+
+// Does what the arguments ask for and gives the exit status, or nothing when they ask for the
+// full-screen program.
+std::optional<int> RunCommandLine(std::span<const std::string_view> arguments);

@@ -1,0 +1,28 @@
+#include "app/warning.h"
+
+#include <cerrno>
+
+#include "platform/cp850.h"
+#include "platform/platform.h"
+
+std::string FileFailureReason(std::string_view fileName, int error) {
+    switch (error) {
+        case ENOSPC:
+        case EDQUOT: return std::string("Disco cheio"_cp850);
+        case EACCES:
+        case EPERM: return std::string("Acesso negado"_cp850);
+        case EROFS: return std::string("Disco protegido contra gravação"_cp850);
+        case EIO: return std::string("Erro de gravação no disco"_cp850);
+        case EFBIG: return std::string("Limite de tamanho de arquivo excedido"_cp850);
+        case EISDIR: return std::string(fileName) + std::string(" é um diretório"_cp850);
+        case platform::NotRegularFile: return std::string(fileName) + std::string(" não é um arquivo comum"_cp850);
+        default: return "Erro " + std::to_string(error) + " do sistema";
+    }
+}
+
+void ShowFileFailure(std::string_view whatWasLost, std::string_view fileName, int error) {
+    std::string message(whatWasLost);
+    message += '\r';
+    message += FileFailureReason(fileName, error);
+    ShowMessageBox(WarningBox, WarningPalette, message);
+}

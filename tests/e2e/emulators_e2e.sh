@@ -1,0 +1,151 @@
+#!/usr/bin/env bash
+# The real vort in a real terminal emulator (xterm) on a private X server, typed
+# with real key events (XTEST, which the emulator takes as the keyboard's own): Alt with the
+# menu's letters, a latitude on the numeric keypad, a longitude and a date, Alterar, Sair; the
+# exact entries in VORT.OUT; and after the end the emulator's own Alt setting is back.
+# Usage: emulators_e2e.sh path/to/vort
+set -u
+vort=$(realpath "$1")
+skip() {
+    echo "skipped: $*"
+    exit 77
+}
+for program in Xvfb xdotool; do
+    command -v "$program" >/dev/null || skip "$program is not installed"
+done
+ldd "$vort" 2>/dev/null | grep -q 'libncursesw' || skip "this vort has no terminal backend"
+source "$(dirname "$0")/expected_log.sh"
+export LC_ALL=${LC_ALL:-C.UTF-8}
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    local pid
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A private X server on a free display; it writes the display's number once it is ready.
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+for _ in $(seq 1 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+[ -s "$work/display" ] || skip "the X server did not start: $(tail -n 1 "$work/xvfb.log")"
+export DISPLAY=":$(head -n 1 "$work/display")"
+xdotool key Num_Lock  # the numeric keypad types digits
+
+emulator=""
+fail() {
+    echo "FAIL ($emulator): $*"
+    if [ -f "$dir/run/VORT.OUT" ]; then
+        echo "--- VORT.OUT:"
+        od -c "$dir/run/VORT.OUT" | head -30
+    fi
+    exit 1
+}
+# Waits up to 10 seconds for the file $1 to exist and not be empty.
+wait_file() {
+    for _ in $(seq 1 100); do
+        [ -s "$1" ] && return 0
+        sleep 0.1
+    done
+    fail "$2"
+}
+keys() { xdotool key --delay 40 "$@"; }
+typed() { xdotool type --delay 40 -- "$1"; }
+
+# What runs inside the emulator: what Alt-x sends before vort, vort itself, and what Alt-x
+# sends after it. Each step leaves a file for the test to wait on.
+cat >"$work/inside.sh" <<'EOF'
+dir=$1
+alt_x() {
+    stty raw -echo
+    echo ready >"$dir/ready-$1"
+    dd bs=1 count=2 2>/dev/null | od -An -tx1 | tr -d ' \n' >"$dir/alt-$1.tmp"
+    stty sane
+    mv "$dir/alt-$1.tmp" "$dir/alt-$1"
+}
+echo "$WINDOWID" >"$dir/window"
+alt_x before
+cd "$dir/run" && "$VORT" 2>"$dir/stderr"
+echo $? >"$dir/status"
+alt_x after
+EOF
+
+# Alt-x, typed when the shell in the emulator reads raw bytes: what it sends ($1 before/after).
+# Keys reach the emulator's window once it is on the screen and has the focus.
+focus() {
+    for _ in $(seq 1 100); do
+        xwininfo -id "$window" 2>/dev/null | grep -q 'IsViewable' && break
+        sleep 0.1
+    done
+    xdotool mousemove --sync --window "$window" 40 40
+    xdotool windowfocus --sync "$window"
+}
+# A newly mapped emulator may miss the first keys: Alt-x is typed again until its bytes arrive.
+alt_x_bytes() {
+    wait_file "$dir/ready-$1" "the shell in the emulator is not reading ($1)"
+    for _ in $(seq 1 10); do
+        focus
+        keys alt+x
+        for _ in $(seq 1 10); do
+            [ -s "$dir/alt-$1" ] && break 2
+            sleep 0.1
+        done
+    done
+    [ -s "$dir/alt-$1" ] || return 1
+    cat "$dir/alt-$1"
+}
+
+run_in() {
+    emulator=$1
+    shift
+    dir="$work/$emulator"
+    mkdir -p "$dir/run"
+    VORT="$vort" "$@" -geometry 80x25 -e bash "$work/inside.sh" "$dir" 2>"$dir/emulator.log" &
+    pids+=($!)
+    wait_file "$dir/window" "the emulator did not start: $(tail -n 1 "$dir/emulator.log")"
+    window=$(cat "$dir/window")
+
+    local before
+    before=$(alt_x_bytes before) || fail "Alt-x sent nothing before vort"
+    sleep 1  # vort takes the terminal
+    focus
+    keys Return  # the announcement
+    sleep 0.5
+    # Novo, a latitude on the keypad, a longitude and a date on the main keys.
+    keys alt+n
+    sleep 0.3
+    keys KP_Subtract KP_2 KP_2 KP_Decimal KP_5 KP_4 KP_Enter
+    typed "-43.12"
+    keys Return
+    typed "15031996"
+    sleep 0.5
+    # Alterar, accepting each value; then Sair.
+    keys alt+a
+    sleep 0.3
+    keys Return Return Return
+    sleep 1
+    keys alt+s
+    wait_file "$dir/status" "vort did not end"
+    [ "$(cat "$dir/status")" = 0 ] || fail "vort ended with $(cat "$dir/status"): $(cat "$dir/stderr")"
+
+    { expected_header; expected_entry; expected_entry; } >"$dir/expected.out"
+    cmp -s "$dir/expected.out" "$dir/run/VORT.OUT" || {
+        od -c "$dir/run/VORT.OUT" | head -30
+        fail "VORT.OUT differs from the expected entries"
+    }
+    local after
+    after=$(alt_x_bytes after) || fail "Alt-x sent nothing after vort"
+    [ "$before" = "$after" ] || fail "Alt-x sent $before before vort and $after after it"
+    echo "$emulator: ok (Alt-x sends $before)"
+}
+
+# xterm's own choice is Alt as the eighth bit: vort must ask for ESC before the key.
+command -v xterm >/dev/null || skip "xterm is not installed"
+run_in xterm xterm -tn xterm-256color -u8
+echo "PASS"
