@@ -36,8 +36,11 @@ std::vector<std::uint16_t> keys;
 std::size_t nextKey = 0;
 int endingKeys = 0;
 
+// Says what broke, with the screen as the program left it, and ends the run as a finding.
 void Fail(const std::string& what) {
     std::fprintf(stderr, "fuzz_vort: %s\n", what.c_str());
+    for (int row = 1; row <= platform::MaxRows; ++row)
+        std::fprintf(stderr, "%2d|%s|\n", row, platform::Cp850ToUtf8(mem::RowText(row)).c_str());
     std::abort();
 }
 
