@@ -1,6 +1,7 @@
 #include "app/log.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <string>
 
 #include "app/programstate.h"
@@ -38,12 +39,25 @@ void Record(std::string_view text, std::string_view whatIsLost) {
     ShowFileFailure(whatIsLost, LogName, log.error);
 }
 
+// The printout reaches the printer in pieces of this size, not line by line.
+constexpr std::size_t PrintPiece = 64 * 1024;
+// The longest log that is printed: over a hundred thousand entries, far beyond what one print
+// should carry. A larger file is not a log to send to the printer.
+constexpr std::uint64_t LongestLogToPrint = 64ULL * 1024 * 1024;
+
+void SendPending(PrintJob& printer) {
+    if (printer.ok && !printer.pending.empty()) printer.ok = platform::PrinterWrite(printer.pending);
+    printer.pending.clear();
+}
+
 void PrintLine(PrintJob& printer, std::string_view text) {
     if (!printer.ok) return;
-    std::string line(text);
-    line.append(LineEnd);
-    printer.ok = platform::PrinterWrite(line);
+    printer.pending.append(text);
+    printer.pending.append(LineEnd);
+    if (printer.pending.size() >= PrintPiece) SendPending(printer);
 }
+
+void Warn(std::string_view message) { ShowMessageBox(BoxWarning | BoxOk, WarningPalette, message); }
 }  // namespace
 
 void WriteRunHeader() {
@@ -89,16 +103,25 @@ void PrintLog() {
         platform::CloseFile(log);
         return;
     }
+    if (log.size > LongestLogToPrint) {
+        platform::CloseFile(log);
+        Warn("Registro grande demais para imprimir: nada foi impresso"_cp850);
+        return;
+    }
     PrintJob printer;
+    printer.pending.reserve(PrintPiece + 256);
     printer.ok = platform::PrinterOpen();
+    platform::PrintEnd end = platform::PrintEnd::Failed;
     if (printer.ok) {
         PrintPageHeader(printer);
         // The counter starts at 1 for the header, so the first page holds one line fewer.
         std::int16_t pageLines = 1;
         std::string line;
-        while (printer.ok && !platform::EndOfFile(log)) {
+        bool read = true;
+        while (printer.ok && read && !platform::EndOfFile(log)) {
             ++pageLines;
-            platform::ReadLine(log, line, 255);
+            // A log that cannot be read to its end is not printed at all.
+            read = platform::ReadLine(log, line, 255);
             if (pageLines > programState.linesPerPage) {
                 pageLines = 1;
                 PrintLine(printer, FormFeed);
@@ -106,14 +129,19 @@ void PrintLog() {
             }
             PrintLine(printer, line);
         }
+        if (read) SendPending(printer);
         // The spooler tells at close whether it took the whole printout.
-        printer.ok = platform::PrinterClose() && printer.ok;
+        end = platform::PrinterClose(read);
+        if (!printer.ok && end == platform::PrintEnd::Printed) end = platform::PrintEnd::Failed;
     }
+    // Only a printout the printer took removes from the log what was printed; what another
+    // program appended meanwhile stays.
+    if (end == platform::PrintEnd::Printed) platform::RemoveReadPart(log);
     platform::CloseFile(log);
-    if (!printer.ok) {
-        ShowMessageBox(BoxWarning | BoxOk, WarningPalette, "Falha na impressão: nada foi impresso"_cp850);
-        return;
+    switch (end) {
+        case platform::PrintEnd::Printed: break;
+        case platform::PrintEnd::Cancelled: Warn("Impressão cancelada: nada foi impresso"_cp850); break;
+        case platform::PrintEnd::TimedOut: Warn("A impressora não responde: nada foi impresso"_cp850); break;
+        case platform::PrintEnd::Failed: Warn("Falha na impressão: nada foi impresso"_cp850); break;
     }
-    // Only a printout the printer took empties the log.
-    if (platform::RewriteFile(log)) platform::CloseFile(log);
 }

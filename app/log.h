@@ -2,11 +2,14 @@
 // computation, printed in pages and then emptied.
 #pragma once
 
+#include <string>
 #include <string_view>
 
-// The open print job: whether everything written to the printer so far was taken.
+// The open print job: whether everything written to the printer so far was taken, and the
+// printout not yet sent.
 struct PrintJob {
     bool ok = true;
+    std::string pending;
 };
 
 // Binds the log to "VORT.OUT" and appends the run header, creating the file when it is
@@ -15,8 +18,9 @@ void WriteRunHeader();
 // Appends the six lines of the current observation in one write, creating the log when it is
 // missing. An entry that cannot be written is left out whole and reported in a warning box.
 void AppendLogEntry();
-// Prints the log in pages and empties it. Nothing is printed from a missing or empty log. A
-// print that fails keeps the log as it was and says so in a warning box.
+// Prints the log in pages and removes what was printed from it; what is appended meanwhile
+// stays. Nothing is printed from a missing or empty log, nor from one too large to print. A print
+// that fails, times out or is stopped with Esc keeps the log as it was and says so in a box.
 void PrintLog();
 // The page header: the title line, the publisher line and an empty line.
 void PrintPageHeader(PrintJob& printer);

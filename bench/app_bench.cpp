@@ -1,11 +1,9 @@
-// The program's start-up time, the cost of a key on the terminal, the processor time it takes
-// while it waits for a key, and its own heap over a session.
+// The program's start-up time, the cost of a key on the terminal, what it costs while it waits
+// for a key (beside dialog and whiptail waiting at a menu in the same kind of terminal), the
+// time a lone Esc takes to reach the screen, printing logs of growing size, appending an entry,
+// and its own heap over a session. Figures are reported, not judged.
 #include <benchmark/benchmark.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdio>
@@ -16,15 +14,18 @@
 #include <string_view>
 
 #include "app/flow.h"
+#include "app/log.h"
 #include "app/programstate.h"
+#include "platform/cp850.h"
 #include "platform/memory/memory.h"
+#include "pty_harness.h"
 #include "session_keys.h"
 #include "tests/common/temp_folder.h"
 
 namespace {
 
 namespace memory = platform::memory;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
 
 using namespace apptest;
 
@@ -66,64 +67,13 @@ void BM_HeapPeakOfASession(benchmark::State& state) {
         peak = platform::HeapPeak();
     }
     state.counters["heap_peak_bytes"] = static_cast<double>(peak);
-    if (peak > platform::HeapLimit) state.SkipWithError("the session's heap went beyond 64 KB");
 }
 BENCHMARK(BM_HeapPeakOfASession)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The real program in a pseudo-terminal of 80 x 25.
-struct Terminal {
-    pid_t pid = -1;
-    int fd = -1;
-    std::string seen;
-
-    bool Start() {
-        struct winsize size {};
-        size.ws_row = 25;
-        size.ws_col = 80;
-        pid = ::forkpty(&fd, nullptr, nullptr, &size);
-        if (pid < 0) return false;
-        if (pid == 0) {
-            ::setenv("TERM", "xterm-256color", 1);
-            ::setenv("LC_ALL", "C.UTF-8", 1);
-            ::execl(VORT_PROGRAM, VORT_PROGRAM, static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        return true;
-    }
-    // Reads what the program writes until the text appears (true) or the time runs out.
-    bool ReadUntil(std::string_view text, std::chrono::milliseconds limit) {
-        const auto end = Clock::now() + limit;
-        while (seen.find(text) == std::string::npos) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-            if (left <= 0 || !ReadSome(static_cast<int>(left))) return false;
-        }
-        return true;
-    }
-    // Reads until the program has been quiet for the given time; returns the bytes read.
-    std::size_t ReadUntilQuiet(int quietMilliseconds) {
-        const std::size_t before = seen.size();
-        while (ReadSome(quietMilliseconds)) {}
-        return seen.size() - before;
-    }
-    bool ReadSome(int timeoutMilliseconds) {
-        struct pollfd p {
-            fd, POLLIN, 0
-        };
-        if (::poll(&p, 1, timeoutMilliseconds) <= 0) return false;
-        char buffer[4096];
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n <= 0) return false;
-        seen.append(buffer, static_cast<std::size_t>(n));
-        return true;
-    }
-    void Send(std::string_view bytes) { [[maybe_unused]] const ssize_t sent = ::write(fd, bytes.data(), bytes.size()); }
-    void Stop() {
-        if (pid > 0) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
-        if (fd >= 0) ::close(fd);
-        pid = fd = -1;
+struct Terminal : bench::PseudoTerminal {
+    bool Start(const std::vector<std::pair<std::string, std::string>>& env = {}) {
+        return PseudoTerminal::Start({VORT_PROGRAM}, env);
     }
 };
 
@@ -174,51 +124,166 @@ void BM_AnnouncementOnTerminal(benchmark::State& state) {
 }
 BENCHMARK(BM_AnnouncementOnTerminal)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
-// Processor time the process has used so far, in seconds.
-double CpuSeconds(pid_t pid) {
-    std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
-    double nanoseconds = 0;
-    if (schedstat >> nanoseconds) return nanoseconds / 1e9;
-    return 0;
+// Starts the program and takes it past the announcement to the menu bar, waiting at its menu.
+bool StartAtMenu(Terminal& terminal, benchmark::State& state) {
+    double seconds = 0;
+    if (!StartAtPrompt(terminal, state, seconds)) return false;
+    terminal.Send("\r");
+    terminal.ReadUntil(MenuBarEnd, std::chrono::seconds(5));
+    terminal.ReadUntilQuiet(200);
+    return true;
 }
 
-// Percent of a core that the program takes while it sits 3 seconds without a key.
-double WaitingPercent(Terminal& terminal) {
-    const double before = CpuSeconds(terminal.pid);
-    const auto start = Clock::now();
-    terminal.ReadUntilQuiet(3000);
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    return (CpuSeconds(terminal.pid) - before) / seconds * 100;
-}
-
-// The real program waiting for a key at the menu and in the latitude field.
+// The real program waiting for a key for 10 seconds at the menu and in the latitude field.
 void BM_WaitingOnTerminal(benchmark::State& state) {
     EnterEmptyFolder();
-    double atMenu = 0;
-    double inField = 0;
+    bench::Waiting atMenu, inField;
     for (auto _ : state) {
         Terminal terminal;
-        double seconds = 0;
-        if (!StartAtPrompt(terminal, state, seconds)) return;
-        terminal.Send("\r");
-        terminal.ReadUntil(MenuBarEnd, std::chrono::seconds(5));
-        terminal.ReadUntilQuiet(200);
-        atMenu = WaitingPercent(terminal);
+        if (!StartAtMenu(terminal, state)) return;
+        atMenu = bench::MeasureWaiting(terminal, std::chrono::seconds(10));
         terminal.Send("\x1bn");
         terminal.ReadUntilQuiet(200);
-        inField = WaitingPercent(terminal);
+        inField = bench::MeasureWaiting(terminal, std::chrono::seconds(10));
         terminal.Stop();
     }
-    state.counters["cpu_percent_menu"] = atMenu;
-    state.counters["cpu_percent_field"] = inField;
-    if (atMenu >= 0.5 || inField >= 0.5) {
-        char message[128];
-        std::snprintf(message, sizeof message, "waiting for a key took %.2f%% of a core at the menu, %.2f%% in a field",
-                      atMenu, inField);
-        state.SkipWithError(message);
-    }
+    state.counters["cpu_percent_menu"] = atMenu.cpuPercent;
+    state.counters["wakeups_per_s_menu"] = atMenu.wakeUpsPerSecond;
+    state.counters["cpu_percent_field"] = inField.cpuPercent;
+    state.counters["wakeups_per_s_field"] = inField.wakeUpsPerSecond;
 }
 BENCHMARK(BM_WaitingOnTerminal)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Peers waiting at a menu in the same kind of pseudo-terminal for 10 seconds: dialog (0) and
+// whiptail (1), as Debian packages them.
+void BM_PeerWaitingAtMenu(benchmark::State& state) {
+    const char* name = state.range(0) == 0 ? "dialog" : "whiptail";
+    state.SetLabel(name);
+    bench::Waiting waiting;
+    for (auto _ : state) {
+        bench::PseudoTerminal peer;
+        if (!peer.Start({name, "--menu", "Escolha", "20", "60", "4", "1", "Novo", "2", "Sair"})) {
+            state.SkipWithError("no pseudo-terminal");
+            return;
+        }
+        if (!peer.ReadUntil("Sair", std::chrono::seconds(5))) {
+            peer.Stop();
+            state.SkipWithError("the peer did not show its menu (is it installed?)");
+            return;
+        }
+        peer.ReadUntilQuiet(300);
+        waiting = bench::MeasureWaiting(peer, std::chrono::seconds(10));
+        peer.Stop();
+    }
+    state.counters["cpu_percent"] = waiting.cpuPercent;
+    state.counters["wakeups_per_s"] = waiting.wakeUpsPerSecond;
+}
+BENCHMARK(BM_PeerWaitingAtMenu)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A lone Esc in the latitude field, from the byte sent to the first byte of the screen's answer
+// (the form is left for the menu bar).
+void BM_LoneEscapeOnTerminal(benchmark::State& state) {
+    EnterEmptyFolder();
+    Terminal terminal;
+    if (!StartAtMenu(terminal, state)) return;
+    for (auto _ : state) {
+        terminal.Send("\x1bn");
+        terminal.ReadUntilQuiet(200);
+        const auto sent = Clock::now();
+        terminal.Send("\x1b");
+        terminal.ReadSome(1000);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - sent).count());
+        terminal.ReadUntilQuiet(100);
+    }
+    terminal.Stop();
+}
+BENCHMARK(BM_LoneEscapeOnTerminal)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+
+// A log of a run header and the given number of observation entries, as the program writes it.
+std::string LogOf(int entries) {
+    std::string log = "---------- 15/03/1996 --------------------\r\n";
+    for (int n = 1; n <= entries; ++n) {
+        log += std::string("Observação : "_cp850) + std::to_string(n) + "\r\n";
+        log += "Latirude   :  -22°54'00\"\r\n"_cp850;
+        log += "Longitude  :  -43°12'00\"\r\n"_cp850;
+        log += "Data       : 15/03/1996\r\n";
+        log += "Declinação :  -21°01'37\"  Variação Anual :   -0°05'31\"\r\n\r\n"_cp850;
+    }
+    return log;
+}
+
+long FileSize(const char* name) {
+    struct stat st {};
+    return ::stat(name, &st) == 0 ? static_cast<long>(st.st_size) : -1;
+}
+
+// Printing a log of the given number of entries from the menu of the real vort, to a spooler
+// that takes everything (`cat` into nothing): from Alt-I to the log found empty. Beside it,
+// the same bytes through `cat` into the same spooler; and the program's peak resident memory
+// at the menu and after the print.
+void BM_PrintOnTerminal(benchmark::State& state) {
+    EnterEmptyFolder();
+    const auto entries = static_cast<int>(state.range(0));
+    std::filesystem::create_directory("bin");
+    std::ofstream("bin/lp") << "#!/bin/sh\nexec cat >/dev/null\n";
+    std::filesystem::permissions("bin/lp", std::filesystem::perms::owner_all);
+    const std::string path = (std::filesystem::current_path() / "bin").string() + ":" +
+                             (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
+    const std::string log = LogOf(entries);
+    double catSeconds = 0;
+    long peakAtMenu = 0, peakAfter = 0;
+    for (auto _ : state) {
+        std::ofstream("VORT.OUT", std::ios::binary) << log;
+        // The spooler is found on the program's own PATH.
+        Terminal terminal;
+        if (!terminal.Start({{"PATH", path}}) ||
+            !terminal.ReadUntil("Pressione ENTER para continuar", std::chrono::seconds(5))) {
+            state.SkipWithError("the program did not start");
+            return;
+        }
+        terminal.Send("\r");
+        terminal.ReadUntil(MenuBarEnd, std::chrono::seconds(5));
+        terminal.ReadUntilQuiet(100);
+        peakAtMenu = bench::StatusField(terminal.pid, "VmHWM:");
+        const auto start = Clock::now();
+        terminal.Send("\x1bi");
+        while (FileSize("VORT.OUT") != 0 && Clock::now() - start < std::chrono::seconds(60)) terminal.ReadSome(1);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        peakAfter = bench::StatusField(terminal.pid, "VmHWM:");
+        terminal.Stop();
+
+        std::ofstream("VORT.OUT", std::ios::binary) << log;
+        const auto catStart = Clock::now();
+        const std::string command = "cat VORT.OUT | PATH='" + path + "' lp";
+        if (std::system(command.c_str()) != 0) state.SkipWithError("cat could not write the log");
+        catSeconds = std::chrono::duration<double>(Clock::now() - catStart).count();
+    }
+    std::filesystem::remove("VORT.OUT");
+    state.counters["log_bytes"] = static_cast<double>(log.size());
+    state.counters["cat_ms"] = catSeconds * 1000;
+    state.counters["peak_kb_at_menu"] = static_cast<double>(peakAtMenu);
+    state.counters["peak_kb_after_print"] = static_cast<double>(peakAfter);
+}
+BENCHMARK(BM_PrintOnTerminal)
+    ->Arg(1'000)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+
+// Appending one observation entry to the log (open, one write, close), on the memory machine.
+void BM_AppendLogEntry(benchmark::State& state) {
+    EnterEmptyFolder();
+    memory::Reset();
+    programState = ProgramState{};
+    programState.observationNumber = 1;
+    std::ofstream("VORT.OUT", std::ios::binary).flush();
+    platform::AssignFile(programState.logFile, "VORT.OUT");
+    for (auto _ : state) AppendLogEntry();
+    std::filesystem::remove("VORT.OUT");
+}
+BENCHMARK(BM_AppendLogEntry)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

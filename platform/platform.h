@@ -115,15 +115,23 @@ CalendarDay GetDate();
 // closed, so that an entry appended to a log is whole or absent. Only a regular file is ever
 // opened: a folder, a pipe, a socket or a device of that name (or a link to one) is refused at
 // once, never waited on. A file closes itself when it goes, whatever way out its owner takes.
+// Reading takes the file in pieces of ReadPiece bytes, up to the size it had when it was opened,
+// so that memory stays the same whatever the file's size. Opening for appending, and the size
+// taken at opening for reading, hold the file's advisory lock, so that an append is never
+// half-seen by a reader.
+constexpr std::size_t ReadPiece = 64 * 1024;
 struct TextFile {
     std::string name;
     int fd = -1;
     enum class Mode { Closed, Reading, Writing, Replacing } mode = Mode::Closed;
     std::string pending;     // bytes written, not yet on the file
-    std::string readBuffer;  // the file's bytes when reading
+    std::string readBuffer;  // the piece of the file being read
     std::size_t readPos = 0;
-    std::string newName;  // when replacing: the new file, which takes the name at close
-    int error = 0;        // the last failure's system error number, 0 when none
+    std::uint64_t size = 0;      // when reading: the file's size at opening; no byte beyond it is read
+    std::uint64_t readDone = 0;  // when reading: bytes of the file taken into readBuffer so far
+    std::string sizeTail;        // when reading: the last (at most 128) bytes below size
+    std::string newName;         // when replacing: the new file, which takes the name at close
+    int error = 0;               // the last failure's system error number, 0 when none
 
     TextFile() = default;
     TextFile(TextFile&& other) noexcept;
@@ -151,18 +159,29 @@ bool WriteText(TextFile& file, std::string_view text);
 bool WriteLineEnd(TextFile& file);  // CR LF
 // Reads one line, ended by CR LF, LF or the end; at most maxLength characters are kept, the
 // rest of the line is skipped. Reading ends at the end of the file or at a character 26.
+// False, with the error kept, when the file could not be read or ended before its size.
 bool ReadLine(TextFile& file, std::string& line, std::size_t maxLength = 255);
 bool EndOfFile(const TextFile& file);
+// On a file open for reading: removes from the file the bytes it had when it was opened, under
+// its lock, keeping what was appended since (moved to its start). When an append cut the file at
+// a character 26 meanwhile, what follows the cut is kept. False, the file untouched, when it was
+// replaced or cut below what was read.
+bool RemoveReadPart(TextFile& file);
 // Writes what is pending; false when that fails, and then the file is as it was before it was
 // opened (an append is taken back, a replacement is dropped).
 bool CloseFile(TextFile& file);
 
 // ---------------------------------------------------------------- printer
 // The printer PRN. Open fails when the spooler cannot be started; Close tells whether the
-// whole printout reached it (a failed write or a refusing spooler is a failed print).
+// whole printout reached it (a failed write or a refusing spooler is a failed print). A spooler
+// that takes nothing for 30 seconds, or does not end within them, is given up, and so is one
+// the user stops with Esc meanwhile; other keys typed meanwhile wait for after the print. A
+// printout that is not whole (its source could not be read) is closed with whole false: the
+// spooler is then stopped before it can print any of it.
+enum class PrintEnd { Printed, Failed, Cancelled, TimedOut };
 bool PrinterOpen();
 bool PrinterWrite(std::string_view bytes);
-bool PrinterClose();
+PrintEnd PrinterClose(bool whole = true);
 
 // ---------------------------------------------------------------- programs and environment
 // Starts a program (no shell, not looked up on PATH unless the name holds no "/") with its

@@ -6,11 +6,11 @@ need=()
 packages=(cmake g++ libncurses-dev)
 # The tests add GoogleTest, Google Benchmark, tmux, clang's fuzzing runtime, valgrind, the
 # formatter and the linter, the terminal descriptions and the X terminals of the end-to-end tests,
-# lintian and hardening-check (in devscripts) for the Debian package, and the locales to generate
-# pt_BR.UTF-8.
+# lintian and hardening-check (in devscripts) for the Debian package, the locales to generate
+# pt_BR.UTF-8, and dialog and whiptail, the peers the program benchmark measures beside vort.
 [ "${1:-}" = --run ] || packages+=(libgtest-dev libbenchmark-dev tmux clang libclang-rt-14-dev valgrind \
   clang-format clang-tidy lintian devscripts locales \
-  ncurses-term xvfb xterm xdotool x11-utils rxvt-unicode)
+  ncurses-term xvfb xterm xdotool x11-utils rxvt-unicode dialog whiptail)
 for pkg in "${packages[@]}"; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done

@@ -1,9 +1,12 @@
-// Text files: bound to a name, read whole, written in one piece at close.
+// Text files: bound to a name, read in pieces, written in one piece at close.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <utility>
 
 #include "platform/internal/fd_io.h"
@@ -29,6 +32,65 @@ void Release(TextFile& file) {
     file.readBuffer.clear();
     file.readPos = 0;
     file.newName.clear();
+    file.size = 0;
+    file.readDone = 0;
+    file.sizeTail.clear();
+}
+
+// The longest wait for a file's lock. Its holders keep it only for a few system calls, so a lock
+// held longer belongs to something else, and the operation fails rather than hang.
+constexpr auto LockPatience = std::chrono::seconds(2);
+
+// Takes the advisory lock of an open file (shared or exclusive). A file system without such
+// locks is used without them. False, with errno set, when another holder keeps it too long.
+bool Lock(int fd, int operation) {
+    const auto giveUp = std::chrono::steady_clock::now() + LockPatience;
+    while (::flock(fd, operation | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK) return true;
+        if (std::chrono::steady_clock::now() >= giveUp) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+void Unlock(int fd) { ::flock(fd, LOCK_UN); }
+
+// Reads up to size bytes at an offset, retrying short reads; the count read, or -1.
+ssize_t ReadAt(int fd, char* into, std::size_t size, off_t at) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, into + done, size - done, at + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+// Takes the next piece of a file open for reading once the current one is used up. A file that
+// ends before the size it had at opening, or cannot be read, is a failure.
+bool Refill(TextFile& file) {
+    if (file.readPos < file.readBuffer.size() || file.readDone >= file.size) return true;
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(ReadPiece, file.size - file.readDone));
+    file.readBuffer.resize(want);
+    const ssize_t n = ReadAt(file.fd, file.readBuffer.data(), want, static_cast<off_t>(file.readDone));
+    const int e = n < 0 ? errno : EIO;
+    file.readBuffer.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    file.readPos = 0;
+    if (n <= 0) {
+        file.readDone = file.size;  // nothing more is tried: the reading ends here
+        return Fail(file, e);
+    }
+    file.readDone += static_cast<std::uint64_t>(n);
+    return true;
+}
+
+// The next byte of a file open for reading, or -1 at its end.
+int Peek(TextFile& file) {
+    if (!Refill(file) || file.readPos >= file.readBuffer.size()) return -1;
+    return static_cast<unsigned char>(file.readBuffer[file.readPos]);
 }
 
 int KindError(const struct stat& st) { return S_ISDIR(st.st_mode) ? EISDIR : NotRegularFile; }
@@ -92,6 +154,9 @@ TextFile& TextFile::operator=(TextFile&& other) noexcept {
     pending = std::move(other.pending);
     readBuffer = std::move(other.readBuffer);
     readPos = std::exchange(other.readPos, 0);
+    size = std::exchange(other.size, 0);
+    readDone = std::exchange(other.readDone, 0);
+    sizeTail = std::move(other.sizeTail);
     newName = std::exchange(other.newName, std::string());
     error = other.error;
     return *this;
@@ -110,20 +175,30 @@ bool ResetFile(TextFile& file) {
     file.error = 0;
     const int fd = OpenRegular(file, O_RDONLY);
     if (fd < 0) return false;
+    // The size, and the bytes just below it, are taken under the lock, so that no append is
+    // half-seen; reading then goes on without the lock up to that size.
+    struct stat st {};
+    if (!Lock(fd, LOCK_SH) || ::fstat(fd, &st) != 0) {
+        const int e = errno;
+        ::close(fd);
+        return Fail(file, e);
+    }
+    file.size = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    const std::size_t tail = static_cast<std::size_t>(std::min<std::uint64_t>(file.size, 128));
+    file.sizeTail.resize(tail);
+    const ssize_t n = ReadAt(fd, file.sizeTail.data(), tail, static_cast<off_t>(file.size - tail));
+    const int e = errno;
+    Unlock(fd);
     file.fd = fd;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int e = errno;
-            Release(file);
-            return Fail(file, e);
-        }
-        if (n == 0) break;
-        file.readBuffer.append(buffer, static_cast<std::size_t>(n));
+    if (n != static_cast<ssize_t>(tail)) {
+        Release(file);
+        return Fail(file, n < 0 ? e : EIO);
     }
     file.mode = TextFile::Mode::Reading;
+    if (!Refill(file)) {
+        Release(file);
+        return false;
+    }
     return true;
 }
 
@@ -145,6 +220,12 @@ bool AppendFile(TextFile& file) {
     file.fd = fd;
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
+        const int e = errno;
+        Release(file);
+        return Fail(file, e);
+    }
+    // The lock is held until the entry is written at close, and covers the cut below.
+    if (!Lock(fd, LOCK_EX) || ::fstat(fd, &st) != 0) {
         const int e = errno;
         Release(file);
         return Fail(file, e);
@@ -208,15 +289,74 @@ bool EndOfFile(const TextFile& file) {
 bool ReadLine(TextFile& file, std::string& line, std::size_t maxLength) {
     line.clear();
     if (file.mode != TextFile::Mode::Reading) return Fail(file, EBADF);
-    const std::string& b = file.readBuffer;
-    std::size_t& p = file.readPos;
-    while (p < b.size() && b[p] != CtrlZ && b[p] != '\r' && b[p] != '\n') {
-        if (line.size() < maxLength) line.push_back(b[p]);
-        ++p;
+    file.error = 0;
+    // The line's bytes are taken a stretch of the piece at a time, up to its end or the piece's.
+    static constexpr char Ends[] = {'\r', '\n', CtrlZ};
+    int c = Peek(file);
+    while (c >= 0 && c != CtrlZ && c != '\r' && c != '\n') {
+        const std::string_view rest = std::string_view(file.readBuffer).substr(file.readPos);
+        const std::size_t stretch = std::min(rest.find_first_of(std::string_view(Ends, 3)), rest.size());
+        if (line.size() < maxLength) line.append(rest.substr(0, std::min(stretch, maxLength - line.size())));
+        file.readPos += stretch;
+        c = Peek(file);
     }
-    if (p < b.size() && b[p] == '\r') ++p;
-    if (p < b.size() && b[p] == '\n') ++p;
-    return true;
+    if (c == '\r') {
+        ++file.readPos;
+        c = Peek(file);
+    }
+    if (c == '\n') ++file.readPos;
+    // The next piece is taken now, so that EndOfFile can tell.
+    Refill(file);
+    return file.error == 0;
+}
+
+bool RemoveReadPart(TextFile& file) {
+    if (file.mode != TextFile::Mode::Reading) return Fail(file, EBADF);
+    const int fd = ::open(file.name.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return Fail(file, errno);
+    struct stat reading {
+    }, now{};
+    bool ok = ::fstat(file.fd, &reading) == 0 && ::fstat(fd, &now) == 0 && Lock(fd, LOCK_EX) && ::fstat(fd, &now) == 0;
+    int e = errno;
+    if (ok && (now.st_dev != reading.st_dev || now.st_ino != reading.st_ino)) {
+        ok = false;  // another file has taken the name: it is not what was read
+        e = ESTALE;
+    }
+    // What was appended since the reading starts at the size read, unless an append cut the file
+    // at the first character 26 of its last 128 bytes and wrote after that.
+    const std::uint64_t length = now.st_size > 0 ? static_cast<std::uint64_t>(now.st_size) : 0;
+    std::uint64_t keepFrom = file.size;
+    if (ok) {
+        std::string tail(file.sizeTail.size(), '\0');
+        const bool whole = length >= file.size &&
+                           ReadAt(fd, tail.data(), tail.size(), static_cast<off_t>(file.size - tail.size())) ==
+                               static_cast<ssize_t>(tail.size()) &&
+                           tail == file.sizeTail;
+        if (!whole) {
+            const auto cut = file.sizeTail.find(static_cast<char>(CtrlZ));
+            keepFrom = file.size - file.sizeTail.size() + cut;
+            if (cut == std::string::npos || length < keepFrom) {
+                ok = false;
+                e = ESTALE;
+            }
+        }
+    }
+    // The kept bytes move down piece by piece; a stop half-way leaves some twice, none lost.
+    if (ok) {
+        std::string piece(ReadPiece, '\0');
+        std::uint64_t moved = 0;
+        while (ok && keepFrom + moved < length) {
+            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(ReadPiece, length - keepFrom - moved));
+            const ssize_t n = ReadAt(fd, piece.data(), want, static_cast<off_t>(keepFrom + moved));
+            ok = n == static_cast<ssize_t>(want) &&
+                 ::pwrite(fd, piece.data(), want, static_cast<off_t>(moved)) == static_cast<ssize_t>(want);
+            moved += want;
+        }
+        ok = ok && ::ftruncate(fd, static_cast<off_t>(length - keepFrom)) == 0;
+        e = ok ? 0 : (errno ? errno : EIO);
+    }
+    ::close(fd);
+    return ok || Fail(file, e);
 }
 
 bool CloseFile(TextFile& file) {

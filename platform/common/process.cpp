@@ -2,11 +2,15 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -24,7 +28,10 @@ namespace platform {
 namespace {
 // Spawns path with arguments; with a name holding no "/", PATH is searched. The child gets the
 // given descriptors as its standard input and output (or keeps ours when -1).
-int Spawn(const std::string& path, const std::vector<std::string>& arguments, int in, int out, int err, pid_t& pid) {
+// With ownGroup the child leads a process group of its own, so that it and its children can be
+// stopped together.
+int Spawn(const std::string& path, const std::vector<std::string>& arguments, int in, int out, int err, pid_t& pid,
+          bool ownGroup = false) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(path.c_str()));
     for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
@@ -43,7 +50,12 @@ int Spawn(const std::string& path, const std::vector<std::string>& arguments, in
     sigset_t none;
     sigemptyset(&none);
     posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+    if (ownGroup) {
+        posix_spawnattr_setpgroup(&attr, 0);
+        flags |= POSIX_SPAWN_SETPGROUP;
+    }
+    posix_spawnattr_setflags(&attr, flags);
     const bool search = path.find('/') == std::string::npos;
     const int rc = search ? posix_spawnp(&pid, path.c_str(), &actions, &attr, argv.data(), environ)
                           : posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), environ);
@@ -164,51 +176,167 @@ void ResetHeapCounters() {
 }
 
 // ---------------------------------------------------------------- the spooler `lp`
+// The printout goes to `lp` through a pipe whose writing end never blocks: each wait for room in
+// the pipe, and the wait for lp's end, sleeps on the pipe (or lp's process descriptor) and the
+// keyboard together, until progress, an Esc, or PrinterPatience without progress. A spooler that
+// is given up is stopped with its process group and reaped; one that does not die even then is
+// reaped at a later print.
 namespace {
+using Clock = std::chrono::steady_clock;
+constexpr auto DefaultPatience = std::chrono::milliseconds(30'000);
+// How long a spooler that was told to stop has to end before it is killed, and then reaped.
+constexpr auto StopGrace = std::chrono::milliseconds(1'000);
+
 struct Spooler {
     pid_t pid = -1;
     int fd = -1;
-    bool failed = false;
+    int pidFd = -1;  // lp's process descriptor, to sleep on its end; -1 where the system lacks it
+    PrintEnd end = PrintEnd::Printed;
+    struct sigaction previousPipe {};
 } spooler;
+std::chrono::milliseconds patience = DefaultPatience;
+std::vector<pid_t> abandoned;  // spoolers that did not end even when killed
+
+enum class Wait { Ready, TimedOut, Cancelled, Failed };
+
+// Sleeps until fd shows events (or, with fd -1, until pid has ended), the deadline passes, or
+// Esc is typed; keys other than Esc stay for later. With a process and no descriptor for it,
+// its end is looked for every hundredth.
+Wait WaitUntil(int fd, short events, pid_t pid, Clock::time_point deadline, bool escapeStops) {
+    int keyFd = backend::KeyInputFd();
+    for (;;) {
+        int askAgainMs = -1;
+        if (escapeStops && backend::EscapeTyped(askAgainMs)) return Wait::Cancelled;
+        if (fd < 0 && pid > 0) {
+            siginfo_t info{};
+            if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0)
+                return Wait::Ready;
+            askAgainMs = askAgainMs < 0 ? 10 : std::min(askAgainMs, 10);
+        }
+        const auto now = Clock::now();
+        if (now >= deadline) return Wait::TimedOut;
+        auto waitMs = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
+        if (askAgainMs >= 0) waitMs = std::min<decltype(waitMs)>(waitMs, askAgainMs);
+        pollfd fds[2] = {{fd, events, 0}, {escapeStops ? keyFd : -1, POLLIN, 0}};
+        const int n = ::poll(fds, 2, static_cast<int>(waitMs));
+        if (n < 0 && errno != EINTR) return Wait::Failed;
+        if (n > 0 && fds[0].revents != 0) return Wait::Ready;
+        // A keyboard that is gone is watched no longer.
+        if (n > 0 && (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) keyFd = -1;
+    }
+}
+
+// Waits for the spooler's end and reaps it, giving its status.
+Wait WaitForEnd(Clock::time_point deadline, bool escapeStops, int& status) {
+    const Wait w = WaitUntil(spooler.pidFd, POLLIN, spooler.pid, deadline, escapeStops);
+    if (w != Wait::Ready) return w;
+    while (::waitpid(spooler.pid, &status, 0) < 0)
+        if (errno != EINTR) return Wait::Failed;
+    return Wait::Ready;
+}
+
+// Stops a spooler that is given up: its group is asked to end, then killed; it is reaped, or
+// kept to be reaped later when even that does not end it.
+void StopSpooler() {
+    int status = 0;
+    ::kill(-spooler.pid, SIGTERM);
+    if (WaitForEnd(Clock::now() + StopGrace, false, status) == Wait::Ready) return;
+    ::kill(-spooler.pid, SIGKILL);
+    if (WaitForEnd(Clock::now() + StopGrace, false, status) != Wait::Ready) abandoned.push_back(spooler.pid);
+}
+
+void ReapAbandoned() {
+    std::erase_if(abandoned, [](pid_t pid) {
+        int status = 0;
+        return ::waitpid(pid, &status, WNOHANG) != 0;
+    });
+}
+
+PrintEnd EndOf(Wait w) {
+    return w == Wait::Cancelled ? PrintEnd::Cancelled : w == Wait::TimedOut ? PrintEnd::TimedOut : PrintEnd::Failed;
+}
 }  // namespace
+
+void SetSpoolerPatience(std::chrono::milliseconds limit) { patience = limit; }
 
 bool SpoolerOpen() {
     if (spooler.pid > 0) SpoolerClose();
+    ReapAbandoned();
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) return false;
+    ::fcntl(pipeFds[1], F_SETFL, O_NONBLOCK);
     const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     pid_t pid = 0;
-    const int rc = Spawn("lp", {}, pipeFds[0], devNull, devNull, pid);
+    const int rc = Spawn("lp", {}, pipeFds[0], devNull, devNull, pid, true);
     ::close(pipeFds[0]);
     if (devNull >= 0) ::close(devNull);
     if (rc != 0) {
         ::close(pipeFds[1]);
         return false;
     }
-    spooler = Spooler{pid, pipeFds[1], false};
+    spooler = Spooler{};
+    spooler.pid = pid;
+    spooler.fd = pipeFds[1];
+    spooler.pidFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (spooler.pidFd >= 0) ::fcntl(spooler.pidFd, F_SETFD, FD_CLOEXEC);
+    // A spooler that goes away must not end the program with SIGPIPE: the write fails instead.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGPIPE, &ignore, &spooler.previousPipe);
     return true;
 }
 
 bool SpoolerWrite(std::string_view bytes) {
-    if (spooler.fd < 0 || spooler.failed) return false;
-    // A spooler that went away must not end the program with SIGPIPE.
-    struct sigaction ignore {
-    }, previous{};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    ::sigaction(SIGPIPE, &ignore, &previous);
-    if (WriteAll(spooler.fd, bytes) != 0) spooler.failed = true;
-    ::sigaction(SIGPIPE, &previous, nullptr);
-    return !spooler.failed;
+    if (spooler.fd < 0 || spooler.end != PrintEnd::Printed) return false;
+    auto deadline = Clock::now() + patience;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(spooler.fd, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            deadline = Clock::now() + patience;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN) {
+            spooler.end = PrintEnd::Failed;
+            break;
+        }
+        const Wait w = WaitUntil(spooler.fd, POLLOUT, -1, deadline, true);
+        if (w != Wait::Ready) {
+            spooler.end = EndOf(w);
+            break;
+        }
+    }
+    return spooler.end == PrintEnd::Printed;
 }
 
-bool SpoolerClose() {
-    if (spooler.pid <= 0) return false;
+PrintEnd SpoolerClose(bool whole) {
+    if (spooler.pid <= 0) return PrintEnd::Failed;
+    PrintEnd end = spooler.end;
+    if (!whole && end == PrintEnd::Printed) end = PrintEnd::Failed;
+    if ((end != PrintEnd::Printed && end != PrintEnd::Failed) || !whole) {
+        // Given up, or the printout is not whole: lp is stopped before its input ends, so that
+        // it submits nothing.
+        StopSpooler();
+    } else {
+        if (spooler.fd >= 0) ::close(spooler.fd);
+        spooler.fd = -1;
+        int status = 0;
+        const Wait w = WaitForEnd(Clock::now() + patience, true, status);
+        if (w != Wait::Ready) {
+            if (end == PrintEnd::Printed) end = EndOf(w);
+            StopSpooler();
+        } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            end = PrintEnd::Failed;
+        }
+    }
     if (spooler.fd >= 0) ::close(spooler.fd);
-    const int status = WaitFor(spooler.pid);
-    const bool ok = !spooler.failed && status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (spooler.pidFd >= 0) ::close(spooler.pidFd);
+    ::sigaction(SIGPIPE, &spooler.previousPipe, nullptr);
     spooler = Spooler{};
-    return ok;
+    return end;
 }
 
 }  // namespace platform

@@ -14,6 +14,11 @@ void HandOver() {}
 void TakeBack() {}
 void ProgramRan(const std::string&, const std::vector<std::string>&, int) {}
 void Shutdown() {}
+int KeyInputFd() { return -1; }
+bool EscapeTyped(int& askAgainMs) {
+    askAgainMs = -1;
+    return false;
+}
 }  // namespace backend
 
 }  // namespace platform

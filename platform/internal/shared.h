@@ -1,7 +1,10 @@
 // Pieces of the shared platform that the backends use. Internal to platform/.
 #pragma once
 
+#include <chrono>
 #include <string_view>
+
+#include "platform/platform.h"
 
 namespace platform {
 
@@ -15,6 +18,10 @@ const char* CharacterLocale();
 // The print spooler `lp` found on PATH, fed through a pipe; its own output goes nowhere.
 bool SpoolerOpen();
 bool SpoolerWrite(std::string_view bytes);
-bool SpoolerClose();  // true when every byte went in and lp ended with 0
+// Printed when every byte went in and lp ended with 0. With whole false, lp is stopped at once.
+PrintEnd SpoolerClose(bool whole = true);
+// How long a write to the spooler, or the wait for its end, may go without progress (30 s
+// unless a test sets it).
+void SetSpoolerPatience(std::chrono::milliseconds limit);
 
 }  // namespace platform

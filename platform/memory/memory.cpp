@@ -32,6 +32,8 @@ struct MemoryMachine {
     std::string printed;
     int jobs = 0;
     memory::KeyObserver keyObserver = nullptr;
+    memory::PrinterObserver printerObserver = nullptr;
+    int writes = 0;
     std::vector<memory::ProgramRun> runs;
 } machine;
 
@@ -48,6 +50,16 @@ void ProgramRan(const std::string& path, const std::vector<std::string>& argumen
     machine.runs.push_back(memory::ProgramRun{path, arguments, result});
 }
 void Shutdown() {}
+int KeyInputFd() { return -1; }
+bool EscapeTyped(int& askAgainMs) {
+    askAgainMs = -1;
+    for (auto k = machine.keys.begin(); k != machine.keys.end() && k->dueAt <= machine.elapsed; ++k)
+        if (k->key.charCode == 27) {
+            machine.keys.erase(k);
+            return true;
+        }
+    return false;
+}
 }  // namespace backend
 
 bool KeyPressed() { return HeadDue(); }
@@ -92,6 +104,8 @@ bool PrinterOpen() {
 bool PrinterWrite(std::string_view bytes) {
     using memory::PrinterMode;
     if (!machine.printerOpen) return false;
+    ++machine.writes;
+    if (machine.printerObserver) machine.printerObserver();
     if (machine.printerMode == PrinterMode::WriteFails) return !(machine.printerFailed = true);
     if (machine.printerMode == PrinterMode::Spooler && !SpoolerWrite(bytes)) return !(machine.printerFailed = true);
     if (machine.printed.size() + machine.job.size() + bytes.size() > memory::PrinterCap)
@@ -100,18 +114,23 @@ bool PrinterWrite(std::string_view bytes) {
     return true;
 }
 
-bool PrinterClose() {
+PrintEnd PrinterClose(bool whole) {
     using memory::PrinterMode;
-    if (!machine.printerOpen) return false;
+    if (!machine.printerOpen) return PrintEnd::Failed;
     machine.printerOpen = false;
-    bool ok = !machine.printerFailed && machine.printerMode != PrinterMode::Refuses;
-    if (machine.printerMode == PrinterMode::Spooler) ok = SpoolerClose() && ok;
+    PrintEnd end = !whole || machine.printerFailed || machine.printerMode == PrinterMode::Refuses ? PrintEnd::Failed
+                                                                                                  : PrintEnd::Printed;
+    if (machine.printerMode == PrinterMode::Spooler) {
+        const PrintEnd spooled = SpoolerClose(whole);
+        if (end == PrintEnd::Printed || spooled != PrintEnd::Failed) end = spooled;
+    }
+    const bool ok = end == PrintEnd::Printed;
     if (ok) {
         machine.printed += machine.job;
         ++machine.jobs;
     }
     machine.job.clear();
-    return ok;
+    return end;
 }
 
 namespace memory {
@@ -121,6 +140,7 @@ void Reset() {
     ResetScreenState(3);
     Screen().cursorShape = StartCursorShape;
     ResetHeapCounters();
+    SetSpoolerPatience(std::chrono::seconds(30));
 }
 
 void PushKey(std::uint16_t keyCode) {
@@ -154,6 +174,9 @@ void SetLateWakeUps(int hundredths) { machine.lateWakeUps = hundredths; }
 void SetPrinter(PrinterMode mode) { machine.printerMode = mode; }
 const std::string& PrinterBytes() { return machine.printed; }
 int PrintJobs() { return machine.jobs; }
+int PrinterWrites() { return machine.writes; }
+void SetPrinterObserver(PrinterObserver observer) { machine.printerObserver = observer; }
+void SetPrinterPatience(std::chrono::milliseconds limit) { SetSpoolerPatience(limit); }
 
 const std::vector<ProgramRun>& ProgramRuns() { return machine.runs; }
 

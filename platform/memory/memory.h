@@ -3,6 +3,7 @@
 // run in a temporary folder); programs are really started, and each run is recorded.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -60,6 +61,13 @@ struct PrinterOverflow : std::runtime_error {
 };
 const std::string& PrinterBytes();  // what reached the printer through successful prints
 int PrintJobs();                    // successful prints
+int PrinterWrites();                // writes to the printer, successful or not
+// Called at each write to the printer, before it is taken: a print that is still going on.
+// Reset removes it.
+using PrinterObserver = void (*)();
+void SetPrinterObserver(PrinterObserver observer);
+// How long the spooler may go without progress before the print is given up (30 s at Reset).
+void SetPrinterPatience(std::chrono::milliseconds limit);
 
 struct ProgramRun {
     std::string path;

@@ -380,6 +380,6 @@ CalendarDay GetDate() {
 
 bool PrinterOpen() { return SpoolerOpen(); }
 bool PrinterWrite(std::string_view bytes) { return SpoolerWrite(bytes); }
-bool PrinterClose() { return SpoolerClose(); }
+PrintEnd PrinterClose(bool whole) { return SpoolerClose(whole); }
 
 }  // namespace platform

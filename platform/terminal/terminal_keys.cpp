@@ -14,6 +14,7 @@
 #include <deque>
 #include <string>
 
+#include "platform/internal/backend.h"
 #include "platform/platform.h"
 #include "platform/terminal/keydecode.h"
 #include "platform/terminal/terminal_internal.h"
@@ -201,5 +202,27 @@ void WaitForKey(int hundredths) {
     Pump(wait);
     input.pausedUntil = Clock::now();
 }
+
+namespace backend {
+int KeyInputFd() {
+    const auto& t = terminal::Term();
+    return t.started && t.inCurses ? t.inputFd : -1;
+}
+
+bool EscapeTyped(int& askAgainMs) {
+    askAgainMs = -1;
+    const auto& t = terminal::Term();
+    if (!t.started || !t.inCurses) return false;
+    Pump(0);
+    // A lone ESC becomes the Esc key once the terminal has been quiet for the escape wait.
+    if (KeyDecoderPending(input.decoder))
+        askAgainMs = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(EscapeWait).count());
+    const auto esc = std::find_if(input.queue.begin(), input.queue.end(),
+                                  [](const KeyEvent& k) { return k.charCode == 27 && k.scanCode == 1; });
+    if (esc == input.queue.end()) return false;
+    input.queue.erase(esc);
+    return true;
+}
+}  // namespace backend
 
 }  // namespace platform

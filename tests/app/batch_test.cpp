@@ -39,11 +39,19 @@ struct FormAnswer {
 std::string Unaligned(std::string text) { return text.erase(0, text.find_first_not_of(' ')); }
 
 // The keys of a point, field by field: each is given when the keys run out, until a box stands
-// on the screen or none are left. The screen is taken each time.
+// on the screen or none are left. The screen is taken each time until a box is seen; the box is
+// then answered, so that the run ends with only the main screen open.
 std::vector<std::string> fieldKeys;
+bool boxSeen = false;
 void NextFieldKeys() {
+    if (boxSeen) return;
     TakeSnapshot();
-    if (SnapshotText(7, 10, 5) == "Aviso" || fieldKeys.empty()) return;
+    if (SnapshotText(7, 10, 5) == "Aviso") {
+        boxSeen = true;
+        memory::PushKey(Enter);
+        return;
+    }
+    if (fieldKeys.empty()) return;
     memory::PushText(fieldKeys.front());
     fieldKeys.erase(fieldKeys.begin());
 }
@@ -59,6 +67,7 @@ class BatchTest : public AppTest {
         programState = ProgramState{};
         std::filesystem::remove("VORT.OUT");
         fieldKeys = {std::string(latitude) + "\r", std::string(longitude) + "\r", std::string(date)};
+        boxSeen = false;
         memory::SetKeyObserver(NextFieldKeys);
         memory::PushKeys({Enter, AltN});
         EXPECT_THROW(RunVort(), memory::KeysExhausted);

@@ -33,6 +33,23 @@ class LogTest : public AppTest {
     static std::string PageHeader() {
         return std::string(PageTitleLine) + "\r\n" + std::string(PagePublisherLine) + "\r\n\r\n";
     }
+
+    // The pages of lines ended by CR LF: 56 on the first page, 57 on each further one.
+    static std::string Printout(const std::string& lines) {
+        std::string out = PageHeader();
+        int onPage = 0, pageSize = 56;
+        for (std::size_t at = 0; at < lines.size();) {
+            const std::size_t end = lines.find("\r\n", at) + 2;
+            if (++onPage > pageSize) {
+                out += "\f\r\n" + PageHeader();
+                onPage = 1;
+                pageSize = 57;
+            }
+            out += lines.substr(at, end - at);
+            at = end;
+        }
+        return out;
+    }
 };
 
 TEST_F(LogTest, RunHeaderCreatesTheLogOrAppendsToIt) {
@@ -219,6 +236,80 @@ TEST_F(LogTest, AFailedPrintKeepsTheLogAndSaysNothingWasPrinted) {
     EXPECT_EQ(memory::PrintJobs(), 1);
     EXPECT_EQ(memory::PrinterBytes(), PageHeader() + log);
     EXPECT_EQ(ReadFile("VORT.OUT"), "");
+}
+
+// What another program appends to the log while a print is going on: one entry at each write
+// to the printer, through a file of its own.
+const std::string OtherEntry("Observação : 9\r\n\r\n"_cp850);
+int othersAppended = 0;
+void AppendAsAnotherProgram() {
+    platform::TextFile other;
+    platform::AssignFile(other, "VORT.OUT");
+    if (!platform::AppendFile(other)) return;
+    platform::WriteText(other, OtherEntry);
+    if (platform::CloseFile(other)) ++othersAppended;
+}
+
+TEST_F(LogTest, APrintRemovesOnlyWhatItPrintedAndKeepsWhatWasAppendedMeanwhile) {
+    // A log of several pieces, so that entries are appended while it is still being read; and a
+    // log whose last bytes hold a character 26, which the first append cuts away.
+    std::string big;
+    for (int i = 1; i <= 4000; ++i) big += "linha " + std::to_string(i) + " do registro\r\n";
+    struct Case {
+        const char* what;
+        std::string log;
+        std::string printed;  // the log lines the printout carries, each ended by CR LF
+    };
+    const Case cases[] = {
+        {"a long log", big, big},
+        {"a log ended by a character 26",
+         "linha 1\r\n\x1a"
+         "resto",
+         "linha 1\r\n"},
+    };
+    memory::SetPrinterObserver(AppendAsAnotherProgram);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile("VORT.OUT", c.log);
+        othersAppended = 0;
+        const std::string before = memory::PrinterBytes();
+        PrintLog();
+        ASSERT_GT(othersAppended, 0);
+        std::string expected;
+        for (int i = 0; i < othersAppended; ++i) expected += OtherEntry;
+        EXPECT_EQ(ReadFile("VORT.OUT"), expected);
+        const std::string printout = memory::PrinterBytes().substr(before.size());
+        EXPECT_EQ(printout.substr(0, PageHeader().size()), PageHeader());
+        EXPECT_EQ(printout, Printout(c.printed));
+    }
+    // The long log went to the printer in a few large pieces, not line by line.
+    EXPECT_GT(memory::PrinterWrites(), 2);
+    EXPECT_LT(memory::PrinterWrites(), 12);
+}
+
+TEST_F(LogTest, ALogTooLargeToPrintOrNotAFileIsNotRead) {
+    // A log linked to an endless device prints nothing and ends.
+    ASSERT_EQ(::symlink("/dev/zero", "VORT.OUT"), 0);
+    PrintLog();
+    EXPECT_EQ(memory::PrintJobs(), 0);
+    std::filesystem::remove("VORT.OUT");
+
+    // A log of 65 MB (sparse: a line, then zeros) is refused with a box, and kept.
+    WriteFile("VORT.OUT", "linha 1\r\n");
+    std::filesystem::resize_file("VORT.OUT", 65ULL * 1024 * 1024);
+    ArmSnapshots();
+    memory::PushPause(SnapshotPause);
+    memory::PushKey(Enter);
+    PrintLog();
+    EXPECT_EQ(memory::KeysLeft(), 0u);
+    EXPECT_EQ(SnapshotText(7, 10, 5), "Aviso");
+    bool told = false;
+    for (int row = 1; row <= 25; ++row)
+        told |= SnapshotText(1, row, 80).find("Registro grande demais para imprimir: nada foi impresso"_cp850) !=
+                std::string::npos;
+    EXPECT_TRUE(told);
+    EXPECT_EQ(memory::PrinterWrites(), 0);
+    EXPECT_EQ(std::filesystem::file_size("VORT.OUT"), 65ULL * 1024 * 1024);
 }
 
 }  // namespace

@@ -108,8 +108,16 @@ TEST_F(SessionTest, NovoResetsTheLongitudeToo) {
     memory::PushKey(Enter);
     PushObservation("-22.54", "-43.12", "15031996");
     memory::PushKeys({AltN, '-', '5', Enter, Enter, Enter});
-    EXPECT_THROW(RunVort(), memory::KeysExhausted);
-    EXPECT_EQ(memory::TextAt(8, 13, 26), "Longitude fora dos limites");
+    // The box is read where the keys run out, then answered, and the form left with Esc.
+    static std::string boxLine;
+    boxLine.clear();
+    memory::SetKeyObserver([] {
+        if (!boxLine.empty()) return;
+        boxLine = memory::TextAt(8, 13, 26);
+        memory::PushKeys({Enter, Esc});
+    });
+    RunUntilKeysRunOut();
+    EXPECT_EQ(boxLine, "Longitude fora dos limites");
     EXPECT_EQ(ReadFile("VORT.OUT"), RunHeader + CompleteRunEntry);
 }
 

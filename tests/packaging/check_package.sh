@@ -2,11 +2,17 @@
 # Builds the Debian package from the build tree into a temporary folder and checks it: its name,
 # its paths, its control fields, the dependencies that dpkg-shlibdeps computed, its changelog, its
 # programs (stripped as `cmake --install --strip` strips them, hardened) and lintian's verdict.
-# Usage: check_package.sh BUILD_DIR VERSION [PROGRAM...]   (the programs that the tree builds)
+# Usage: check_package.sh BUILD_DIR VERSION BUILD_TYPE [PROGRAM...]   (the programs that the tree builds)
 set -euo pipefail
-build=$1 version=$2; shift 2
+build=$1 version=$2 type=$3; shift 3
 here=$(dirname "$0")
 . "$here/lib.sh"
+
+# A package is made from a release build: only those are hardened and stripped as Debian wants.
+case "$type" in
+  Release | RelWithDebInfo | MinSizeRel) ;;
+  *) skip "the package is checked from a release build; this build is ${type:-of no type}" ;;
+esac
 
 cpack=${CPACK:-cpack}
 command -v "$cpack" >/dev/null || skip "cpack is not installed"

@@ -4,9 +4,11 @@
 // files are byte for byte what they were.
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -62,6 +64,18 @@ class FaultTest : public AppTest {
             ::umount2(disk_.c_str(), MNT_DETACH);
         }
         AppTest::TearDown();
+    }
+
+    // Prints go to the real spooler path, with only the folder bin (where a test puts its `lp`
+    // stand-in) on PATH; returns the PATH to put back.
+    std::string PrintThroughStandIns(const std::filesystem::path& bin) {
+        const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+        ::setenv("PATH", bin.c_str(), 1);
+        InitToolkit();
+        ArmSnapshots();
+        memory::SetPrinter(memory::PrinterMode::Spooler);
+        platform::AssignFile(programState.logFile, "VORT.OUT");
+        return path;
     }
 
     // A tmpfs of the given options on a folder of its own, which becomes the current folder.
@@ -281,13 +295,8 @@ TEST_F(FaultTest, SpoolerThatFailsKeepsTheLogWholeAndSaysSo) {
         {"lp works", "#!/bin/sh\n/bin/cat >printed\n", true, true},
     };
     const std::string log = LongLog();
-    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
     const auto bin = folder_ / "bin";
-    ::setenv("PATH", bin.c_str(), 1);
-    InitToolkit();
-    ArmSnapshots();
-    memory::SetPrinter(memory::PrinterMode::Spooler);
-    platform::AssignFile(programState.logFile, "VORT.OUT");
+    const std::string path = PrintThroughStandIns(bin);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(bin);
@@ -312,6 +321,64 @@ TEST_F(FaultTest, SpoolerThatFailsKeepsTheLogWholeAndSaysSo) {
         }
         EXPECT_EQ(platform::HeapInUse(), 0u);
         while (memory::KeysLeft() > 0) platform::ReadKey();
+    }
+    ::setenv("PATH", path.c_str(), 1);
+}
+
+TEST_F(FaultTest, SpoolerThatHangsIsGivenUpOrStoppedWithEscAndTheLogKept) {
+    struct Case {
+        const char* what;
+        const char* script;   // the fake lp; SLEEP stands for a sleep of this test's own
+        bool escape;          // Esc typed while it hangs
+        const char* message;  // the box that ends the print
+    };
+    const Case cases[] = {
+        {"lp reads nothing", "#!/bin/sh\nexec /bin/sleep SLEEP\n", false,
+         "A impressora não responde: nada foi impresso"},
+        {"lp never ends", "#!/bin/sh\n/bin/cat >/dev/null\n/bin/sleep SLEEP\n", false,
+         "A impressora não responde: nada foi impresso"},
+        {"Esc while lp reads nothing", "#!/bin/sh\nexec /bin/sleep SLEEP\n", true,
+         "Impressão cancelada: nada foi impresso"},
+        {"Esc while lp never ends", "#!/bin/sh\n/bin/cat >/dev/null\n/bin/sleep SLEEP\n", true,
+         "Impressão cancelada: nada foi impresso"},
+    };
+    // Large enough that a spooler that reads nothing fills its pipe.
+    std::string log;
+    while (log.size() < 300'000) log += LongLog();
+    const auto bin = folder_ / "bin";
+    const std::string path = PrintThroughStandIns(bin);
+    std::filesystem::create_directory(bin);
+    const std::string sleep = std::to_string(100000 + ::getpid());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string script = c.script;
+        script.replace(script.find("SLEEP"), 5, sleep);
+        WriteFile((bin / "lp").string(), script);
+        ::chmod((bin / "lp").c_str(), 0755);
+        WriteFile("VORT.OUT", log);
+        // Without Esc the print is given up after a short patience; with Esc, long before the
+        // patience of a real print.
+        memory::SetPrinterPatience(std::chrono::milliseconds(c.escape ? 30'000 : 300));
+        snapshot.fill(0);
+        if (c.escape) memory::PushKey(Esc);
+        memory::PushPause(SnapshotPause);
+        memory::PushKey(Enter);
+        const auto start = std::chrono::steady_clock::now();
+        PrintLog();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        bool told = false;
+        for (int row = 1; row <= 25; ++row)
+            told |= SnapshotText(1, row, 80).find(platform::Utf8ToCp850(c.message)) != std::string::npos;
+        EXPECT_TRUE(told);
+        EXPECT_EQ(memory::KeysLeft(), 0u);
+        EXPECT_EQ(ReadFile("VORT.OUT"), log);
+        EXPECT_EQ(memory::PrintJobs(), 0);
+        // The spooler and what it started are gone, and nothing is left unreaped.
+        int status = 0;
+        EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1);
+        EXPECT_EQ(errno, ECHILD);
+        const std::string look = "/usr/bin/pgrep -f '[s]leep " + sleep + "' >/dev/null";
+        EXPECT_NE(std::system(look.c_str()), 0) << "the spooler's child lives on";
     }
     ::setenv("PATH", path.c_str(), 1);
 }
