@@ -54,7 +54,7 @@ class LogTest : public AppTest {
 
 TEST_F(LogTest, RunHeaderCreatesTheLogOrAppendsToIt) {
     WriteRunHeader();
-    const std::string header = "---------- 05/03/1998 --------------------\r\n";
+    const std::string header = testlog::RunHeader;
     EXPECT_EQ(ReadFile("VORT.OUT"), header);
     EXPECT_EQ(header.size(), 44u);
     programState.date = PackDate(6, 3, 1998);
@@ -224,6 +224,8 @@ TEST_F(LogTest, AFailedPrintKeepsTheLogAndSaysNothingWasPrinted) {
         EXPECT_EQ(memory::KeysLeft(), 0u) << "the warning waited for its answer";
         EXPECT_EQ(SnapshotText(7, 10, 5), "Aviso");
         EXPECT_EQ(SnapshotText(8, 13, 37), "Falha na impressão: nada foi impresso"_cp850);
+        EXPECT_EQ(SnapshotAttr(7, 10), WarningTitleAttr);
+        EXPECT_EQ(SnapshotAttr(8, 13), WarningTextAttr);
         EXPECT_EQ(memory::RowText(13), std::string(80, ' ')) << "the box is closed again";
         EXPECT_EQ(ReadFile("VORT.OUT"), log);
         EXPECT_EQ(memory::PrintJobs(), 0);
