@@ -32,12 +32,12 @@ CommandLine ReadCommandLine(std::span<const std::string_view> arguments) {
                 fileGiven = true;
             }
         } else if (argument.starts_with("-") && argument != "-") {
-            return Wrong(std::string("opção desconhecida: "_cp850) + std::string(argument));
+            return Wrong(std::string("opção não reconhecida \""_cp850) + std::string(argument) + "\"");
         } else if (command.action == CommandLine::Batch && !fileGiven) {
             command.file = argument;
             fileGiven = true;
         } else {
-            return Wrong("argumento a mais: " + std::string(argument));
+            return Wrong(std::string("operando não esperado \""_cp850) + std::string(argument) + "\"");
         }
     }
     return command;
@@ -46,8 +46,10 @@ CommandLine ReadCommandLine(std::span<const std::string_view> arguments) {
 std::string_view HelpText() {
     return "Uso: vort\n"
            "  ou: vort --batch [ARQUIVO]\n"
-           "Calcula a declinação magnética e a sua variação anual num ponto do Brasil,\n"
-           "numa data de 31/12/1989 a 30/12/2000. Sem opções, abre o programa de tela cheia.\n"
+           "Calcula a declinação magnética e sua variação anual em um ponto do Brasil,\n"
+           "para datas entre 31/12/1989 e 30/12/2000. Sem opções, abre o programa de tela\n"
+           "cheia (80 x 25); grava as observações em VORT.OUT e a tela (Ctrl-X) em VORT.SCR,\n"
+           "no diretório atual.\n"
            "\n"
            "      --batch [ARQUIVO]  calcula muitos pontos de uma vez: lê as linhas de\n"
            "                           ARQUIVO (da entrada padrão quando ARQUIVO falta ou\n"
@@ -71,9 +73,9 @@ std::string_view HelpText() {
            "  1;-22°54'00\";-43°12'00\";15/03/1996;-21°01'37\";-0°05'31\";-21.0268...;-0.0919...\n"
            "\n"
            "Estado de saída: 0 quando todos os pontos foram calculados, 1 quando alguma\n"
-           "linha foi recusada, 2 num erro de uso ou quando a entrada não pode ser lida.\n"
+           "linha foi recusada, 2 em um erro de uso ou quando a entrada não pode ser lida.\n"
            "\n"
-           "Manual completo: man vort\n"_cp850;
+           "Mais informações: man vort\n"_cp850;
 }
 
 std::string VersionText() {
@@ -91,6 +93,6 @@ std::optional<int> RunCommandLine(std::span<const std::string_view> arguments) {
         case CommandLine::Wrong: break;
     }
     platform::StderrWrite("vort: " + command.error +
-                          std::string("\nUse \"vort --help\" para mais informações.\n"_cp850));
+                          std::string("\nTente \"vort --help\" para mais informações.\n"_cp850));
     return 2;
 }

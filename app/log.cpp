@@ -159,10 +159,15 @@ void PrintLog() {
     }
     // Only a printout the printer took removes from the log what was printed; what another
     // program appended meanwhile stays.
-    if (end == platform::PrintEnd::Printed) platform::RemoveReadPart(log);
+    const bool removed = end != platform::PrintEnd::Printed || platform::RemoveReadPart(log);
+    const int removalError = log.error;
     platform::CloseFile(log);
     switch (end) {
-        case platform::PrintEnd::Printed: break;
+        case platform::PrintEnd::Printed:
+            // The printout went out, but its entries are still in the log and a next print
+            // would give them again: the user is told so.
+            if (!removed) ShowFileFailure("Impresso, mas não removido de VORT.OUT"_cp850, LogName, removalError);
+            break;
         case platform::PrintEnd::Cancelled: Warn("Impressão cancelada: nada foi impresso"_cp850); break;
         case platform::PrintEnd::TimedOut: Warn("A impressora não responde: nada foi impresso"_cp850); break;
         case platform::PrintEnd::Failed: Warn("Falha na impressão: nada foi impresso"_cp850); break;

@@ -16,6 +16,7 @@ std::string FileFailureReason(std::string_view fileName, int error) {
         case EFBIG: return std::string("Limite de tamanho de arquivo excedido"_cp850);
         case EISDIR: return std::string(fileName) + std::string(" é um diretório"_cp850);
         case platform::NotRegularFile: return std::string(fileName) + std::string(" não é um arquivo comum"_cp850);
+        case ESTALE: return std::string(fileName) + std::string(" foi trocado por outro arquivo"_cp850);
         default: return "Erro " + std::to_string(error) + " do sistema";
     }
 }

@@ -21,6 +21,7 @@
 #include "platform/memory/memory.h"
 #include "pty_harness.h"
 #include "session_keys.h"
+#include "tests/common/temp_folder.h"
 
 namespace {
 
@@ -30,24 +31,10 @@ using bench::Clock;
 using namespace apptest;
 
 // An empty folder of its own as the current folder, so that no TORVEKIN.EXE is found.
-// The folder of the whole run, removed with everything in it when the benchmarks end.
-struct RunFolder {
-    std::filesystem::path path;
-    RunFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vort-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
-        path = pattern;
-    }
-    ~RunFolder() {
-        std::error_code ignored;
-        std::filesystem::current_path(std::filesystem::temp_directory_path(), ignored);
-        std::filesystem::remove_all(path, ignored);
-    }
-};
-
 void EnterEmptyFolder() {
-    static const RunFolder folder;
-    std::filesystem::current_path(folder.path);
+    // The folder of the whole run, removed with everything in it when the benchmarks end.
+    static const testfiles::TemporaryFolder folder("vort-bench");
+    std::filesystem::current_path(folder.path());
 }
 
 // From the start of the run to the built-in announcement waiting at its prompt, including the

@@ -210,7 +210,7 @@ void EnterCursesMode() {
     const int probeError = errno;
     if (probe >= 0) ::close(probe);
     if (probe < 0 && (probeError == EMFILE || probeError == ENFILE))
-        std::fprintf(stderr, "vort: não foi possível abrir o terminal: arquivos abertos demais (%s).\n",
+        std::fprintf(stderr, "vort: não foi possível abrir o terminal: arquivos abertos demais (%s)\n",
                      probeError == EMFILE ? "limite do processo, ulimit -n" : "limite do sistema");
     else if (ttyError == EMFILE || ttyError == ENFILE || ttyError == EACCES)
         std::fprintf(stderr, "vort: não foi possível abrir /dev/tty: %s.\n", std::strerror(ttyError));

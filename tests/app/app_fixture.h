@@ -3,13 +3,13 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -18,6 +18,10 @@
 #include "platform/cp850.h"
 #include "platform/memory/memory.h"
 #include "session_keys.h"
+#include "tests/common/log_text.h"
+#include "tests/common/program_screen.h"
+#include "tests/common/screen_text.h"
+#include "tests/common/temp_folder.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/screen.h"
 
@@ -25,9 +29,9 @@ namespace apptest {
 
 namespace memory = platform::memory;
 
-// The main window's interior starts at screen column 11, row 12.
-constexpr int ScreenColumnOf(int interiorColumn) { return 10 + interiorColumn; }
-constexpr int ScreenRowOf(int interiorRow) { return 11 + interiorRow; }
+using testprogram::ActiveField;
+using testprogram::ScreenColumnOf;
+using testprogram::ScreenRowOf;
 
 inline std::string ReadFile(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
@@ -39,15 +43,6 @@ inline std::string ReadFile(const std::string& name) {
 inline void WriteFile(const std::string& name, std::string_view bytes) {
     std::ofstream out(name, std::ios::binary);
     out << bytes;
-}
-
-// The field (1 latitude, 2 longitude, 3 date) that is waiting for keys, 0 when none is: the one
-// drawn in the active colour of the form's palette.
-inline int ActiveField() {
-    const std::uint8_t active = SchemeAttr(3, RoleActive);
-    for (int field = 1; field <= 3; ++field)
-        if (memory::AttrAt(ScreenColumnOf(15), ScreenRowOf(field + 1)) == active) return field;
-    return 0;
 }
 
 // Text of the form at an interior position.
@@ -66,12 +61,21 @@ inline void ArmSnapshots() {
     toolkitHooks.TimerHook1 = TakeSnapshot;
 }
 inline std::string SnapshotText(int column, int row, int count) {
-    std::string s;
-    for (int i = 0; i < count; ++i)
-        s.push_back(static_cast<char>(snapshot[static_cast<std::size_t>(((row - 1) * 80 + column - 1 + i) * 2)]));
-    return s;
+    return testscreen::SavedScreenText(snapshot.data(), column, row, count);
 }
+inline std::uint8_t SnapshotAttr(int column, int row) {
+    return testscreen::SavedScreenAttr(snapshot.data(), column, row);
+}
+// The colours of a warning box: title white on cyan, message white on red.
+constexpr std::uint8_t WarningTitleAttr = 0x3F, WarningTextAttr = 0x4F;
 constexpr int SnapshotPause = 100;
+
+// The banner's five rows, as the program's first screen rows show them for the whole run.
+inline constexpr std::array<std::string_view, 5> BannerTexts = {
+    "VORT - Cálculo da Declinação Magnética no Brasil - Edição 1.0"_cp850,   "Publicação do Núcleo Agulha Sul"_cp850,
+    "Autoria: Equipe de Geomagnetismo do Núcleo Agulha Sul"_cp850,           "",
+    "Use-o para cálculos da declinação entre 31/12/1989 e 30/12/2000"_cp850,
+};
 
 // Each test runs on a fresh machine in a fresh temporary folder that is its current folder.
 class AppTest : public ::testing::Test {
@@ -79,20 +83,20 @@ class AppTest : public ::testing::Test {
     void SetUp() override {
         memory::Reset();
         programState = ProgramState{};
-        previous_ = std::filesystem::current_path();
-        std::string pattern = (std::filesystem::temp_directory_path() / "vort-app-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        std::filesystem::current_path(folder_);
+        temporary_.emplace("vort-app");
+        folder_ = temporary_->path();
+        current_.emplace(folder_);
     }
     void TearDown() override {
-        std::filesystem::current_path(previous_);
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
+        current_.reset();
+        temporary_.reset();
     }
 
     std::filesystem::path folder_;
-    std::filesystem::path previous_;
+
+  private:
+    std::optional<testfiles::TemporaryFolder> temporary_;
+    std::optional<testfiles::CurrentFolder> current_;
 };
 
 }  // namespace apptest

@@ -106,7 +106,7 @@ TEST_F(BatchTest, GivesTheFormsTextsAndWarningsForTheSamePoints) {
         const FormAnswer form = ThroughTheForm(p.latitude, p.longitude, p.typedDate, batch.text.size());
         if (batch.kind == BatchLine::Refused) {
             EXPECT_EQ(form.warning, batch.text);
-            EXPECT_EQ(form.log, "---------- 05/03/1998 --------------------\r\n");
+            EXPECT_EQ(form.log, testlog::RunHeader);
             continue;
         }
         ASSERT_EQ(batch.kind, BatchLine::Computed);

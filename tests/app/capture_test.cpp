@@ -6,6 +6,7 @@
 
 #include "app/capture.h"
 #include "app/flow.h"
+#include "app/form.h"
 #include "app_fixture.h"
 
 namespace apptest {
@@ -38,6 +39,25 @@ TEST_F(CaptureTest, BlanksInBlackOnGreyBecomeShadeBlocks) {
     const std::string all = ReadFile("VORT.SCR");
     EXPECT_EQ(all.size(), 2050u);
     EXPECT_EQ(all, Lines(static_cast<char>(178)));
+}
+
+// The main screen's frame as code page 850 bytes: corners DAh, BFh, C0h, D9h, lines C4h and B3h.
+TEST_F(CaptureTest, TheMainWindowsFrameIsCapturedAsCodePageBytes) {
+    InitToolkit();
+    BuildMainScreen();
+    CaptureScreen();
+    CloseMainScreen();
+    const std::string all = ReadFile("VORT.SCR");
+    ASSERT_EQ(all.size(), 2050u);
+    const auto at = [&](int column, int row) {
+        return static_cast<unsigned char>(all[static_cast<std::size_t>((row - 1) * 82 + column - 1)]);
+    };
+    EXPECT_EQ(at(10, 11), 0xDA);
+    EXPECT_EQ(at(11, 11), 0xC4);
+    EXPECT_EQ(at(53, 11), 0xBF);
+    EXPECT_EQ(at(10, 12), 0xB3);
+    EXPECT_EQ(at(10, 22), 0xC0);
+    EXPECT_EQ(at(53, 22), 0xD9);
 }
 
 TEST_F(CaptureTest, OnlyBlanksInAttribute70hAreReplaced) {

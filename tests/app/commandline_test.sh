@@ -35,10 +35,10 @@ for wrong in --bogus -x "extra" "--batch a b" "--batch --batch"; do
     [ $status = 2 ] || fail "\"$wrong\" exits with $status"
     [ ! -s out ] || fail "\"$wrong\" writes to standard output"
     [ "$(wc -l <err)" = 2 ] || fail "\"$wrong\": $(cat err)"
-    sed -n 2p err | grep -qx 'Use "vort --help" para mais informações.' || fail "\"$wrong\" gives no pointer to --help"
+    sed -n 2p err | grep -qx 'Tente "vort --help" para mais informações.' || fail "\"$wrong\" gives no pointer to --help"
 done
 run C.UTF-8 --bogus
-[ "$(head -n 1 err)" = "vort: opção desconhecida: --bogus" ] || fail "unknown option: $(head -n 1 err)"
+[ "$(head -n 1 err)" = 'vort: opção não reconhecida "--bogus"' ] || fail "unknown option: $(head -n 1 err)"
 
 # The batch: a header, a comment, a point, a refused line; CR LF line ends. An announcement
 # program in the folder must not run, and no log or capture may appear.

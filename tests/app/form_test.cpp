@@ -280,6 +280,8 @@ TEST_F(FormTest, BoxesSayWhatIsOutOfLimits) {
         EXPECT_EQ(memory::KeysLeft(), 0u);
         EXPECT_EQ(SnapshotText(7, 10, 5), "Aviso") << c.message;
         EXPECT_EQ(SnapshotText(8, 13, static_cast<int>(c.message.size())), c.message);
+        EXPECT_EQ(SnapshotAttr(7, 10), WarningTitleAttr) << c.message;
+        EXPECT_EQ(SnapshotAttr(8, 13), WarningTextAttr) << c.message;
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <initializer_list>
 #include <numbers>
 #include <vector>
@@ -54,7 +56,7 @@ class LogTest : public AppTest {
 
 TEST_F(LogTest, RunHeaderCreatesTheLogOrAppendsToIt) {
     WriteRunHeader();
-    const std::string header = "---------- 05/03/1998 --------------------\r\n";
+    const std::string header = testlog::RunHeader;
     EXPECT_EQ(ReadFile("VORT.OUT"), header);
     EXPECT_EQ(header.size(), 44u);
     programState.date = PackDate(6, 3, 1998);
@@ -266,6 +268,8 @@ TEST_F(LogTest, AFailedPrintKeepsTheLogAndSaysNothingWasPrinted) {
         EXPECT_EQ(memory::KeysLeft(), 0u) << "the warning waited for its answer";
         EXPECT_EQ(SnapshotText(7, 10, 5), "Aviso");
         EXPECT_EQ(SnapshotText(8, 13, 37), "Falha na impressão: nada foi impresso"_cp850);
+        EXPECT_EQ(SnapshotAttr(7, 10), WarningTitleAttr);
+        EXPECT_EQ(SnapshotAttr(8, 13), WarningTextAttr);
         EXPECT_EQ(memory::RowText(13), std::string(80, ' ')) << "the box is closed again";
         EXPECT_EQ(ReadFile("VORT.OUT"), log);
         EXPECT_EQ(memory::PrintJobs(), 0);
@@ -325,6 +329,31 @@ TEST_F(LogTest, APrintRemovesOnlyWhatItPrintedAndKeepsWhatWasAppendedMeanwhile) 
     // The long log went to the printer in a few large pieces, not line by line.
     EXPECT_GT(memory::PrinterWrites(), 2);
     EXPECT_LT(memory::PrinterWrites(), 12);
+}
+
+// Another program puts a new log in place of the one being printed.
+const std::string NewLog("---------- 06/03/1998 --------------------\r\n");
+void ReplaceTheLog() {
+    std::ofstream("VORT.NEW", std::ios::binary) << NewLog;
+    std::rename("VORT.NEW", "VORT.OUT");
+}
+
+TEST_F(LogTest, APrintWhoseEntriesCannotBeRemovedSaysSo) {
+    // The printout went out, but the log it came from is no longer there to be emptied: the user
+    // learns that its entries were not removed, and the new log is left as it is.
+    WriteFile("VORT.OUT", "---------- 05/03/1998 --------------------\r\nObservação : 1\r\n"_cp850);
+    memory::SetPrinterObserver(ReplaceTheLog);
+    ArmSnapshots();
+    memory::PushPause(SnapshotPause);
+    memory::PushKey(Enter);
+    PrintLog();
+    EXPECT_EQ(memory::PrintJobs(), 1);
+    EXPECT_EQ(memory::KeysLeft(), 0u) << "the warning waited for its answer";
+    EXPECT_EQ(SnapshotText(7, 10, 5), "Aviso");
+    EXPECT_EQ(SnapshotText(8, 13, 38), "Impresso, mas não removido de VORT.OUT"_cp850);
+    EXPECT_EQ(SnapshotText(8, 14, 38), "VORT.OUT foi trocado por outro arquivo"_cp850);
+    EXPECT_EQ(SnapshotAttr(8, 13), 0x4F);
+    EXPECT_EQ(ReadFile("VORT.OUT"), NewLog);
 }
 
 TEST_F(LogTest, ALogTooLargeToPrintOrNotAFileIsNotRead) {

@@ -9,11 +9,7 @@
 namespace apptest {
 namespace {
 
-const std::string RunHeader = "---------- 05/03/1998 --------------------\r\n";
-
-std::uint8_t SnapshotAttr(int column, int row) {
-    return snapshot[static_cast<std::size_t>(((row - 1) * 80 + column - 1) * 2 + 1)];
-}
+using testlog::RunHeader;
 
 // The answer to the warning box: when the keys first run out, the box is on screen; the
 // snapshot takes it and the answer is pushed. When they run out again the run ends there.

@@ -4,11 +4,12 @@
 #include "app/startup.h"
 #include "app_fixture.h"
 #include "menubar/menubar.h"
+#include "tests/common/log_text.h"
 
 namespace apptest {
 namespace {
 
-const std::string RunHeader = "---------- 05/03/1998 --------------------\r\n";
+using testlog::RunHeader;
 const std::string CompleteRunEntry(
     "Observação : 1\r\n"
     "Latirude   :  -22°54'00\"\r\n"
@@ -29,10 +30,7 @@ class SessionTest : public AppTest {
         return screen;
     }
     static std::string TextOf(const std::vector<std::uint8_t>& screen, int column, int row, int count) {
-        std::string s;
-        for (int i = 0; i < count; ++i)
-            s.push_back(static_cast<char>(screen[static_cast<std::size_t>(((row - 1) * 80 + column - 1 + i) * 2)]));
-        return s;
+        return testscreen::SavedScreenText(screen.data(), column, row, count);
     }
 };
 
@@ -49,7 +47,7 @@ TEST_F(SessionTest, CompleteRunShowsTheResultsAndLogsTheEntry) {
 
     // The banner is what remains once the main screen is closed.
     for (int row = 1; row <= 5; ++row) {
-        std::string banner(BannerRows[static_cast<std::size_t>(row - 1)]);
+        std::string banner(BannerTexts[static_cast<std::size_t>(row - 1)]);
         banner.resize(80, ' ');
         EXPECT_EQ(memory::RowText(row), banner);
     }
@@ -60,7 +58,7 @@ TEST_F(SessionTest, SairEndsTheRunWithTheBannerOnScreen) {
     memory::PushKeys({Enter, Esc, AltS});  // Esc at the menu does nothing
     RunVort();
     EXPECT_EQ(memory::KeysLeft(), 0u);
-    EXPECT_EQ(memory::TextAt(1, 5, 63), BannerRows[4]);
+    EXPECT_EQ(memory::TextAt(1, 5, 63), BannerTexts[4]);
     EXPECT_EQ(memory::RowText(21), std::string(80, ' '));
     EXPECT_EQ(ReadFile("VORT.OUT"), RunHeader);
     EXPECT_EQ(platform::HeapInUse(), 0u) << "the menu bar and the main window are given back";
@@ -151,7 +149,7 @@ TEST_F(SessionTest, CtrlXWritesTheMainScreenWithItsShades) {
     const std::string capture = ReadFile("VORT.SCR");
     ASSERT_EQ(capture.size(), 2050u);
     auto line = [&](int row) { return capture.substr(static_cast<std::size_t>(row - 1) * 82, 80); };
-    std::string first(BannerRows[0]);
+    std::string first(BannerTexts[0]);
     first.resize(80, ' ');
     EXPECT_EQ(line(1), first);
     const std::string shade(1, static_cast<char>(178));

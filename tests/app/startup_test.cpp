@@ -9,6 +9,29 @@
 namespace apptest {
 namespace {
 
+// The built-in announcement's rows 1 to 19.
+constexpr std::array<std::string_view, 19> AnnouncementTexts = {
+    "",
+    "",
+    "",
+    "",
+    "     Participe do I Simpósio Brasileiro de Magnetismo Terrestre e Navegação"_cp850,
+    "",
+    "      no Centro de Convenções Vale do Norte, em Serra das Agulhas - Brasil."_cp850,
+    "                      Período : de 14/09/1998 a 18/09/1998"_cp850,
+    "",
+    "                                  Informações :"_cp850,
+    "                           simposio@magnetismo.example"_cp850,
+    "                     Fone (011) 555-0100  Fax (011) 555-0101"_cp850,
+    "",
+    "                           Promoção: Soc. Rumo Austral"_cp850,
+    "                          Organização: Núcleo Agulha Sul"_cp850,
+    "",
+    "",
+    "",
+    "                        Pressione ENTER para continuar ... "_cp850,
+};
+
 std::string Row(std::string_view text) {
     std::string row(text);
     row.resize(80, ' ');
@@ -19,8 +42,8 @@ TEST_F(AppTest, BuiltInAnnouncementWaitsAtItsPromptAndEchoesWhatIsTyped) {
     memory::PushText("xy");
     EXPECT_THROW(ShowStartUpScreens(), memory::KeysExhausted);
     for (int row = 1; row <= 18; ++row)
-        EXPECT_EQ(memory::RowText(row), Row(AnnouncementRows[static_cast<std::size_t>(row - 1)])) << row;
-    EXPECT_EQ(memory::RowText(19), Row(std::string(AnnouncementRows[18]) + "xy"));
+        EXPECT_EQ(memory::RowText(row), Row(AnnouncementTexts[static_cast<std::size_t>(row - 1)])) << row;
+    EXPECT_EQ(memory::RowText(19), Row(std::string(AnnouncementTexts[18]) + "xy"));
     EXPECT_EQ(memory::TextAt(25, 19, 35), "Pressione ENTER para continuar ... ");
     EXPECT_EQ(platform::WhereX(), 62);
     EXPECT_EQ(platform::WhereY(), 19);
@@ -37,9 +60,8 @@ TEST_F(AppTest, EnterAtThePromptGoesOnToTheBannerWithTheStartUpValues) {
     memory::PushKey(Enter);
     ShowStartUpScreens();
     for (int row = 1; row <= 5; ++row)
-        EXPECT_EQ(memory::RowText(row), Row(BannerRows[static_cast<std::size_t>(row - 1)])) << row;
+        EXPECT_EQ(memory::RowText(row), Row(BannerTexts[static_cast<std::size_t>(row - 1)])) << row;
     for (int row = 6; row <= 25; ++row) EXPECT_EQ(memory::RowText(row), std::string(80, ' ')) << row;
-    EXPECT_EQ(BannerRows[4], "Use-o para cálculos da declinação entre 31/12/1989 e 30/12/2000"_cp850);
     EXPECT_EQ(programState.date, 0u);
     EXPECT_EQ(programState.latitude, 0);
     EXPECT_EQ(programState.longitude, 0);
@@ -82,7 +104,7 @@ TEST_F(AppTest, TheAnnouncementProgramIsRunFromTheCurrentFolderOnly) {
             EXPECT_TRUE(memory::ProgramRuns()[0].arguments.empty());
         }
         EXPECT_EQ(ReadFile("ran"), c.runs ? "0\n" : "");
-        EXPECT_EQ(memory::RowText(1), Row(BannerRows[0]));
+        EXPECT_EQ(memory::RowText(1), Row(BannerTexts[0]));
     }
 }
 

@@ -40,8 +40,9 @@ TEST(Model, KnownPointsGiveDegreesAndTexts) {
 }
 
 TEST(Model, OriginGivesTheConstantAndTimeCoefficientsExactly) {
-    EXPECT_EQ(EvaluateDeclination(0, 0, 0), ModelCoefficients[0] * RadiansPerDegree);
-    EXPECT_EQ(EvaluateAnnualVariation(0, 0, 0), ModelCoefficients[3] * RadiansPerDegree);
+    // c0 and c3 of the model's table, in degrees.
+    EXPECT_EQ(EvaluateDeclination(0, 0, 0), -13.990855321 * RadiansPerDegree);
+    EXPECT_EQ(EvaluateAnnualVariation(0, 0, 0), -0.16017241 * RadiansPerDegree);
 }
 
 // 22°54' S, 43°12' W typed in packed notation, on 15/03/1996 (day 75 of the year).

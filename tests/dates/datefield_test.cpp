@@ -6,12 +6,12 @@
 
 #include "dates/datefield.h"
 #include "platform/memory/memory.h"
+#include "tests/common/keys.h"
 
 namespace mem = platform::memory;
 
 namespace {
-constexpr KeyCode Backspace = 8, Tab = 9, Enter = 13, Esc = 27, Up = 328, PgUp = 329, Left = 331, Right = 333,
-                  Down = 336, PgDn = 337, Del = 339, F1 = 315;
+using namespace testkeys;
 
 // The field stands in a window from screen column 11, row 8, at its column 15, row 4 as on the
 // main screen: the text covers screen columns 25 to 34 of row 11.
@@ -68,7 +68,7 @@ TEST_F(DateFieldTest, EditingKeys) {
         {"Left stops at 1", {Left, Left}, "25/12/1998", 1},
         {"Left from 7 to 5", {Right, Right, Right, Right, Left}, "25/12/1998", 5},
         {"Left from 4 to 2", {Right, Right, Left}, "25/12/1998", 2},
-        {"other keys ignored", {'x', '/', F1, 256 + 0x31}, "25/12/1998", 1},
+        {"other keys ignored", {'x', '/', F1, AltN}, "25/12/1998", 1},
         {"Enter on 31/02 goes to the day", Keys("3102", {Enter}), "31/02/1998", 1},
         {"Enter on month 13 goes to the month", Keys("1513", {Enter}), "15/13/1998", 4},
         {"Up on an impossible date", Keys("3102", {Up}), "31/02/1998", 1},

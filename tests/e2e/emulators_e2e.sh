@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The real vort in a real terminal emulator (xterm) on a private X server, typed
+# The real vort in real terminal emulators (xterm, rxvt-unicode) on a private X server, typed
 # with real key events (XTEST, which the emulator takes as the keyboard's own): Alt with the
 # menu's letters, a latitude on the numeric keypad, a longitude and a date, Alterar, Sair; the
 # exact entries in VORT.OUT; and after the end the emulator's own Alt setting is back.
@@ -83,7 +83,8 @@ focus() {
         xwininfo -id "$window" 2>/dev/null | grep -q 'IsViewable' && break
         sleep 0.1
     done
-    xdotool mousemove --sync --window "$window" 40 40
+    # Without --sync: it would wait for a move that never comes when the pointer is there already.
+    xdotool mousemove --window "$window" 40 40
     xdotool windowfocus --sync "$window"
 }
 # A newly mapped emulator may miss the first keys: Alt-x is typed again until its bytes arrive.
@@ -145,7 +146,18 @@ run_in() {
     echo "$emulator: ok (Alt-x sends $before)"
 }
 
+ran=0
 # xterm's own choice is Alt as the eighth bit: vort must ask for ESC before the key.
-command -v xterm >/dev/null || skip "xterm is not installed"
-run_in xterm xterm -tn xterm-256color -u8
+if command -v xterm >/dev/null; then
+    run_in xterm xterm -tn xterm-256color -u8
+    ran=$((ran + 1))
+fi
+# rxvt-unicode sends ESC before Alt keys of its own accord, and its keypad in application mode
+# sends ESC O sequences. Its scrollback search, an extension it loads by default, takes Alt-S
+# for itself: turned off here as the guide tells its users.
+if command -v urxvt >/dev/null; then
+    run_in urxvt urxvt -pe -searchable-scrollback
+    ran=$((ran + 1))
+fi
+[ "$ran" -gt 0 ] || skip "neither xterm nor rxvt-unicode is installed"
 echo "PASS"

@@ -28,6 +28,13 @@ session=vort
 scenario=${scenario:-vort}
 cleanup() {
     "$tmux" -L "$socket" kill-server >/dev/null 2>&1
+    # A program started apart from the pane's session (setsid) outlives the server: whatever
+    # still runs in this test's folder is ended too, so that a failed step leaves nothing behind.
+    local proc
+    for proc in /proc/[0-9]*; do
+        [ "${proc#/proc/}" = $$ ] && continue
+        case "$(readlink "$proc/cwd" 2>/dev/null)" in "$work" | "$work"/*) kill -KILL "${proc#/proc/}" 2>/dev/null ;; esac
+    done
     rm -rf "$work"
 }
 trap cleanup EXIT

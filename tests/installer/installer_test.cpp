@@ -12,12 +12,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <vector>
 
 #include "installer/installer.h"
 #include "platform/memory/memory.h"
 #include "platform/platform.h"
+#include "tests/common/temp_folder.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -61,10 +63,10 @@ class InstallerTest : public ::testing::Test {
   protected:
     void SetUp() override {
         platform::memory::Reset();
-        static int serial = 0;
-        // Short on purpose: the interpreter's name is cut at 79 characters.
-        dir = fs::temp_directory_path() / ("vi-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
-        fs::create_directories(dir);
+        // Short on purpose, wherever the system's temporary folder lies: the interpreter's name is
+        // cut at 79 characters.
+        home.emplace("vi", "/tmp");
+        dir = home->path();
         log = dir / "commands.log";
         interpreter = dir / "comspec.sh";
         // Records each command's arguments joined by "|", prints a line of its own, and fails MD
@@ -91,7 +93,7 @@ class InstallerTest : public ::testing::Test {
     }
     void TearDown() override {
         ::unsetenv("COMSPEC");
-        fs::remove_all(dir);
+        home.reset();
     }
 
     // Runs the installation with standard output going to a file; returns what was written.
@@ -109,6 +111,7 @@ class InstallerTest : public ::testing::Test {
         return ReadAll(out);
     }
 
+    std::optional<testfiles::TemporaryFolder> home;
     fs::path dir, log, interpreter;
 };
 
@@ -198,9 +201,10 @@ TEST_F(InstallerTest, WithoutAnInterpreterEveryLineIsStillWritten) {
     }
 }
 
-// The real program as a child process: its folder is the current one, standard output goes to
-// the given file; returns the wait status.
-int RunProgram(const fs::path& folder, const std::string& comspec, const char* stdoutPath) {
+// The real program (a copy of it at `program`, or the built one) as a child process: its folder
+// is the current one, standard output goes to the given file; returns the wait status.
+int RunProgram(const fs::path& folder, const std::string& comspec, const char* stdoutPath,
+               const fs::path& program = VORT_INSTALLER_PROGRAM) {
     std::fflush(stdout);
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -209,7 +213,7 @@ int RunProgram(const fs::path& folder, const std::string& comspec, const char* s
         const int fd = ::open(stdoutPath, O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (fd < 0) ::_exit(121);
         ::dup2(fd, 1);
-        ::execl(VORT_INSTALLER_PROGRAM, VORT_INSTALLER_PROGRAM, static_cast<char*>(nullptr));
+        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         ::_exit(122);
     }
     int status = 0;
@@ -217,22 +221,63 @@ int RunProgram(const fs::path& folder, const std::string& comspec, const char* s
     return status;
 }
 
+// A copy of the built program in `folder`, so that a test chooses the path the program finds
+// for itself wherever the build tree lies.
+fs::path CopyOfProgram(const fs::path& folder) {
+    fs::create_directories(folder);
+    const fs::path copy = folder / "installer";
+    fs::copy_file(VORT_INSTALLER_PROGRAM, copy, fs::copy_options::overwrite_existing);
+    return copy;
+}
+
+std::string UnpackLog(const std::string& sourceDir) {
+    return "/C|MD|C:\\VORT|\n"
+           "/C|CD|C:\\VORT|\n"
+           "/C|" +
+           sourceDir + "PKUNZIP|" + sourceDir +
+           "VORT|C:\\VORT|\n"
+           "/C|COPY|C:\\VORT\\VORT.PIF|C:\\WINDOWS\\DESKTOP|\n";
+}
+
 TEST_F(InstallerTest, ProgramRunFromAnotherFolderUnpacksFromItsOwnFolder) {
+    // The program lies in a short folder of its own under /tmp, apart from the current folder.
+    const testfiles::TemporaryFolder programFolder("vi", "/tmp");
+    const fs::path program = CopyOfProgram(programFolder.path());
+    const std::string folder = fs::canonical(programFolder.path()).string() + "/";
+    ASSERT_LE(folder.size(), 67u) << "the folder must be short enough to be taken whole";
+
     const fs::path out = dir / "stdout.txt";
-    const int status = RunProgram(dir, interpreter.string(), out.c_str());
+    const int status = RunProgram(dir, interpreter.string(), out.c_str(), program);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(ReadAll(out), LinesWithInterpreter());
+    EXPECT_EQ(ReadAll(log), UnpackLog(folder));
+}
 
-    const fs::path program = fs::canonical(VORT_INSTALLER_PROGRAM);
-    const std::string sourceDir = installer::SourceDir(program.string());
-    ASSERT_EQ(sourceDir, program.parent_path().string() + "/");  // a build tree of a usual depth
+TEST_F(InstallerTest, ProgramInADeepFolderUnpacksFromItsFolderCutAt67) {
+    // A folder of 70 characters with its final slash, the program's path 79 in all: the path is
+    // taken whole, its folder cut to its first 67 characters.
+    const testfiles::TemporaryFolder programFolder("vi", "/tmp");
+    const std::string base = fs::canonical(programFolder.path()).string() + "/";
+    ASSERT_LT(base.size(), 68u);
+    const fs::path deep = base + std::string(69 - base.size(), 'd');
+    const fs::path program = CopyOfProgram(deep);
+    ASSERT_EQ(program.string().size(), 79u);
+
+    const fs::path out = dir / "stdout.txt";
+    const int status = RunProgram(dir, interpreter.string(), out.c_str(), program);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadAll(out), LinesWithInterpreter());
+    // The unpack command, "/C " + folder + "PKUNZIP " + folder + "VORT  C:\\VORT", is 157
+    // characters: the interpreter is given its first 126.
+    const std::string cut = deep.string().substr(0, 67);
     EXPECT_EQ(ReadAll(log),
               "/C|MD|C:\\VORT|\n"
               "/C|CD|C:\\VORT|\n"
               "/C|" +
-                  sourceDir + "PKUNZIP|" + sourceDir +
-                  "VORT|C:\\VORT|\n"
+                  cut + "PKUNZIP|" + cut.substr(0, 126 - 78) +
+                  "|\n"
                   "/C|COPY|C:\\VORT\\VORT.PIF|C:\\WINDOWS\\DESKTOP|\n");
 }
 

@@ -7,12 +7,12 @@
 
 #include "menubar/menubar.h"
 #include "platform/memory/memory.h"
+#include "tests/common/keys.h"
 
 namespace mem = platform::memory;
 
 namespace {
-constexpr KeyCode Enter = 13, Esc = 27, Home = 327, Left = 331, Right = 333, End = 335, Up = 328, F1 = 315;
-constexpr KeyCode AltA = 256 + 0x1E, AltI = 256 + 0x17, AltN = 256 + 0x31, AltS = 256 + 0x1F, AltZ = 256 + 0x2C;
+using namespace testkeys;
 
 // The bar's row and columns on the main screen, in screen coordinates.
 constexpr int BarRow = 21, BarLeft = 12, BarWidth = 41;

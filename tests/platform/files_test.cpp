@@ -11,9 +11,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "platform/platform.h"
+#include "tests/common/temp_folder.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -21,12 +23,11 @@ namespace fs = std::filesystem;
 class TextFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("vort-files-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
+        folder.emplace("vort-files");
+        dir = folder->path();
         path = (dir / "LOG.TXT").string();
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override { folder.reset(); }
     void Put(const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
     std::string Get() { return Contents(path); }
     static std::string Contents(const fs::path& file) {
@@ -35,6 +36,7 @@ class TextFileTest : public ::testing::Test {
         s << in.rdbuf();
         return s.str();
     }
+    std::optional<testfiles::TemporaryFolder> folder;
     fs::path dir;
     std::string path;
 };
@@ -49,6 +51,9 @@ TEST_F(TextFileTest, AppendCutsAtCtrlZInTheLast128Bytes) {
          "cd\x1A",
          "abNEW\r\n"},
         {"x\x1A" + std::string(200, 'y'), "x\x1A" + std::string(200, 'y') + "NEW\r\n"},
+        // The edge of the window: a 26 that is the 128th byte from the end cuts, the 129th does not.
+        {"x\x1A" + std::string(127, 'y'), "xNEW\r\n"},
+        {"x\x1A" + std::string(128, 'y'), "x\x1A" + std::string(128, 'y') + "NEW\r\n"},
     };
     for (const auto& c : cases) {
         Put(c.before);

@@ -17,6 +17,7 @@
 #include "app/programstate.h"
 #include "platform/memory/memory.h"
 #include "platform/platform.h"
+#include "tests/common/temp_folder.h"
 #include "toolkit/screen.h"
 
 namespace {
@@ -58,8 +59,7 @@ void AppendEntries(const std::string& path, char writer) {
 }
 
 TEST(ConcurrentAppend, TwoWritersGiveEveryEntryWhole) {
-    const fs::path dir = fs::temp_directory_path() / ("vort-append-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const testfiles::TemporaryFolder dir("vort-append");
     const std::string path = (dir / "VORT.OUT").string();
     std::ofstream(path, std::ios::binary).flush();
 
@@ -96,7 +96,6 @@ TEST(ConcurrentAppend, TwoWritersGiveEveryEntryWhole) {
         ++whole;
     }
     EXPECT_EQ(whole, 2 * EntriesPerWriter);
-    fs::remove_all(dir);
 }
 
 TEST(ConcurrentAppend, EntriesAppendedDuringAPrintStayInTheLog) {

@@ -17,11 +17,12 @@
 #include "../app/app_fixture.h"
 #include "app/flow.h"
 #include "app/log.h"
+#include "tests/common/log_text.h"
 
 namespace apptest {
 namespace {
 
-const std::string RunHeader = "---------- 05/03/1998 --------------------\r\n";
+using testlog::RunHeader;
 const std::string Declination(" -21°01'37\""_cp850);
 const std::string Variation("  -0°05'31\""_cp850);
 
@@ -42,10 +43,7 @@ void NextStop() {
 }
 
 std::string ScreenText(const std::vector<std::uint8_t>& screen, int column, int row, int count) {
-    std::string s;
-    for (int i = 0; i < count; ++i)
-        s.push_back(static_cast<char>(screen[static_cast<std::size_t>(((row - 1) * 80 + column - 1 + i) * 2)]));
-    return s;
+    return testscreen::SavedScreenText(screen.data(), column, row, count);
 }
 
 class FaultTest : public AppTest {
@@ -110,7 +108,7 @@ class FaultTest : public AppTest {
 };
 
 std::uint8_t AttrOf(const std::vector<std::uint8_t>& screen, int column, int row) {
-    return screen[static_cast<std::size_t>(((row - 1) * 80 + column - 1) * 2 + 1)];
+    return testscreen::SavedScreenAttr(screen.data(), column, row);
 }
 
 // The warning box of two lines as the screen of a stop shows it: the title "Aviso" in white on

@@ -2,27 +2,27 @@
 // the form and the menu use, through complete runs on the memory machine. After every key the
 // output window and the cursor lie within the screen; a run that Sair ends is started again;
 // every run gives back its windows and the cursor shape and leaves a log of whole header lines
-// and entries. VORT_RANDOM_KEYS sets the number of keys (300000), VORT_RANDOM_STREAM the random stream.
+// and entries, each entry with the model's results for its position and date. VORT_RANDOM_KEYS
+// sets the number of keys (300000), VORT_RANDOM_STREAM the random stream.
 #include <cstdlib>
 #include <iostream>
 #include <random>
-#include <regex>
 
 #include <sys/stat.h>
 
 #include "../app/app_fixture.h"
 #include "app/flow.h"
+#include "tests/common/log_text.h"
+#include "tests/common/program_screen.h"
 
 namespace apptest {
 namespace {
 
-constexpr std::uint16_t Backspace = 8;
-constexpr std::uint16_t CtrlXKey = 24;
 constexpr std::uint16_t HighestKeyCode = 0x1FF;
 
 // The keys a user of the form and the menu presses, each as likely as the others.
-constexpr std::uint16_t FormKeys[] = {'0',   '1', '2',  '3', '4',       '5',  '6',  '7',  '8',  '9', '-',     '.',
-                                      Enter, Up,  Down, Esc, Backspace, AltN, AltA, AltI, AltS, Tab, CtrlXKey};
+constexpr std::uint16_t FormKeys[] = {'0',   '1', '2',  '3', '4',       '5',  '6',  '7',  '8',  '9', '-',  '.',
+                                      Enter, Up,  Down, Esc, Backspace, AltN, AltA, AltI, AltS, Tab, CtrlX};
 
 constexpr int EndingKeysAllowed = 200;
 
@@ -72,27 +72,11 @@ void CountEntries() {
     run.logSize = size;
 }
 
-bool MessageBoxShown() {
-    for (int row = 1; row <= platform::MaxRows; ++row)
-        if (memory::RowText(row).find("[ Ok ]") != std::string::npos) return true;
-    return false;
-}
-
 // Once the random keys are used up: the keys that lead from where the program waits towards
-// Sair. A box is answered, the date field gets a date within the limits (Backspace runs back to
-// its first digit, and the eighth digit ends it), a number field is left with Esc, and the menu
-// is ended with Sair; before the main screen, Enter ends the announcement.
+// Sair.
 void PushEndingKeys() {
     if (++run.endingKeys > EndingKeysAllowed) throw Stuck{};
-    if (MessageBoxShown()) return memory::PushKey(Enter);
-    switch (ActiveField()) {
-        case 1:
-        case 2: return memory::PushKey(Esc);
-        case 3:
-            for (int i = 0; i < 10; ++i) memory::PushKey(Backspace);
-            return memory::PushText("01011995");
-        default: return memory::PushKey(platform::HeapInUse() > 0 ? AltS : Enter);
-    }
+    testprogram::PushKeysTowardsSair();
 }
 
 // Runs whenever the program waits for a key: checks the screen's bounds, then gives it the
@@ -119,46 +103,6 @@ void CheckAndFeed() {
     }
 }
 
-// The log's lines, each ended by CR LF; empty when the text does not end with one.
-std::vector<std::string> LogLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const auto end = text.find("\r\n", start);
-        if (end == std::string::npos) return {"(no line end)"};
-        lines.push_back(text.substr(start, end - start));
-        start = end + 2;
-    }
-    return lines;
-}
-
-// What breaks the rule that the log is a sequence of run header lines and six-line entries;
-// empty when nothing does.
-std::string LogFault(const std::string& text) {
-    const std::string angle = " *-?[0-9]+" + std::string("°"_cp850) + "[0-9]{2}'[0-9]{2}\"";
-    const std::string date = "[0-9]{2}/[0-9]{2}/[0-9]{4}";
-    const std::regex header("---------- " + date + " --------------------");
-    const std::regex entry[6] = {
-        std::regex(std::string("Observação : 1"_cp850)),
-        std::regex("Latirude   : " + angle),
-        std::regex("Longitude  : " + angle),
-        std::regex("Data       : " + date),
-        std::regex(std::string("Declinação : "_cp850) + angle + std::string("  Variação Anual : "_cp850) + angle),
-        std::regex(""),
-    };
-    const std::vector<std::string> lines = LogLines(text);
-    for (std::size_t i = 0; i < lines.size();) {
-        if (std::regex_match(lines[i], header)) {
-            ++i;
-            continue;
-        }
-        for (int k = 0; k < 6; ++k, ++i)
-            if (i >= lines.size() || !std::regex_match(lines[i], entry[k]))
-                return "log line " + std::to_string(i + 1) + " is not part of a header or an entry";
-    }
-    return "";
-}
-
 class RandomKeysTest : public AppTest {};
 
 TEST_F(RandomKeysTest, WholeProgramSurvivesRandomKeys) {
@@ -180,7 +124,9 @@ TEST_F(RandomKeysTest, WholeProgramSurvivesRandomKeys) {
         ASSERT_EQ(run.fault, "") << "stream " << stream;
         ASSERT_EQ(platform::HeapInUse(), 0u) << "run " << runs << " left windows open, stream " << stream;
         ASSERT_EQ(platform::GetCursorShapeValue(), 0x0607) << "run " << runs << ", stream " << stream;
-        ASSERT_EQ(LogFault(ReadFile("VORT.OUT")), "") << "after run " << runs << ", stream " << stream;
+        const std::string log = ReadFile("VORT.OUT");
+        ASSERT_EQ(testlog::LogFault(log), "") << "after run " << runs << ", stream " << stream;
+        ASSERT_EQ(testlog::EntryResultsFault(log), "") << "after run " << runs << ", stream " << stream;
     }
     memory::SetKeyObserver(nullptr);
     std::cout << "random keys: " << run.delivered << " keys, stream " << stream << ", " << runs << " runs, " << prints

@@ -4,14 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/keys.h"
 #include "toolkit/lineeditor.h"
 #include "toolkit_fixture.h"
 
 namespace {
 using namespace toolkit_test;
 
-constexpr KeyCode Backspace = 8, Enter = 13, Esc = 27, Home = 327, Up = 328, Left = 331, Right = 333, End = 335,
-                  Ins = 338, Del = 339, CtrlF5 = 354, AltF = 289, F11 = 389;
+using namespace testkeys;
+constexpr KeyCode CtrlF5 = 354, AltF = 289, F11 = 389;
 constexpr std::uint8_t Column = 15, Row = 2;  // where the form puts its fields
 constexpr Palette FieldPalette = 3;
 
@@ -27,8 +28,9 @@ std::string Letters(std::size_t n) {
 
 class LineEditorTest : public ToolkitTest {
   protected:
-    std::uint8_t editAttr() const { return SchemeAttr(FieldPalette, RoleActive); }
-    std::uint8_t viewAttr() const { return SchemeAttr(FieldPalette, RoleNormal); }
+    // Palette 3 of the colour table: active white on black, normal black on light grey.
+    std::uint8_t editAttr() const { return 0x0F; }
+    std::uint8_t viewAttr() const { return 0x70; }
 };
 
 TEST_F(LineEditorTest, EditFieldFirstKeyDecidesWhetherAndHowToEdit) {

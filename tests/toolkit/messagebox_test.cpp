@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/cp850.h"
+#include "tests/common/keys.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/messagebox.h"
 #include "toolkit_fixture.h"
@@ -13,7 +14,7 @@
 namespace {
 using namespace toolkit_test;
 
-constexpr KeyCode Tab = 9, Enter = 13, Esc = 27, Left = 331, Right = 333;
+using namespace testkeys;
 constexpr Palette BoxPalette = 4;
 constexpr std::uint16_t FormFlags = BoxOk | BoxWarning;
 
@@ -54,8 +55,9 @@ class MessageBoxTest : public ToolkitTest {
 
 TEST_F(MessageBoxTest, TheFormsWarningBox) {
     ShowOpen(FormFlags, "Data fora dos limites");
-    const std::uint8_t title = SchemeAttr(BoxPalette, RoleTitle), normal = SchemeAttr(BoxPalette, RoleNormal),
-                       active = SchemeAttr(BoxPalette, RoleActive);
+    // Palette 4 of the colour table: title white on cyan, body white on red, focused button red
+    // on light grey.
+    const std::uint8_t title = 0x3F, normal = 0x4F, active = 0x74;
     EXPECT_EQ(mem::TextAt(6, 10, 8), " Aviso  ");
     EXPECT_EQ(mem::AttrAt(6, 10), title);
     EXPECT_EQ(mem::AttrAt(72, 10), title);
@@ -138,6 +140,14 @@ TEST_F(MessageBoxTest, HotKeysChooseOnlyPresentButtonsAndEscIsCancel) {
 }
 
 TEST_F(MessageBoxTest, ButtonsSitInBracketsAtTheirColumns) {
+    // The interior column of each label's first character, by combination: Ok, Cancel, Retry,
+    // Help; 0 for a button that is absent.
+    constexpr int Columns[15][4] = {
+        {30, 0, 0, 0},   {0, 28, 0, 0},   {25, 33, 0, 0},  {0, 0, 28, 0},   {25, 0, 32, 0},
+        {0, 22, 35, 0},  {19, 26, 39, 0}, {0, 0, 0, 29},   {25, 0, 0, 32},  {0, 22, 0, 35},
+        {19, 26, 0, 39}, {0, 0, 24, 36},  {19, 0, 26, 38}, {0, 16, 29, 41}, {15, 22, 35, 47},
+    };
+    const char* const Labels[4] = {" Ok ", " Cancelar ", " Repetir ", " Ajuda "};
     for (std::uint16_t buttons = 1; buttons <= 15; ++buttons) {
         SCOPED_TRACE(testing::Message() << "buttons " << buttons);
         mem::Reset();
@@ -147,12 +157,12 @@ TEST_F(MessageBoxTest, ButtonsSitInBracketsAtTheirColumns) {
         // stay inside the frame.
         std::string row = mem::TextAt(7, 16, 65), expected(65, ' ');
         for (int b = 1; b <= 4; ++b) {
-            const int column = ButtonColumns[buttons - 1][static_cast<std::size_t>(b - 1)];
+            const int column = Columns[buttons - 1][b - 1];
             if (!(buttons & (1 << (b - 1)))) {
                 EXPECT_EQ(column, 0);
                 continue;
             }
-            const std::string button = "[" + ButtonLabels[static_cast<std::size_t>(b - 1)] + "]";
+            const std::string button = std::string("[") + Labels[b - 1] + "]";
             ASSERT_GE(column, 2);
             ASSERT_LE(column - 2 + static_cast<int>(button.size()), 65);
             for (std::size_t i = 0; i < button.size(); ++i) {
@@ -241,6 +251,9 @@ TEST(BreakMessageLines, PartsAndWrapping) {
     blankAt60[59] = ' ';
     blankAt58[57] = ' ';
     blanksAt59And62[58] = blanksAt59And62[61] = ' ';
+    std::string blankAt62(70, 'y'), blankAt63(70, 'y');
+    blankAt62[61] = ' ';
+    blankAt63[62] = ' ';
     const struct {
         const char* what;
         std::string message;
@@ -256,6 +269,8 @@ TEST(BreakMessageLines, PartsAndWrapping) {
         {"a blank at 60 ends the line", blankAt60, {blankAt60.substr(0, 60), blankAt60.substr(60)}},
         {"a blank at 58 is too early", blankAt58, {blankAt58.substr(0, 63), blankAt58.substr(63)}},
         {"the first blank from 59 wins", blanksAt59And62, {blanksAt59And62.substr(0, 59), blanksAt59And62.substr(59)}},
+        {"a blank at 62 ends the line", blankAt62, {blankAt62.substr(0, 62), blankAt62.substr(62)}},
+        {"a blank at 63 is past the choice", blankAt63, {blankAt63.substr(0, 63), blankAt63.substr(63)}},
         {"at most five lines", "1\r2\r3\r4\r5\r6\r7", {"1", "2", "3", "4", "5"}},
         {"a long part counts its lines",
          std::string(130, 'w') + "\rb\rc\rd",

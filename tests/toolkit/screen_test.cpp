@@ -148,6 +148,11 @@ TEST_F(ScreenTest, CursorKinds) {
 }
 
 TEST_F(ScreenTest, SchemeAndModeChosenAtStart) {
+    // The two built-in schemes, palettes 1 to 5, roles 1 to 5 each.
+    const ColourScheme Colour = {0x0F, 0x07, 0x7C, 0x0E, 0x07, 0x1F, 0x1E, 0x71, 0x17, 0x70, 0x1F, 0x70, 0x0F,
+                                 0x74, 0x0F, 0x3F, 0x4F, 0x74, 0x0F, 0x0F, 0x7F, 0x30, 0x03, 0x34, 0x43};
+    const ColourScheme Mono = {0x0F, 0x07, 0x0F, 0x07, 0x07, 0x7F, 0x07, 0x70, 0x0F, 0x7F, 0x7F, 0x70, 0x07,
+                               0x7F, 0x0F, 0x7F, 0x70, 0x07, 0x7F, 0x0F, 0x7F, 0x70, 0x07, 0x7F, 0x0F};
     const struct {
         int mode;
         bool mono;
@@ -161,7 +166,7 @@ TEST_F(ScreenTest, SchemeAndModeChosenAtStart) {
         mem::Reset();
         platform::SetVideoMode(c.mode);
         InitToolkit();
-        EXPECT_TRUE(colourScheme == (c.mono ? MonoTable : ColourTable));
+        EXPECT_TRUE(colourScheme == (c.mono ? Mono : Colour));
         EXPECT_EQ(platform::VideoMode(), c.modeAfter);
         EXPECT_EQ(platform::ScreenColumns(), c.columns);
     }

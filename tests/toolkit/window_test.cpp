@@ -66,7 +66,7 @@ TEST_F(WindowTest, NestedWindowsClosedInReverseOrderRestoreTheScreen) {
 
 TEST_F(WindowTest, MainWindowLayoutAndSeparator) {
     Window* w = OpenWindow(10, 10, 53, 22, "Declinação"_cp850, ' ', 3, SingleFrame);
-    const std::uint8_t title = SchemeAttr(3, RoleTitle), normal = SchemeAttr(3, RoleNormal);
+    const std::uint8_t title = 0x1F, normal = 0x70;  // palette 3: white on blue, black on light grey
 
     // Title bar on row 10: blank at both ends, the title from column 11.
     EXPECT_EQ(mem::TextAt(10, 10, 44), " " + std::string("Declinação"_cp850) + std::string(33, ' '));

@@ -17,6 +17,7 @@
 #include "app/programstate.h"
 #include "platform/memory/memory.h"
 #include "platform/platform.h"
+#include "tests/common/temp_folder.h"
 #include "toolkit/screen.h"
 
 namespace mem = platform::memory;
@@ -64,24 +65,12 @@ std::string ReadAll(const char* name) {
     return std::move(bytes).str();
 }
 
-// Every run works in one temporary folder of its own, removed at exit.
-struct Folder {
-    std::filesystem::path path;
-    Folder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vort-fuzz-printlog-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
-        path = pattern;
-        std::filesystem::current_path(path);
-    }
-    ~Folder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-};
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static Folder folder;
+    // Every run works in one temporary folder of its own, removed at exit.
+    static const testfiles::TemporaryFolder folder("vort-fuzz-printlog");
+    static const testfiles::CurrentFolder inside(folder.path());
     if (size == 0) return 0;
     // The first byte picks the printer; half of the inputs print on a working one.
     static constexpr mem::PrinterMode Printers[] = {mem::PrinterMode::Works,       mem::PrinterMode::Works,

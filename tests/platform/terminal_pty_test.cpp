@@ -1,0 +1,217 @@
+// The terminal backend on a pseudo-terminal, fed the way a terminal feeds it: bytes written with
+// pauses between them, as they arrive when a sequence is split across reads or a key is typed
+// alone. And the real vort refusing a terminal it cannot use without sending it a byte.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// A program on a new pseudo-terminal of 80 x 25, with the write end of a pipe as descriptor
+// `pipeAs` (3: the key reports, 2: standard error).
+struct PtyProgram {
+    pid_t pid = -1;
+    int master = -1;
+    int pipe = -1;
+    bool pipeOpen = true;
+    std::string shown;    // what the program sent to the terminal
+    std::string pending;  // what came on the pipe and is not yet taken
+};
+
+PtyProgram Launch(const char* path, const char* term, int pipeAs, const termios* modes = nullptr) {
+    PtyProgram p;
+    int ends[2];
+    if (::pipe(ends) != 0) return p;
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    p.pid = ::forkpty(&p.master, nullptr, modes, &size);
+    if (p.pid == 0) {
+        ::dup2(ends[1], pipeAs);
+        ::setenv("TERM", term, 1);
+        ::setenv("LC_ALL", "C.UTF-8", 0);  // the test's own locale where it has one
+        ::execl(path, path, static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(ends[1]);
+    p.pipe = ends[0];
+    return p;
+}
+
+// Takes what the program sends for `wait`, or until a line has come on the pipe.
+void Serve(PtyProgram& p, Clock::duration wait, bool untilLine) {
+    const auto end = Clock::now() + wait;
+    char buffer[4096];
+    for (;;) {
+        if (untilLine && p.pending.find('\n') != std::string::npos) return;
+        const auto left = std::chrono::ceil<milliseconds>(end - Clock::now()).count();
+        if (left <= 0) return;
+        // A pipe at its end is left out of the poll (a negative descriptor is ignored).
+        pollfd fds[2] = {{p.master, POLLIN, 0}, {p.pipeOpen ? p.pipe : -1, POLLIN, 0}};
+        if (::poll(fds, 2, static_cast<int>(left)) <= 0) continue;
+        if (fds[0].revents & POLLIN) {
+            const ssize_t n = ::read(p.master, buffer, sizeof buffer);
+            if (n > 0) p.shown.append(buffer, static_cast<std::size_t>(n));
+        }
+        if (fds[1].revents & (POLLIN | POLLHUP)) {
+            const ssize_t n = ::read(p.pipe, buffer, sizeof buffer);
+            if (n <= 0) p.pipeOpen = false;
+            if (n > 0) p.pending.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+}
+
+// The next line on the pipe, waited for at most `wait`.
+std::optional<std::string> NextLine(PtyProgram& p, Clock::duration wait = std::chrono::seconds(5)) {
+    Serve(p, wait, true);
+    const auto at = p.pending.find('\n');
+    if (at == std::string::npos) return std::nullopt;
+    std::string line = p.pending.substr(0, at);
+    p.pending.erase(0, at + 1);
+    return line;
+}
+
+void Type(const PtyProgram& p, const std::string& bytes) {
+    ASSERT_EQ(::write(p.master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
+
+// The program's exit status, or -1 when it did not end on its own within five seconds.
+int ExitStatus(PtyProgram& p) {
+    for (int i = 0; i < 500; ++i) {
+        int status = 0;
+        if (::waitpid(p.pid, &status, WNOHANG) == p.pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        Serve(p, milliseconds(10), false);
+    }
+    ::kill(p.pid, SIGKILL);
+    ::waitpid(p.pid, nullptr, 0);
+    return -1;
+}
+
+void Close(PtyProgram& p) {
+    ::close(p.master);
+    ::close(p.pipe);
+}
+
+PtyProgram StartKeyEcho() {
+    PtyProgram p = Launch(KEY_ECHO_PROGRAM, "xterm-256color", 3);
+    EXPECT_EQ(NextLine(p), "ready");
+    return p;
+}
+
+// The key codes of the keys read until q (q not included); q is typed after a pause longer than
+// any wait of the backend, so that nothing still waiting can be taken with it.
+std::vector<int> CodesUntilQuit(PtyProgram& p) {
+    Serve(p, milliseconds(150), false);
+    Type(p, "q");
+    std::vector<int> codes;
+    while (auto line = NextLine(p)) {
+        const int code = std::atoi(line->c_str());
+        if (code == 'q') break;
+        codes.push_back(code);
+    }
+    EXPECT_EQ(ExitStatus(p), 0);
+    Close(p);
+    return codes;
+}
+
+// Pieces of input with the pause written after each; the key codes the program must read.
+struct SplitCase {
+    const char* name;
+    std::vector<std::pair<std::string, int>> pieces;  // bytes, then milliseconds of quiet
+    std::vector<int> codes;
+};
+
+TEST(TerminalPty, SequencesSplitAcrossReads) {
+    const std::string E = "\x1b";
+    const SplitCase cases[] = {
+        // A pause shorter than the wait for the rest of a sequence: still one key.
+        {"Up, split after ESC", {{E, 5}, {"[A", 0}}, {328}},
+        {"Up, split after ESC [", {{E + "[", 5}, {"A", 0}}, {328}},
+        {"F5, split in its parameter", {{E + "[1", 5}, {"5~", 0}}, {319}},
+        {"Alt-X, split after ESC", {{E, 5}, {"x", 0}}, {301}},
+        // A pause longer than the wait: the ESC was the Esc key, and what follows is typed.
+        {"Esc, then [ and A", {{E, 150}, {"[A", 0}}, {27, '[', 'A'}},
+        {"Esc, then x", {{E, 150}, {"x", 0}}, {27, 'x'}},
+        // Longer than the one wait and shorter than two: a second wait (the library's own
+        // before ours) would make it Alt-X.
+        {"Esc, then x after 40 ms", {{E, 40}, {"x", 0}}, {27, 'x'}},
+        {"a lone Esc", {{E, 0}}, {27}},
+        {"Esc twice, apart", {{E, 150}, {E, 0}}, {27, 27}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PtyProgram p = StartKeyEcho();
+        for (const auto& [bytes, pause] : c.pieces) {
+            Type(p, bytes);
+            Serve(p, milliseconds(pause), false);
+        }
+        EXPECT_EQ(CodesUntilQuit(p), c.codes);
+    }
+}
+
+// A lone Esc reaches the program after the backend's one wait for the rest of a sequence. The
+// time from the key to the program is reported, not held to a limit.
+TEST(TerminalPty, LoneEscReachesTheProgram) {
+    PtyProgram p = StartKeyEcho();
+    std::vector<double> latencies;
+    for (int i = 0; i < 20; ++i) {
+        Serve(p, milliseconds(60), false);
+        const auto typed = Clock::now();
+        Type(p, "\x1b");
+        const auto line = NextLine(p, std::chrono::seconds(2));
+        ASSERT_EQ(line, "27") << "Esc number " << i + 1;
+        latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - typed).count());
+    }
+    EXPECT_TRUE(CodesUntilQuit(p).empty());
+    std::sort(latencies.begin(), latencies.end());
+    std::printf("lone Esc, key to program: median %.1f ms, fastest %.1f ms, slowest %.1f ms\n",
+                latencies[latencies.size() / 2], latencies.front(), latencies.back());
+    ::testing::Test::RecordProperty("lone_esc_median_ms", std::to_string(latencies[latencies.size() / 2]));
+}
+
+// A terminal vort cannot use is refused before a byte is sent to it: the message on standard
+// error, exit status 1, and the terminal's modes as they were.
+TEST(TerminalPty, TerminalThatCannotBeUsedIsUntouched) {
+    termios modes{};
+    {
+        int master = -1, slave = -1;
+        ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+        ASSERT_EQ(::tcgetattr(slave, &modes), 0);
+        ::close(slave);
+        ::close(master);
+    }
+    for (const char* term : {"dumb", "no-such-terminal-type"}) {
+        SCOPED_TRACE(term);
+        PtyProgram p = Launch(VORT_PROGRAM, term, 2, &modes);
+        // The terminal stays open on this side too, so that its modes can be read after the end.
+        const int slave = ::open(::ptsname(p.master), O_RDWR | O_NOCTTY);
+        ASSERT_GE(slave, 0);
+        EXPECT_EQ(ExitStatus(p), 1);
+        Serve(p, milliseconds(100), false);
+        EXPECT_EQ(p.pending, "vort: tipo de terminal desconhecido ou não definido (TERM=" + std::string(term) + ")\n");
+        EXPECT_EQ(p.shown, "") << "bytes sent to the terminal";
+        termios after{};
+        ASSERT_EQ(::tcgetattr(slave, &after), 0);
+        EXPECT_EQ(after.c_lflag, modes.c_lflag);
+        EXPECT_EQ(after.c_iflag, modes.c_iflag);
+        EXPECT_EQ(after.c_oflag, modes.c_oflag);
+        ::close(slave);
+        Close(p);
+    }
+}
+
+}  // namespace
