@@ -1,7 +1,8 @@
 // The program's start-up time, the cost of a key on the terminal, what it costs while it waits
 // for a key (beside dialog and whiptail waiting at a menu in the same kind of terminal), the
-// time a lone Esc takes to reach the screen, printing logs of growing size, appending an entry,
-// and its own heap over a session. Figures are reported, not judged.
+// time a lone Esc takes to reach the screen, printing logs of growing size (on the terminal and,
+// for the program's own work, on the memory machine), appending an entry, and its own heap over
+// a session. Figures are reported, not judged.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 
