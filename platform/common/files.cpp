@@ -164,6 +164,20 @@ bool Opened(TextFile& file, int fd, struct stat& st) {
     return Fail(file, e);
 }
 
+// Opens a regular file, takes its lock and gives its status as seen under the lock; -1, with the
+// file's error set, when any of the three fails.
+int OpenLocked(TextFile& file, int flags, int lockOperation, struct stat& st) {
+    const int fd = OpenRegular(file, flags);
+    if (fd < 0) return -1;
+    if (!Lock(fd, lockOperation)) {
+        const int e = errno;
+        ::close(fd);
+        Fail(file, e);
+        return -1;
+    }
+    return Opened(file, fd, st) ? fd : -1;
+}
+
 // Writes the pending bytes of an append at the end the file had under its lock; a write that
 // fails part-way (a full disk) is taken back, so nothing half-written stays.
 bool FlushAppend(TextFile& file) {
@@ -218,17 +232,11 @@ void AssignFile(TextFile& file, std::string_view name) {
 bool ResetFile(TextFile& file) {
     Release(file);
     file.error = 0;
-    const int fd = OpenRegular(file, O_RDONLY);
-    if (fd < 0) return false;
     // The size, and the bytes just below it, are taken under the lock, so that no append is
     // half-seen; reading then goes on without the lock up to that size.
-    if (!Lock(fd, LOCK_SH)) {
-        const int e = errno;
-        ::close(fd);
-        return Fail(file, e);
-    }
     struct stat st {};
-    if (!Opened(file, fd, st)) return false;
+    const int fd = OpenLocked(file, O_RDONLY, LOCK_SH, st);
+    if (fd < 0) return false;
     file.size = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
     const std::size_t tail = static_cast<std::size_t>(std::min<std::uint64_t>(file.size, 128));
     file.sizeTail.resize(tail);
@@ -262,17 +270,11 @@ bool RewriteFile(TextFile& file) {
 bool AppendFile(TextFile& file) {
     Release(file);
     file.error = 0;
-    const int fd = OpenRegular(file, O_RDWR | O_APPEND);
-    if (fd < 0) return false;
     // The lock is held until the entry is written at close, and covers the cut below; the size
     // taken under it is where a failed write is cut back to.
-    if (!Lock(fd, LOCK_EX)) {
-        const int e = errno;
-        ::close(fd);
-        return Fail(file, e);
-    }
     struct stat st {};
-    if (!Opened(file, fd, st)) return false;
+    const int fd = OpenLocked(file, O_RDWR | O_APPEND, LOCK_EX, st);
+    if (fd < 0) return false;
     file.fd = fd;
     file.size = static_cast<std::uint64_t>(st.st_size);
     // A file ended by a character 26 is cut there, so that new text follows the old text.
