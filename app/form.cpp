@@ -58,7 +58,7 @@ FormField Previous(FormField field) { return static_cast<FormField>(field - 1); 
 // was closed with Ok, at the next field when it was closed with Esc.
 FormField ResumeAfterBox(FormField about, std::uint16_t answer) { return answer == BoxCancel ? Next(about) : about; }
 
-std::uint16_t Warn(EntryFault fault) { return ShowMessageBox(WarningBox, WarningPalette, EntryFaultText(fault)); }
+std::uint16_t Warn(EntryFault fault) { return ShowWarning(EntryFaultText(fault)); }
 }  // namespace
 
 std::string EntryText(double value) {

@@ -66,7 +66,6 @@ void PrintLine(PrintJob& printer, std::string_view text) {
     Print(printer, LineEnd);
 }
 
-void Warn(std::string_view message) { ShowMessageBox(BoxWarning | BoxOk, WarningPalette, message); }
 }  // namespace
 
 void WriteRunHeader() {
@@ -114,7 +113,7 @@ void PrintLog() {
     }
     if (log.size > LongestLogToPrint) {
         platform::CloseFile(log);
-        Warn("Registro grande demais para imprimir: nada foi impresso"_cp850);
+        ShowWarning("Registro grande demais para imprimir: nada foi impresso"_cp850);
         return;
     }
     PrintJob printer;
@@ -168,8 +167,8 @@ void PrintLog() {
             // would give them again: the user is told so.
             if (!removed) ShowFileFailure("Impresso, mas não removido de VORT.OUT"_cp850, LogName, removalError);
             break;
-        case platform::PrintEnd::Cancelled: Warn("Impressão cancelada: nada foi impresso"_cp850); break;
-        case platform::PrintEnd::TimedOut: Warn("A impressora não responde: nada foi impresso"_cp850); break;
-        case platform::PrintEnd::Failed: Warn("Falha na impressão: nada foi impresso"_cp850); break;
+        case platform::PrintEnd::Cancelled: ShowWarning("Impressão cancelada: nada foi impresso"_cp850); break;
+        case platform::PrintEnd::TimedOut: ShowWarning("A impressora não responde: nada foi impresso"_cp850); break;
+        case platform::PrintEnd::Failed: ShowWarning("Falha na impressão: nada foi impresso"_cp850); break;
     }
 }

@@ -21,9 +21,11 @@ std::string FileFailureReason(std::string_view fileName, int error) {
     }
 }
 
+std::uint16_t ShowWarning(std::string_view message) { return ShowMessageBox(WarningBox, WarningPalette, message); }
+
 void ShowFileFailure(std::string_view whatWasLost, std::string_view fileName, int error) {
     std::string message(whatWasLost);
     message += '\r';
     message += FileFailureReason(fileName, error);
-    ShowMessageBox(WarningBox, WarningPalette, message);
+    ShowWarning(message);
 }

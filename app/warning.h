@@ -11,6 +11,10 @@
 constexpr Palette WarningPalette = 4;
 constexpr std::uint16_t WarningBox = BoxWarning | BoxOk;
 
+// The program's warning box with its message (code page 850, lines split at CR); returns the
+// box's answer once the user has given it.
+std::uint16_t ShowWarning(std::string_view message);
+
 // Why a file operation failed, as the warning boxes say it: "Disco cheio", "Acesso negado",
 // "VORT.OUT é um diretório", ..., "Erro NNN do sistema" for anything else (code page 850).
 std::string FileFailureReason(std::string_view fileName, int error);
