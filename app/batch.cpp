@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <numbers>
 #include <optional>
 #include <vector>
@@ -102,7 +101,7 @@ std::string SystemReason(int error) {
         case EACCES:
         case EPERM: return std::string("permissão negada"_cp850);
         case EISDIR: return std::string("é um diretório"_cp850);
-        default: return std::strerror(error);
+        default: return platform::SystemErrorText(error);
     }
 }
 

@@ -7,17 +7,10 @@
 
 std::string FileFailureReason(std::string_view fileName, int error) {
     switch (error) {
-        case ENOSPC:
-        case EDQUOT: return std::string("Disco cheio"_cp850);
-        case EACCES:
-        case EPERM: return std::string("Acesso negado"_cp850);
-        case EROFS: return std::string("Disco protegido contra gravação"_cp850);
-        case EIO: return std::string("Erro de gravação no disco"_cp850);
-        case EFBIG: return std::string("Limite de tamanho de arquivo excedido"_cp850);
         case EISDIR: return std::string(fileName) + std::string(" é um diretório"_cp850);
         case platform::NotRegularFile: return std::string(fileName) + std::string(" não é um arquivo comum"_cp850);
         case ESTALE: return std::string(fileName) + std::string(" foi trocado por outro arquivo"_cp850);
-        default: return "Erro " + std::to_string(error) + " do sistema";
+        default: return platform::SystemErrorText(error);
     }
 }
 

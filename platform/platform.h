@@ -213,6 +213,9 @@ std::string DirectoryPart(std::string_view path);
 int StdoutWrite(std::string_view cp850);
 int StderrWrite(std::string_view cp850);  // the same, to standard error
 int StdoutFlush();
+// Why a system call failed, in the short Portuguese words of the warning boxes ("Disco cheio",
+// "Acesso negado", ...), code page 850; "Erro NNN do sistema" for a number it has no words for.
+std::string SystemErrorText(int error);
 // The run-time error report: gives the terminal back, writes
 // "Runtime error NNN at XXXX:XXXX." CR LF to standard output and ends with exit code NNN.
 [[noreturn]] void RuntimeError(int code);
