@@ -144,7 +144,7 @@ BatchLine ReadBatchLine(std::string_view line, std::size_t number, bool headerPo
         return Refusal(std::move(reason));
     }
 
-    const ObservationResults results = ComputeObservation(*latitude, *longitude, *date);
+    const ObservationResults results = ComputeObservation({*latitude, *longitude, *date});
     BatchLine computed{BatchLine::Computed, {}};
     std::string& out = computed.text;
     char count[24];

@@ -165,7 +165,7 @@ void ShowResults(double declinationValue, double variationValue) {
 
 void CalculateDeclination() {
     const ObservationResults results =
-        ComputeObservation(programState.latitude, programState.longitude, programState.date);
+        ComputeObservation({programState.latitude, programState.longitude, programState.date});
     programState.declination = results.declination;
     programState.annualVariation = results.annualVariation;
     ShowResults(0, 0);

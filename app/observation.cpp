@@ -171,9 +171,9 @@ bool DateWithin(PackedDate date) {
     return year >= YearMin && year < YearEnd;
 }
 
-ObservationResults ComputeObservation(double latitude, double longitude, PackedDate date) {
-    const double x = latitude * 180 / std::numbers::pi + LatitudeShift;
-    const double y = longitude * 180 / std::numbers::pi + LongitudeShift;
-    const double t = DecimalYear(date) - ModelEpoch;
+ObservationResults ComputeObservation(const Observation& observation) {
+    const double x = observation.latitude * 180 / std::numbers::pi + LatitudeShift;
+    const double y = observation.longitude * 180 / std::numbers::pi + LongitudeShift;
+    const double t = DecimalYear(observation.date) - ModelEpoch;
     return {EvaluateDeclination(y, x, t), EvaluateAnnualVariation(y, x, t)};
 }

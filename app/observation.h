@@ -51,10 +51,17 @@ bool LatitudeWithin(double radians);
 bool LongitudeWithin(double radians);
 bool DateWithin(PackedDate date);
 
-// The declination and its annual variation (radians, radians per year) at a position (radians)
-// on a date, by the model.
+// One observation: a position (radians) and a date.
+struct Observation {
+    double latitude = 0;
+    double longitude = 0;
+    PackedDate date = 0;
+};
+
+// The declination and its annual variation (radians, radians per year) at the observation's
+// position on its date, by the model.
 struct ObservationResults {
     double declination = 0;
     double annualVariation = 0;
 };
-ObservationResults ComputeObservation(double latitude, double longitude, PackedDate date);
+ObservationResults ComputeObservation(const Observation& observation);

@@ -68,7 +68,7 @@ void BM_ModelAlone(benchmark::State& state) {
     for (auto _ : state) {
         for (std::size_t i = 0; i < PointCount; ++i) {
             const std::size_t k = i % latitudes.size();
-            benchmark::DoNotOptimize(ComputeObservation(latitudes[k], longitudes[k], date));
+            benchmark::DoNotOptimize(ComputeObservation({latitudes[k], longitudes[k], date}));
         }
     }
     state.counters["points/s"] = benchmark::Counter(
