@@ -4,6 +4,8 @@
 #include <chrono>
 #include <string_view>
 
+#include <sys/types.h>
+
 #include "platform/platform.h"
 
 namespace platform {
@@ -23,5 +25,13 @@ PrintEnd SpoolerClose(bool whole = true);
 // How long a write to the spooler, or the wait for its end, may go without progress (30 s
 // unless a test sets it).
 void SetSpoolerPatience(std::chrono::milliseconds limit);
+
+// What an ending signal must undo before the program ends, besides giving the terminal back: the
+// spooler's process group still reading a printout is killed, so that no cut printout is ever
+// submitted, and a temporary file being prepared is removed. The notes are kept in fixed storage
+// so that the handler does only what is safe in a signal handler (kill, unlink).
+void NoteSpoolerGroup(pid_t group);             // 0: no spooler runs
+void NoteTemporaryFile(std::string_view path);  // empty: none is being prepared
+void UndoOnEndingSignal();                      // safe in a signal handler
 
 }  // namespace platform

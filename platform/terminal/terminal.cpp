@@ -88,6 +88,7 @@ void Unblock(int signal) {
 
 void OnEndingSignal(int signal) {
     const int savedErrno = errno;
+    platform::UndoOnEndingSignal();
     GiveBackNow();
     Default(signal);
     ::raise(signal);  // delivered with its default action once this handler returns

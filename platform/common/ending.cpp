@@ -1,0 +1,36 @@
+// What an ending signal undoes before the program ends: the notes are plain fixed storage that
+// the signal handler reads without taking a lock or allocating.
+#include <csignal>
+#include <cstring>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include "platform/internal/shared.h"
+
+namespace platform {
+
+namespace {
+volatile std::sig_atomic_t spoolerGroup = 0;
+// The temporary file's name, written while no name is noted, so that the handler never reads a
+// name half written.
+char temporaryName[4096];
+volatile std::sig_atomic_t temporaryNamed = 0;
+}  // namespace
+
+void NoteSpoolerGroup(pid_t group) { spoolerGroup = group; }
+
+void NoteTemporaryFile(std::string_view path) {
+    temporaryNamed = 0;
+    if (path.empty() || path.size() >= sizeof temporaryName) return;
+    std::memcpy(temporaryName, path.data(), path.size());
+    temporaryName[path.size()] = '\0';
+    temporaryNamed = 1;
+}
+
+void UndoOnEndingSignal() {
+    if (spoolerGroup > 0) ::kill(-static_cast<pid_t>(spoolerGroup), SIGKILL);
+    if (temporaryNamed) ::unlink(temporaryName);
+}
+
+}  // namespace platform
