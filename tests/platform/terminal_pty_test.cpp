@@ -218,16 +218,17 @@ TEST(TerminalPty, TerminalThatCannotBeUsedIsUntouched) {
 // white on cyan for its title, bright white on red for its text) goes out in the PC's colours.
 TEST(TerminalPty, WarningBoxInPcColoursOnDirectColourTerminal) {
     PtyProgram p = Launch(VORT_PROGRAM, "xterm-direct", 2);
-    Serve(p, milliseconds(800), false);
+    // Where a text first went out, waited for up to ten seconds.
+    const auto shownUntil = [&](const std::string& text) {
+        for (int i = 0; i < 100 && p.shown.find(text) == std::string::npos; ++i) Serve(p, milliseconds(100), false);
+        return p.shown.find(text);
+    };
+    ASSERT_NE(shownUntil("Pressione ENTER"), std::string::npos);
     Type(p, "\r");  // the announcement
-    Serve(p, milliseconds(500), false);
+    ASSERT_NE(shownUntil("Latitude  :"), std::string::npos);
     Type(p, "\x1bn");  // Novo
     Serve(p, milliseconds(300), false);
     Type(p, "-\r");  // a latitude that is not one
-    const auto shownUntil = [&](const std::string& text) {
-        for (int i = 0; i < 50 && p.shown.find(text) == std::string::npos; ++i) Serve(p, milliseconds(100), false);
-        return p.shown.find(text);
-    };
     // The colours in force where a text is written: the last foreground and background set
     // before it, with no reset between them and the text.
     const auto coloursBefore = [&](std::size_t at) {
