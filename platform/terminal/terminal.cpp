@@ -281,12 +281,15 @@ void Start() {
     use_tioctl(TRUE);
     // Without a controlling terminal, standard input and output are the terminal. One that
     // cannot address the cursor (TERM=dumb) would show the grid run together on one line: it is
-    // refused like an unknown one, before anything is sent to it.
-    const bool addressable = CanAddressCursor(state.inputFd == 0 ? 1 : state.inputFd);
-    struct screen* screen = !addressable ? nullptr
-                            : state.tty  ? newterm(nullptr, state.tty, state.tty)
-                                         : newterm(nullptr, stdout, stdin);
+    // refused like an unknown one, before anything is sent to it. The description is the one
+    // curses read when it opened the terminal: curses sends nothing before the first update,
+    // and the modes it has set meanwhile are given back.
+    struct screen* screen = state.tty ? newterm(nullptr, state.tty, state.tty) : newterm(nullptr, stdout, stdin);
     if (!screen) CannotOpenTerminal(ttyError);
+    if (!CanAddressCursor()) {
+        SetShellMode();
+        CannotOpenTerminal(ttyError);
+    }
     set_term(screen);
     state.screen = screen;
     EnterCursesMode();

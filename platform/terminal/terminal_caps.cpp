@@ -116,13 +116,6 @@ void GiveAltBack() {
     errno = savedErrno;
 }
 
-bool CanAddressCursor(int fd) {
-    int status = 0;
-    if (setupterm(nullptr, fd, &status) != OK) return false;
-    const bool can = StringCapability("cup") != nullptr;
-    del_curterm(cur_term);
-    cur_term = nullptr;
-    return can;
-}
+bool CanAddressCursor() { return StringCapability("cup") != nullptr; }
 
 }  // namespace platform::terminal

@@ -85,9 +85,9 @@ void AskAltAsEscape();
 void GiveAltBack();
 
 // ---------------------------------------------------------------- the terminal description
-// Whether the terminal named by TERM can address the cursor; looks at its description only,
-// and leaves the terminal untouched.
-bool CanAddressCursor(int fd);
+// Whether the terminal curses opened can address the cursor: its description only, read by
+// curses when it opened the terminal.
+bool CanAddressCursor();
 // Strings of the current terminal's description; empty when it lacks them.
 std::string CursorStyleString(int style);  // DECSCUSR: 2 steady block, 4 steady underline
 std::string CursorStyleResetString();      // Se, or the style 0 where only Ss is known
