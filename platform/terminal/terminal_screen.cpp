@@ -65,6 +65,8 @@ struct Shown {
 
 struct ScreenSetup {
     ColourDepth depth = ColourDepth::None;
+    bool directColours = false;  // colour numbers are red, green and blue
+    std::array<bool, 16 * 8 + 1> pairMade{};
     std::array<Glyph, 256> glyphs{};
     std::string styleUnderline, styleBlock, styleReset;
     bool styled = false;                     // a cursor style was sent, so the terminal's own must come back
@@ -164,18 +166,19 @@ short PairNumber(int foreground, int background) {
     return static_cast<short>(background * perBackground + foreground + 1);
 }
 
-void PrepareColourPairs() {
-    const int foregrounds = setup.depth == ColourDepth::Sixteen ? 16 : 8;
+// The pair of a foreground and a background, made in curses the first time a cell needs it: a
+// screen uses a few of them, and making all at start would cost more than drawing it. Making a
+// pair sends nothing to the terminal.
+short ColourPair(int foreground, int background) {
+    const short pair = PairNumber(foreground, background);
+    if (setup.pairMade[static_cast<std::size_t>(pair)]) return pair;
+    setup.pairMade[static_cast<std::size_t>(pair)] = true;
     // A direct-colour terminal takes a colour number as its red, green and blue: it gets the
     // PC's own colour for each of the terminal's sixteen.
-    const bool direct = DirectColours();
-    for (int bg = 0; bg < 8; ++bg)
-        for (int fg = 0; fg < foregrounds; ++fg) {
-            const short pair = PairNumber(fg, bg);
-            if (pair >= COLOR_PAIRS) continue;
-            if (direct) init_extended_pair(pair, PcColourRgb(TerminalColour(fg)), PcColourRgb(TerminalColour(bg)));
-            else init_pair(pair, static_cast<short>(fg), static_cast<short>(bg));
-        }
+    if (setup.directColours)
+        init_extended_pair(pair, PcColourRgb(TerminalColour(foreground)), PcColourRgb(TerminalColour(background)));
+    else init_pair(pair, static_cast<short>(foreground), static_cast<short>(background));
+    return pair;
 }
 
 // The curses form of a cell: its character, attributes and colour pair.
@@ -204,9 +207,9 @@ cchar_t CellLook(std::uint8_t code, std::uint8_t attr) {
             text[0] = L' ';
             foreground = static_cast<short>(background ^ 7);
         }
-        pair = PairNumber(foreground, background);
         // The one combination left without a pair there, white on light grey, shows black.
-        if (pair >= COLOR_PAIRS) pair = PairNumber(0, background);
+        pair = PairNumber(foreground, background) < COLOR_PAIRS ? ColourPair(foreground, background)
+                                                                : ColourPair(0, background);
     }
     cchar_t cell{};
     setcchar(&cell, text, attributes, pair, nullptr);
@@ -257,6 +260,7 @@ void ApplyCursorLook(CursorLook look) {
 bool SetUpScreen() {
     PrepareGlyphs();
     setup.depth = ColourDepth::None;
+    setup.pairMade = {};
     if (has_colors() && start_color() == OK) {
         setup.depth = (COLORS >= 16 && COLOR_PAIRS > PairNumber(15, 7)) ? ColourDepth::Sixteen : ColourDepth::Eight;
         if (setup.depth == ColourDepth::Eight && COLOR_PAIRS <= PairNumber(6, 7)) setup.depth = ColourDepth::None;
@@ -264,7 +268,7 @@ bool SetUpScreen() {
             // Every cell has a pair of its own; the terminal's own colours (pair 0) are what
             // curses falls back to after each update, and leaving them costs only one reset.
             use_default_colors();
-            PrepareColourPairs();
+            setup.directColours = DirectColours();
         }
     }
     setup.styleUnderline = CursorStyleString(4);

@@ -214,44 +214,72 @@ TEST(TerminalPty, TerminalThatCannotBeUsedIsUntouched) {
     }
 }
 
-// A direct-colour terminal takes colour numbers as red, green and blue: the warning box (bright
-// white on cyan for its title, bright white on red for its text) goes out in the PC's colours.
-TEST(TerminalPty, WarningBoxInPcColoursOnDirectColourTerminal) {
-    PtyProgram p = Launch(VORT_PROGRAM, "xterm-direct", 2);
-    // Where a text first went out, waited for up to ten seconds.
-    const auto shownUntil = [&](const std::string& text) {
-        for (int i = 0; i < 100 && p.shown.find(text) == std::string::npos; ++i) Serve(p, milliseconds(100), false);
-        return p.shown.find(text);
+// The colours in force where a text is written: the last foreground and the last background
+// sequence sent before it, as sent; "reset" when the attributes were reset after either.
+std::string ColoursBefore(const std::string& shown, std::size_t at) {
+    std::string foreground, background;
+    for (std::size_t end = shown.rfind('m', at); end != std::string::npos && (foreground.empty() || background.empty());
+         end = end == 0 ? std::string::npos : shown.rfind('m', end - 1)) {
+        const std::size_t start = shown.rfind("\x1b[", end);
+        if (start == std::string::npos) break;
+        const std::string parameters = shown.substr(start + 2, end - start - 2);
+        if (parameters.find_first_not_of("0123456789;:") != std::string::npos) continue;  // not a colour sequence
+        const int first = std::atoi(parameters.c_str());
+        const std::string sequence = shown.substr(start, end + 1 - start);
+        if (parameters.empty() || first == 0 || first == 39 || first == 49) return "reset";
+        if ((first >= 30 && first <= 38) || (first >= 90 && first <= 97)) {
+            if (foreground.empty()) foreground = sequence;
+        } else if ((first >= 40 && first <= 48) || (first >= 100 && first <= 107)) {
+            if (background.empty()) background = sequence;
+        }
+        end = start;
+    }
+    return foreground + background;
+}
+
+// The warning box (bright white on cyan for its title, bright white on red for its text) goes
+// out in the PC's colours: as the terminal's sixteen colours, or, on a direct-colour terminal,
+// which takes colour numbers as red, green and blue, as the PC's own red, green and blue.
+TEST(TerminalPty, WarningBoxInPcColours) {
+    struct Case {
+        const char* term;
+        const char* text;   // the colours of the box's text
+        const char* title;  // and of its title
+        const char* never;  // a colour that must not go out, or null
     };
-    ASSERT_NE(shownUntil("Pressione ENTER"), std::string::npos);
-    Type(p, "\r");  // the announcement
-    ASSERT_NE(shownUntil("Latitude  :"), std::string::npos);
-    Type(p, "\x1bn");  // Novo
-    Serve(p, milliseconds(300), false);
-    Type(p, "-\r");  // a latitude that is not one
-    // The colours in force where a text is written: the last foreground and background set
-    // before it, with no reset between them and the text.
-    const auto coloursBefore = [&](std::size_t at) {
-        const std::size_t fg = p.shown.rfind("\x1b[38", at);
-        const std::size_t bg = p.shown.rfind("\x1b[48", at);
-        if (fg == std::string::npos || bg == std::string::npos) return std::string("no colours");
-        const std::size_t from = std::min(fg, bg);
-        const std::string between = p.shown.substr(from, at - from);
-        if (between.find("\x1b[39;49m") != std::string::npos || between.find("\x1b[m") != std::string::npos)
-            return std::string("reset");
-        return p.shown.substr(fg, p.shown.find('m', fg) + 1 - fg) + p.shown.substr(bg, p.shown.find('m', bg) + 1 - bg);
+    const Case cases[] = {
+        {"xterm-256color", "\x1b[97m\x1b[41m", "\x1b[97m\x1b[46m", nullptr},
+        // No colour number below 256 may go out there: it would be read as a shade of blue.
+        {"xterm-direct", "\x1b[38:2::255:255:255m\x1b[48:2::170:0:0m", "\x1b[38:2::255:255:255m\x1b[48:2::0:170:170m",
+         "\x1b[38:2::0:0:"},
     };
-    const std::size_t message = shownUntil("Latitude inv");
-    ASSERT_NE(message, std::string::npos) << "no warning box";
-    EXPECT_EQ(coloursBefore(message), "\x1b[38:2::255:255:255m\x1b[48:2::170:0:0m");
-    const std::size_t title = p.shown.rfind("Aviso", message);
-    ASSERT_NE(title, std::string::npos);
-    EXPECT_EQ(coloursBefore(title), "\x1b[38:2::255:255:255m\x1b[48:2::0:170:170m");
-    // No colour went out as a number below 256 read as blue.
-    EXPECT_EQ(p.shown.find("\x1b[38:2::0:0:"), std::string::npos);
-    ::kill(p.pid, SIGTERM);
-    ::waitpid(p.pid, nullptr, 0);
-    Close(p);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.term);
+        PtyProgram p = Launch(VORT_PROGRAM, c.term, 2);
+        // Where a text first went out, waited for up to ten seconds.
+        const auto shownUntil = [&](const std::string& text) {
+            for (int i = 0; i < 100 && p.shown.find(text) == std::string::npos; ++i) Serve(p, milliseconds(100), false);
+            return p.shown.find(text);
+        };
+        ASSERT_NE(shownUntil("Pressione ENTER"), std::string::npos);
+        Type(p, "\r");  // the announcement
+        ASSERT_NE(shownUntil("Latitude  :"), std::string::npos);
+        Type(p, "\x1bn");  // Novo
+        Serve(p, milliseconds(300), false);
+        Type(p, "-\r");  // a latitude that is not one
+        const std::size_t message = shownUntil("Latitude inv");
+        ASSERT_NE(message, std::string::npos) << "no warning box";
+        EXPECT_EQ(ColoursBefore(p.shown, message), c.text);
+        const std::size_t title = p.shown.rfind("Aviso", message);
+        ASSERT_NE(title, std::string::npos);
+        EXPECT_EQ(ColoursBefore(p.shown, title), c.title);
+        if (c.never) {
+            EXPECT_EQ(p.shown.find(c.never), std::string::npos);
+        }
+        ::kill(p.pid, SIGTERM);
+        ::waitpid(p.pid, nullptr, 0);
+        Close(p);
+    }
 }
 
 }  // namespace
