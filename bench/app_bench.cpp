@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -125,6 +126,58 @@ void BM_AnnouncementOnTerminal(benchmark::State& state) {
     state.counters["bytes_first_key"] = firstKeyBytes;
 }
 BENCHMARK(BM_AnnouncementOnTerminal)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// From the start of a program in its pseudo-terminal to the last byte of its first screen: the
+// time of the last output before the program has been quiet for 100 ms; negative when it wrote
+// nothing.
+double SecondsToFirstScreen(const std::vector<std::string>& argv) {
+    bench::PseudoTerminal terminal;
+    if (!terminal.Start(argv)) return -1;
+    const auto start = Clock::now();
+    auto last = start;
+    bool any = false;
+    while (terminal.ReadSome(any ? 100 : 5000)) {
+        last = Clock::now();
+        any = true;
+    }
+    terminal.Stop();
+    return any ? std::chrono::duration<double>(last - start).count() : -1;
+}
+
+// The real program's start-up to its first screen beside its peers, each started in turn in
+// every iteration so that a busy machine weighs on all alike: dialog and whiptail at a menu, the
+// least curses program and a single write of a screen's bytes (both beside the benchmark). The
+// benchmark's time is the program's; the counters are the medians in milliseconds. Another
+// build of the program named by VORT_BESIDE (say, before a change) runs in the same turns.
+void BM_StartUpBesidePeers(benchmark::State& state) {
+    EnterEmptyFolder();
+    std::vector<std::pair<std::string, std::vector<std::string>>> programs = {
+        {"vort", {VORT_PROGRAM}},
+        {"dialog", {"dialog", "--menu", "Escolha", "20", "60", "4", "1", "Novo", "2", "Sair"}},
+        {"whiptail", {"whiptail", "--menu", "Escolha", "20", "60", "4", "1", "Novo", "2", "Sair"}},
+        {"curses", {bench::ProgramBeside("minimal_curses_program")}},
+        {"write", {bench::ProgramBeside("raw_frame_program")}},
+    };
+    if (const char* beside = std::getenv("VORT_BESIDE")) programs.push_back({"beside", {beside}});
+    std::vector<std::vector<double>> seconds(programs.size());
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < programs.size(); ++i)
+            seconds[i].push_back(SecondsToFirstScreen(programs[i].second));
+        if (seconds[0].back() < 0) {
+            state.SkipWithError("the program showed nothing");
+            return;
+        }
+        state.SetIterationTime(seconds[0].back());
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    for (std::size_t i = 0; i < programs.size(); ++i)
+        state.counters[programs[i].first + "_ms"] = median(seconds[i]) * 1e3;
+    state.counters["vort_per_curses"] = median(seconds[0]) / median(seconds[3]);
+}
+BENCHMARK(BM_StartUpBesidePeers)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
 
 // Starts the program and takes it past the announcement to the menu bar, waiting at its menu.
 bool StartAtMenu(Terminal& terminal, benchmark::State& state) {
