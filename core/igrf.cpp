@@ -259,7 +259,12 @@ IgrfField SynthesizeIgrf(double latitudeDegrees, double longitudeDegrees, double
 }
 
 ObservationResults ComputeIgrf(const Observation& observation, double altitudeMetres) {
-    if (!loaded) LoadInstalledIgrf();
+    // The shipped file is looked for once: a program without it gets NaN at once thereafter.
+    static bool lookedFor = false;
+    if (!loaded && !lookedFor) {
+        lookedFor = true;
+        LoadInstalledIgrf();
+    }
     const IgrfField field =
         SynthesizeIgrf(observation.latitude / RadiansPerDegree, observation.longitude / RadiansPerDegree,
                        altitudeMetres, IgrfDecimalYear(observation.date));
