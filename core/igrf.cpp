@@ -17,6 +17,7 @@
 #include <memory>
 #include <numbers>
 #include <optional>
+#include <type_traits>
 
 #include "platform/platform.h"
 
