@@ -88,11 +88,11 @@ cp "$vort" installed/bin/vort
 env -u TERM LC_ALL=C.UTF-8 installed/bin/vort --batch dated.txt --model igrf >out 2>err
 status=$?
 [ $status = 2 ] || fail "no coefficients: exit $status"
-[ "$(cat err)" = "vort: $work/installed/share/vort/IGRF14.shc: arquivo inexistente" ] || fail "no coefficients: $(cat err)"
+[ "$(cat err)" = "vort: $(realpath "$work")/installed/share/vort/IGRF14.shc: arquivo inexistente" ] || fail "no coefficients: $(cat err)"
 [ ! -s out ] || fail "no coefficients, yet output: $(cat out)"
 head -c 2000 "$(dirname "$vort")/share/vort/IGRF14.shc" > installed/share/vort/IGRF14.shc
 env -u TERM LC_ALL=C.UTF-8 installed/bin/vort --batch dated.txt --model both >out 2>err
-[ $? = 2 ] && grep -q "^vort: $work/installed/share/vort/IGRF14.shc: linha [0-9]*: não é um arquivo de coeficientes\$" err \
+[ $? = 2 ] && grep -q "^vort: $(realpath "$work")/installed/share/vort/IGRF14.shc: linha [0-9]*: não é um arquivo de coeficientes\$" err \
     || fail "damaged coefficients: $(cat err)"
 cp "$(dirname "$vort")/share/vort/IGRF14.shc" installed/share/vort/
 env -u TERM LC_ALL=C.UTF-8 installed/bin/vort --batch dated.txt --model igrf --altitude 10 >installed.out 2>err \
