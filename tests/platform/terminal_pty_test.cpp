@@ -106,8 +106,8 @@ void Close(PtyProgram& p) {
     ::close(p.pipe);
 }
 
-PtyProgram StartKeyEcho() {
-    PtyProgram p = Launch(KEY_ECHO_PROGRAM, "xterm-256color", 3);
+PtyProgram StartKeyEcho(const char* term = "xterm-256color") {
+    PtyProgram p = Launch(KEY_ECHO_PROGRAM, term, 3);
     EXPECT_EQ(NextLine(p), "ready");
     return p;
 }
@@ -159,6 +159,38 @@ TEST(TerminalPty, SequencesSplitAcrossReads) {
             Type(p, bytes);
             Serve(p, milliseconds(pause), false);
         }
+        EXPECT_EQ(CodesUntilQuit(p), c.codes);
+    }
+}
+
+// Bytes that come in one read, as tmux and screen hand over an Esc they held back together with
+// the key typed after it, and the keys the program reads; through curses as well as our decoder.
+TEST(TerminalPty, EscAndTheNextKeyInOneRead) {
+    const std::string E = "\x1b";
+    const struct {
+        const char* term;
+        std::string bytes;
+        std::vector<int> codes;
+    } cases[] = {
+        {"xterm-256color", E + E, {27, 27}},
+        {"xterm-256color", E + "\r", {27, 13}},
+        {"xterm-256color", E + "\t", {27, 9}},
+        {"xterm-256color", E + "\x7f", {27, 8}},
+        {"linux", E + "\x7f" + E + "\x1a", {27, 8, 27, 26}},
+        {"xterm-256color", E + "\x18", {27, 24}},
+        {"xterm-256color", E + "\xc3\xa9", {27, 130}},
+        {"xterm-256color", E + E + "s", {27, 287}},
+        {"xterm-256color", E + E + "OA", {408}},  // rxvt's Alt-Up, the cursor keys in application mode
+        {"screen", E + E + "OA", {408}},
+        // Enter on the keypad, whatever the terminal sends for it.
+        {"xterm-256color", "\n\r" + E + "OM", {13, 13, 13}},
+        // putty's description calls ESC O q the keypad's upper left key: it is the key 1.
+        {"putty-256color", E + "Oq", {'1'}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.term) + " " + ::testing::PrintToString(c.bytes));
+        PtyProgram p = StartKeyEcho(c.term);
+        Type(p, c.bytes);
         EXPECT_EQ(CodesUntilQuit(p), c.codes);
     }
 }
