@@ -84,6 +84,11 @@ void AskAltAsEscape();
 // signal handler.
 void GiveAltBack();
 
+// ---------------------------------------------------------------- the keypad
+// Keeps the numeric keypad in numeric mode while curses has the cursor keys in application mode:
+// the current description's keypad string asks for numeric mode in place of application mode.
+void KeepKeypadNumeric();
+
 // ---------------------------------------------------------------- the terminal description
 // Whether the terminal named by TERM can address the cursor; looks at its description only,
 // and leaves the terminal untouched.

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -192,6 +193,22 @@ TEST(TerminalPty, EscAndTheNextKeyInOneRead) {
         PtyProgram p = StartKeyEcho(c.term);
         Type(p, c.bytes);
         EXPECT_EQ(CodesUntilQuit(p), c.codes);
+    }
+}
+
+// The cursor keys in application mode, as the description has them, and the keypad in numeric
+// mode (ESC >, never ESC =), where every terminal sends the characters its keys show.
+TEST(TerminalPty, KeypadInNumericMode) {
+    for (const char* term : {"xterm-256color", "putty-256color", "rxvt-unicode-256color"}) {
+        SCOPED_TRACE(term);
+        PtyProgram p = StartKeyEcho(term);
+        Type(p, "a");
+        EXPECT_EQ(NextLine(p), "97");
+        const std::string running = p.shown;  // the modes while the program runs
+        EXPECT_EQ(CodesUntilQuit(p), std::vector<int>{});
+        if (std::string_view(term).starts_with("rxvt")) EXPECT_NE(running.find("\x1b>"), std::string::npos);
+        else EXPECT_NE(running.find("\x1b[?1h"), std::string::npos) << "cursor keys in application mode";
+        EXPECT_EQ(p.shown.find("\x1b="), std::string::npos) << "keypad in application mode";
     }
 }
 
