@@ -11,6 +11,9 @@ packages=(cmake g++ libncurses-dev)
 [ "${1:-}" = --run ] || packages+=(libgtest-dev libbenchmark-dev tmux clang libclang-rt-14-dev valgrind \
   clang-format clang-tidy lintian devscripts locales \
   ncurses-term xvfb xterm xdotool x11-utils rxvt-unicode dialog whiptail)
+# GNU screen, whose Esc wait the end-to-end tests meet as tmux's, and PuTTY's pterm, whose keypad
+# they type on.
+[ "${1:-}" = --run ] || packages+=(screen pterm)
 for pkg in "${packages[@]}"; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done

@@ -159,5 +159,11 @@ if command -v urxvt >/dev/null; then
     run_in urxvt urxvt -pe -searchable-scrollback
     ran=$((ran + 1))
 fi
-[ "$ran" -gt 0 ] || skip "neither xterm nor rxvt-unicode is installed"
+# PuTTY's pterm, under its own TERM (xterm): in the keypad's application mode its top row sends
+# the VT100 PF keys (the keypad's minus would be F4); in numeric mode it types its characters.
+if command -v pterm >/dev/null; then
+    run_in pterm pterm
+    ran=$((ran + 1))
+fi
+[ "$ran" -gt 0 ] || skip "neither xterm, rxvt-unicode nor pterm is installed"
 echo "PASS"
