@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The real vort in real terminal emulators (xterm, rxvt-unicode) on a private X server, typed
+# The real vort in real terminal emulators (xterm, rxvt-unicode, pterm) on a private X server, typed
 # with real key events (XTEST, which the emulator takes as the keyboard's own): Alt with the
 # menu's letters, a latitude on the numeric keypad, a longitude and a date, Alterar, Sair; the
 # exact entries in VORT.OUT; and after the end the emulator's own Alt setting is back.
