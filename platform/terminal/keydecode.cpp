@@ -358,7 +358,7 @@ KeyEvent CharKeyEvent(std::uint8_t code) {
         case 8:
         case 127: return BackspaceKey;
         case 9: return Event(9, 0x0F);
-        case 10: return EnterKey;  // LF: the keypad's Enter in some terminals (alacritty)
+        case 10:  // LF: the keypad's Enter in some terminals (alacritty)
         case 13: return EnterKey;
         case 27: return EscKey;
         case 28: return Event(28, 0x2B);
