@@ -22,11 +22,22 @@ socket="vort-mux-$$-$RANDOM"
 export SCREENDIR="$work/screens"
 mkdir -m 700 "$SCREENDIR"
 typist=""
-cleanup() {
-    [ -n "$typist" ] && kill "$typist" 2>/dev/null
+# Ends the multiplexer and the terminal it runs on.
+stop() {
     command -v tmux >/dev/null && tmux -L "$socket" kill-server >/dev/null 2>&1
     command -v screen >/dev/null && screen -S "$socket" -X quit >/dev/null 2>&1
-    wait 2>/dev/null
+    [ -n "$typist" ] && kill "$typist" 2>/dev/null
+    [ -n "$typist" ] && wait "$typist" 2>/dev/null
+    typist=""
+}
+cleanup() {
+    stop
+    # Whatever still runs in this test's folder (a session that outlived its server) is ended too.
+    local proc
+    for proc in /proc/[0-9]*; do
+        [ "${proc#/proc/}" = $$ ] && continue
+        case "$(readlink "$proc/cwd" 2>/dev/null)" in "$work" | "$work"/*) kill -KILL "${proc#/proc/}" 2>/dev/null ;; esac
+    done
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -68,18 +79,22 @@ start() {
     mkdir "$work/run"
     mkfifo "$work/keys"
     exec 7<>"$work/keys"
-    local inner="cd '$work/run' && env LC_ALL=$vort_locale '$vort'; echo \$? >'$work/status'; sleep 600"
+    cat >"$work/inner.sh" <<EOF
+cd '$work/run' && env LC_ALL=$vort_locale '$vort'
+echo \$? >'$work/status'
+sleep 600
+EOF
     local command
     case "$mux" in
         # No status line, so that the pane has 25 rows; the Esc wait is tmux's own.
         tmux)
             printf 'set -g status off\n' >"$work/tmux.conf"
-            command="tmux -L $socket -f '$work/tmux.conf' new-session -s vort \"$inner\""
+            command="tmux -L $socket -f '$work/tmux.conf' new-session -s vort sh '$work/inner.sh'"
             ;;
         # Without the start-up notice, which waits for a key of its own.
         screen)
             printf 'startup_message off\n' >"$work/screenrc"
-            command="screen -S $socket -c '$work/screenrc' sh -c \"$inner\""
+            command="screen -S $socket -c '$work/screenrc' sh '$work/inner.sh'"
             ;;
     esac
     rm -f "$work/status"
@@ -120,11 +135,7 @@ run_in() {
     done
     [ -s "$work/status" ] || fail "vort did not end after Esc and Alt-S"
     [ "$(cat "$work/status")" = 0 ] || fail "vort ended with $(cat "$work/status")"
-    kill "$typist" 2>/dev/null
-    [ "$mux" = tmux ] && tmux -L "$socket" kill-server >/dev/null 2>&1
-    [ "$mux" = screen ] && screen -S "$socket" -X quit >/dev/null 2>&1
-    wait "$typist" 2>/dev/null
-    typist=""
+    stop
     exec 7>&-
     echo "$mux: ok"
 }
