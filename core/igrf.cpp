@@ -7,6 +7,7 @@
 #include <GeographicLib/SphericalHarmonic.hpp>
 #include <GeographicLib/SphericalHarmonic1.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -143,6 +144,18 @@ std::unique_ptr<Field> ReadCoefficients(std::string_view text, std::size_t& badL
     return field;
 }
 
+// The highest degree with a coefficient other than 0 in one epoch's coefficients.
+int HighestDegree(int degree, const EpochCoefficients& epoch) {
+    int highest = 0;
+    for (int n = 1; n <= degree; ++n)
+        for (int m = 0; m <= n; ++m) {
+            const std::size_t index = CosineIndex(degree, n, m);
+            if (epoch.c[index] != 0 || (m > 0 && epoch.s[index - static_cast<std::size_t>(degree) - 1] != 0))
+                highest = n;
+        }
+    return highest;
+}
+
 // The rates of every interval and the sums over them.
 void MakeSums(Field& field) {
     const std::size_t intervals = field.epochs.size() - 1;
@@ -154,11 +167,15 @@ void MakeSums(Field& field) {
         for (std::size_t i = 0; i < from.c.size(); ++i) rate.c.push_back((to.c[i] - from.c[i]) / years);
         for (std::size_t i = 0; i < from.s.size(); ++i) rate.s.push_back((to.s[i] - from.s[i]) / years);
     }
+    // Each interval's sums stop at the highest degree its two epochs use (the older epochs go
+    // to degree 10, their higher coefficients 0), which leaves the sums as they are and saves
+    // their terms.
     for (std::size_t k = 0; k < intervals; ++k) {
         const EpochCoefficients &at = field.atEpoch[k], &rate = field.rates[k];
-        field.value.emplace_back(at.c, at.s, field.degree, rate.c, rate.s, field.degree, ReferenceRadius,
-                                 GeographicLib::SphericalHarmonic1::SCHMIDT);
-        field.change.emplace_back(rate.c, rate.s, field.degree, ReferenceRadius,
+        const int used = std::max(HighestDegree(field.degree, at), HighestDegree(field.degree, field.atEpoch[k + 1]));
+        field.value.emplace_back(at.c, at.s, field.degree, used, used, rate.c, rate.s, field.degree, used, used,
+                                 ReferenceRadius, GeographicLib::SphericalHarmonic1::SCHMIDT);
+        field.change.emplace_back(rate.c, rate.s, field.degree, used, used, ReferenceRadius,
                                   GeographicLib::SphericalHarmonic::SCHMIDT);
     }
 }

@@ -152,6 +152,23 @@ TEST(IgrfDipole, LinearBetweenEpochsAndTheEndRatesBeyondThem) {
     }
 }
 
+// An epoch of degree 1 before one of degree 2, as the older epochs of the field stop at degree
+// 10: between them g20 grows from 0, and at 0 N 0 E it gives down 1.5 q⁴ g20 (north and east
+// have no part of it there).
+TEST(IgrfDipole, AnEpochOfLowerDegreeBeforeAHigherOne) {
+    const testfiles::TemporaryFolder folder;
+    const std::string file = WriteFile(folder, "degrees.shc",
+                                       "1 2 3 2 1\n2000 2005 2010\n"
+                                       "1 0 -30000 -30000 -30000\n1 1 0 0 0\n1 -1 0 0 0\n"
+                                       "2 0 0 -2000 -2000\n2 1 0 0 0\n2 -1 0 0 0\n2 2 0 0 0\n2 -2 0 0 0\n");
+    ASSERT_TRUE(LoadIgrf(file).Loaded());
+    const double q = 6371200.0 / 6378137.0, q4 = q * q * q * q;
+    const IgrfField field = SynthesizeIgrf(0, 0, 0, 2002.5);
+    EXPECT_NEAR(field.down, 1.5 * q4 * -1000, 1e-6);
+    EXPECT_NEAR(field.downRate, 1.5 * q4 * -400, 1e-9);
+    EXPECT_NEAR(field.north, 30000 * q4 / q, 1e-6);
+}
+
 TEST(IgrfFile, FaultsNameTheLineAndKeepTheFieldLoaded) {
     const testfiles::TemporaryFolder folder;
     const std::string dipole = WriteFile(folder, "dipole.shc", DipoleFile);
