@@ -70,7 +70,8 @@ void BM_BatchLines(benchmark::State& state) {
 BENCHMARK(BM_BatchLines)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One model alone on 1,000 positions in turn: the regional model's polynomial, or the reference
-// field's synthesis (the geocentric position, the two spherical harmonic sums, the declination).
+// field's synthesis (the geocentric position, the two spherical harmonic sums, the declination)
+// in the year of the argument (before 2000 the field's sums stop at degree 10).
 template <bool Reference>
 void ModelAlone(benchmark::State& state) {
     std::vector<double> latitudes, longitudes;
@@ -78,7 +79,7 @@ void ModelAlone(benchmark::State& state) {
         latitudes.push_back(-static_cast<double>(i % 33) * 0.01745);
         longitudes.push_back(-(21 + static_cast<double>(i % 53)) * 0.01745);
     }
-    const PackedDate date = PackDate(15, 3, 1996);
+    const PackedDate date = PackDate(15, 3, Reference ? static_cast<unsigned>(state.range(0)) : 1996);
     if (Reference && !LoadInstalledIgrf().Loaded()) state.SkipWithError("no coefficients");
     for (auto _ : state) {
         for (std::size_t i = 0; i < PointCount; ++i) {
@@ -93,7 +94,7 @@ void ModelAlone(benchmark::State& state) {
 void BM_ModelAlone(benchmark::State& state) { ModelAlone<false>(state); }
 void BM_IgrfAlone(benchmark::State& state) { ModelAlone<true>(state); }
 BENCHMARK(BM_ModelAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_IgrfAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_IgrfAlone)->Arg(1962)->Arg(1996)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The real program on a file of the points, its output to /dev/null, under a UTF-8 locale.
 void BM_BatchProgram(benchmark::State& state) {
