@@ -4,7 +4,7 @@
 #include "app/log.h"
 #include "app/programstate.h"
 #include "app/startup.h"
-#include "dates/calendar.h"
+#include "core/calendar.h"
 #include "menubar/menubar.h"
 #include "toolkit/screen.h"
 #include "toolkit/window.h"

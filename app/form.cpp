@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "app/capture.h"
+#include "app/datefield.h"
 #include "app/observation.h"
 #include "app/programstate.h"
 #include "app/warning.h"
 #include "core/angles.h"
-#include "dates/calendar.h"
-#include "dates/datefield.h"
+#include "core/calendar.h"
 #include "menubar/menubar.h"
 #include "platform/cp850.h"
 #include "toolkit/keyboard.h"

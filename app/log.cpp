@@ -10,7 +10,7 @@
 #include "app/startup.h"
 #include "app/warning.h"
 #include "core/angles.h"
-#include "dates/calendar.h"
+#include "core/calendar.h"
 #include "platform/cp850.h"
 #include "platform/platform.h"
 #include "toolkit/messagebox.h"

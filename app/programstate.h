@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "dates/calendar.h"
+#include "core/calendar.h"
 #include "platform/platform.h"
 
 struct MenuBar;

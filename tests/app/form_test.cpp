@@ -12,7 +12,7 @@
 #include "app/observation.h"
 #include "app_fixture.h"
 #include "core/angles.h"
-#include "dates/calendar.h"
+#include "core/calendar.h"
 #include "toolkit/screen.h"
 
 namespace apptest {

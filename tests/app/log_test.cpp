@@ -15,7 +15,7 @@
 #include "app/warning.h"
 #include "app_fixture.h"
 #include "core/angles.h"
-#include "dates/calendar.h"
+#include "core/calendar.h"
 
 namespace apptest {
 namespace {

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/calendar.h"
 #include "core/model.h"
-#include "dates/calendar.h"
 #include "platform/cp850.h"
 
 namespace testlog {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "dates/calendar.h"
+#include "core/calendar.h"
 #include "platform/memory/memory.h"
 
 namespace {

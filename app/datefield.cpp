@@ -1,4 +1,4 @@
-#include "dates/datefield.h"
+#include "app/datefield.h"
 
 #include <string>
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "dates/datefield.h"
+#include "app/datefield.h"
 #include "platform/memory/memory.h"
 #include "tests/common/keys.h"
 

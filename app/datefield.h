@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "dates/calendar.h"
+#include "core/calendar.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/screen.h"
 

@@ -1,6 +1,6 @@
 // Calendar dates: the packed date, its check against the calendar, the 10-character date text
 // dd/mm/yyyy and the decimal year that the declination model takes as its time.
-#include "dates/calendar.h"
+#include "core/calendar.h"
 
 #include "platform/platform.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string_view>
 
-#include "dates/calendar.h"
+#include "core/calendar.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // A copy of exactly `size` bytes, so that the address sanitizer sees any read past the end.
