@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/programstate.h"
-#include "app/startup.h"
+#include "app/title.h"
 #include "app/warning.h"
 #include "core/angles.h"
 #include "core/calendar.h"
