@@ -303,7 +303,9 @@ void BM_AppendLogEntry(benchmark::State& state) {
     programState.observationNumber = 1;
     std::ofstream("VORT.OUT", std::ios::binary).flush();
     platform::AssignFile(programState.logFile, "VORT.OUT");
-    for (auto _ : state) AppendLogEntry();
+    const Observation observation{};
+    const ObservationResults results{};
+    for (auto _ : state) AppendLogEntry(observation, results);
     std::filesystem::remove("VORT.OUT");
 }
 BENCHMARK(BM_AppendLogEntry)->Unit(benchmark::kMicrosecond);

@@ -127,9 +127,10 @@ TEST_F(BatchTest, GivesTheFormsTextsAndWarningsForTheSamePoints) {
         EXPECT_EQ(fields[5], LogValue(form.log, 5, 43));
         EXPECT_EQ(fields[4], form.declination);
         EXPECT_EQ(fields[5], form.variation);
-        // The decimal degrees are the results' own, to the last bit.
-        EXPECT_EQ(Number(fields[6]), programState.declination * 180 / std::numbers::pi);
-        EXPECT_EQ(Number(fields[7]), programState.annualVariation * 180 / std::numbers::pi);
+        // The decimal degrees are the results of the form's observation, to the last bit.
+        const ObservationResults results = ComputeObservation(programState.observation);
+        EXPECT_EQ(Number(fields[6]), results.declination * 180 / std::numbers::pi);
+        EXPECT_EQ(Number(fields[7]), results.annualVariation * 180 / std::numbers::pi);
     }
 }
 

@@ -28,7 +28,6 @@ class LogTest : public AppTest {
         AppTest::SetUp();
         InitToolkit();
         SetStartUpValues();
-        programState.date = Today();
         platform::AssignFile(programState.logFile, "VORT.OUT");
     }
 
@@ -55,23 +54,17 @@ class LogTest : public AppTest {
 };
 
 TEST_F(LogTest, RunHeaderCreatesTheLogOrAppendsToIt) {
-    WriteRunHeader();
+    WriteRunHeader(Today());
     const std::string header = testlog::RunHeader;
     EXPECT_EQ(ReadFile("VORT.OUT"), header);
     EXPECT_EQ(header.size(), 44u);
-    programState.date = PackDate(6, 3, 1998);
-    WriteRunHeader();
+    WriteRunHeader(PackDate(6, 3, 1998));
     EXPECT_EQ(ReadFile("VORT.OUT"), header + "---------- 06/03/1998 --------------------\r\n");
 }
 
 TEST_F(LogTest, EntryCarriesTheSignsAndLayoutOfItsValues) {
-    programState.latitude = (7 + 59 / 60.0) * Degree;
-    programState.longitude = -45 * Degree;
-    programState.date = PackDate(1, 1, 1995);
-    programState.declination = -0.5 * Degree;
-    programState.annualVariation = 0.1 * Degree;
     WriteFile("VORT.OUT", "");
-    AppendLogEntry();
+    AppendLogEntry({(7 + 59 / 60.0) * Degree, -45 * Degree, PackDate(1, 1, 1995)}, {-0.5 * Degree, 0.1 * Degree});
     EXPECT_EQ(ReadFile("VORT.OUT"),
               "Observação : 1\r\n"
               "Latirude   :    7°59'00\"\r\n"
@@ -93,13 +86,13 @@ TEST_F(LogTest, ARecordThatCannotBeWrittenSaysWhatWasLostAndWhy) {
     std::filesystem::create_directory("VORT.OUT");
     memory::PushPause(SnapshotPause);
     memory::PushKey(Enter);
-    WriteRunHeader();
+    WriteRunHeader(Today());
     EXPECT_EQ(BoxLines(), std::pair(Padded("Linha de abertura não registrada em VORT.OUT"_cp850),
                                     Padded("VORT.OUT é um diretório"_cp850)));
     snapshot.fill(0);
     memory::PushPause(SnapshotPause);
     memory::PushKey(Enter);
-    AppendLogEntry();
+    AppendLogEntry({}, {});
     EXPECT_EQ(BoxLines(), std::pair(Padded("Observação não registrada em VORT.OUT"_cp850),
                                     Padded("VORT.OUT é um diretório"_cp850)));
     EXPECT_EQ(memory::KeysLeft(), 0u);
@@ -107,7 +100,7 @@ TEST_F(LogTest, ARecordThatCannotBeWrittenSaysWhatWasLostAndWhy) {
     EXPECT_EQ(memory::RowText(13), std::string(80, ' '));  // the box is gone
 
     std::filesystem::remove("VORT.OUT");
-    AppendLogEntry();
+    AppendLogEntry({}, {});
     EXPECT_EQ(ReadFile("VORT.OUT").substr(0, 16), "Observação : 1\r\n"_cp850);
 }
 
@@ -146,7 +139,7 @@ TEST_F(LogTest, ALogThatCannotBeAppendedToIsKeptWhole) {
     if (child == 0) {
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
         memory::PushKey(Enter);  // the answer to the box that reports the header as lost
-        WriteRunHeader();
+        WriteRunHeader(Today());
         ::_exit(memory::KeysLeft() == 0 ? 0 : 3);
     }
     int status = 0;

@@ -67,7 +67,7 @@ TEST_F(RefusalTest, ALatitudeThatIsNoPackedValueIsRefusedAndEnteredAgainAsTyped)
         std::string shown(c.typed);
         shown.resize(12, ' ');
         EXPECT_EQ(FormText(15, 2, 12), shown);
-        EXPECT_EQ(programState.latitude, 0.0) << "nothing is stored";
+        EXPECT_EQ(programState.observation.latitude, 0.0) << "nothing is stored";
         CloseMainScreen();
         EXPECT_EQ(ReadFile("VORT.OUT"), RunHeader) << "nothing is logged";
         TearDown();
@@ -85,7 +85,7 @@ TEST_F(RefusalTest, ALongitudeThatIsNoPackedValueIsRefusedAndEnteredAgainAsTyped
     ExpectWarning("Longitude inválida"_cp850);
     EXPECT_EQ(ActiveField(), 2);
     EXPECT_EQ(FormText(15, 3, 12), "43.1260     ");
-    EXPECT_EQ(programState.longitude, 0.0);
+    EXPECT_EQ(programState.observation.longitude, 0.0);
     CloseMainScreen();
     EXPECT_EQ(ReadFile("VORT.OUT"), RunHeader);
 }
