@@ -13,6 +13,7 @@
 #include "app_fixture.h"
 #include "core/angles.h"
 #include "core/calendar.h"
+#include "tests/common/warning_box.h"
 #include "toolkit/screen.h"
 
 namespace apptest {
@@ -280,10 +281,9 @@ TEST_F(FormTest, BoxesSayWhatIsOutOfLimits) {
         memory::PushText(c.afterIt);
         EXPECT_FALSE(EditObservation(observation));
         EXPECT_EQ(memory::KeysLeft(), 0u);
-        EXPECT_EQ(SnapshotText(7, 10, 5), "Aviso") << c.message;
-        EXPECT_EQ(SnapshotText(8, 13, static_cast<int>(c.message.size())), c.message);
-        EXPECT_EQ(SnapshotAttr(7, 10), WarningTitleAttr) << c.message;
-        EXPECT_EQ(SnapshotAttr(8, 13), WarningTextAttr) << c.message;
+        const testbox::WarningBox box = testbox::ReadWarningBox(snapshot.data());
+        EXPECT_EQ(box.fault, "") << c.message;
+        EXPECT_EQ(box.lines, testbox::Lines({c.message}));
     }
 }
 
