@@ -22,19 +22,21 @@ namespace testlog {
 inline const std::string RunHeader = "---------- 05/03/1998 --------------------\r\n";
 
 // The entry of the complete run: latitude typed as -22.54, longitude as -43.12, date 15/03/1996.
-inline const std::string CompleteRunEntry(
+inline constexpr std::string_view CompleteRunEntryText =
     "Observação : 1\r\n"
     "Latirude   :  -22°54'00\"\r\n"
     "Longitude  :  -43°12'00\"\r\n"
     "Data       : 15/03/1996\r\n"
     "Declinação :  -21°01'37\"  Variação Anual :   -0°05'31\"\r\n"
-    "\r\n"_cp850);
+    "\r\n"_cp850;
+inline const std::string CompleteRunEntry(CompleteRunEntryText);
 
 // The printed page's header: the title line with the edition, the publisher line, an empty line.
-inline const std::string PageHeader(
+inline constexpr std::string_view PageHeaderText =
     "VORT - Cálculo da Declinação Magnética no Brasil - Edição 1.0\r\n"
     "Núcleo Agulha Sul - Registro das observações\r\n"
-    "\r\n"_cp850);
+    "\r\n"_cp850;
+inline const std::string PageHeader(PageHeaderText);
 
 // The printout of log lines (without their line ends): a page header, then at most 56 lines on
 // the first page and 57 on each further one, a form-feed line before every further header.
