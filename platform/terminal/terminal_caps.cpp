@@ -66,6 +66,11 @@ std::string CursorStyleResetString() {
     return CursorStyleString(0);
 }
 
+bool DirectColours() {
+    // RGB is a flag in most descriptions, a number or a string in some.
+    return tigetflag("RGB") > 0 || tigetnum("RGB") > 0 || StringCapability("RGB") != nullptr || COLORS > 256;
+}
+
 bool WindowSizeRequests() {
     // The xterm family by name, or a description that declares the xterm extensions.
     const char* term = termname();

@@ -94,6 +94,9 @@ std::string CursorStyleResetString();      // Se, or the style 0 where only Ss i
 std::string CapabilityString(const char* name);
 // The terminal's move of the cursor to column 1 of a row (0-based); empty when it has none.
 std::string CursorToRowString(int row);
+// Whether the terminal takes colour numbers as red, green and blue (its description says RGB, or
+// it has more than 256 colours).
+bool DirectColours();
 // Whether the terminal is an xterm-compatible emulator, which takes window-size requests.
 bool WindowSizeRequests();
 // Writes bytes straight to the terminal, after curses has flushed its own output.

@@ -214,4 +214,44 @@ TEST(TerminalPty, TerminalThatCannotBeUsedIsUntouched) {
     }
 }
 
+// A direct-colour terminal takes colour numbers as red, green and blue: the warning box (bright
+// white on cyan for its title, bright white on red for its text) goes out in the PC's colours.
+TEST(TerminalPty, WarningBoxInPcColoursOnDirectColourTerminal) {
+    PtyProgram p = Launch(VORT_PROGRAM, "xterm-direct", 2);
+    // Where a text first went out, waited for up to ten seconds.
+    const auto shownUntil = [&](const std::string& text) {
+        for (int i = 0; i < 100 && p.shown.find(text) == std::string::npos; ++i) Serve(p, milliseconds(100), false);
+        return p.shown.find(text);
+    };
+    ASSERT_NE(shownUntil("Pressione ENTER"), std::string::npos);
+    Type(p, "\r");  // the announcement
+    ASSERT_NE(shownUntil("Latitude  :"), std::string::npos);
+    Type(p, "\x1bn");  // Novo
+    Serve(p, milliseconds(300), false);
+    Type(p, "-\r");  // a latitude that is not one
+    // The colours in force where a text is written: the last foreground and background set
+    // before it, with no reset between them and the text.
+    const auto coloursBefore = [&](std::size_t at) {
+        const std::size_t fg = p.shown.rfind("\x1b[38", at);
+        const std::size_t bg = p.shown.rfind("\x1b[48", at);
+        if (fg == std::string::npos || bg == std::string::npos) return std::string("no colours");
+        const std::size_t from = std::min(fg, bg);
+        const std::string between = p.shown.substr(from, at - from);
+        if (between.find("\x1b[39;49m") != std::string::npos || between.find("\x1b[m") != std::string::npos)
+            return std::string("reset");
+        return p.shown.substr(fg, p.shown.find('m', fg) + 1 - fg) + p.shown.substr(bg, p.shown.find('m', bg) + 1 - bg);
+    };
+    const std::size_t message = shownUntil("Latitude inv");
+    ASSERT_NE(message, std::string::npos) << "no warning box";
+    EXPECT_EQ(coloursBefore(message), "\x1b[38:2::255:255:255m\x1b[48:2::170:0:0m");
+    const std::size_t title = p.shown.rfind("Aviso", message);
+    ASSERT_NE(title, std::string::npos);
+    EXPECT_EQ(coloursBefore(title), "\x1b[38:2::255:255:255m\x1b[48:2::0:170:170m");
+    // No colour went out as a number below 256 read as blue.
+    EXPECT_EQ(p.shown.find("\x1b[38:2::0:0:"), std::string::npos);
+    ::kill(p.pid, SIGTERM);
+    ::waitpid(p.pid, nullptr, 0);
+    Close(p);
+}
+
 }  // namespace
