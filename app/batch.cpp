@@ -11,8 +11,8 @@
 
 #include "app/observation.h"
 #include "core/angles.h"
+#include "core/calendar.h"
 #include "core/igrf.h"
-#include "dates/calendar.h"
 #include "platform/cp850.h"
 #include "platform/platform.h"
 

@@ -2,7 +2,7 @@
 // batch and the map pass around.
 #pragma once
 
-#include "dates/calendar.h"
+#include "core/calendar.h"
 
 // One observation: a position (radians) and a date.
 struct Observation {
