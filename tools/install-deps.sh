@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need from Debian's packages, when it is missing.
-# With --run, only what building and running the program needs: the compiler, CMake and ncurses.
+# With --run, only what building and running the program needs: the compiler, CMake, ncurses and
+# GeographicLib.
 set -euo pipefail
 need=()
 packages=(cmake g++ libncurses-dev)
+# GeographicLib: the synthesis of the world's reference field, for the program and its tests.
+packages+=(libgeographiclib-dev)
 # The tests add GoogleTest, Google Benchmark, tmux, clang's fuzzing runtime, valgrind, the
 # formatter and the linter, the terminal descriptions and the X terminals of the end-to-end tests,
 # lintian and hardening-check (in devscripts) for the Debian package, the locales to generate
@@ -11,6 +14,9 @@ packages=(cmake g++ libncurses-dev)
 [ "${1:-}" = --run ] || packages+=(libgtest-dev libbenchmark-dev tmux clang libclang-rt-14-dev valgrind \
   clang-format clang-tidy lintian devscripts locales \
   ncurses-term xvfb xterm xdotool x11-utils rxvt-unicode dialog whiptail)
+# GNU screen, whose Esc wait the end-to-end tests meet as tmux's, and PuTTY's pterm, whose keypad
+# they type on.
+[ "${1:-}" = --run ] || packages+=(screen pterm)
 for pkg in "${packages[@]}"; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done

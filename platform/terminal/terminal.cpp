@@ -292,6 +292,7 @@ void Start() {
     }
     set_term(screen);
     state.screen = screen;
+    KeepKeypadNumeric();
     EnterCursesMode();
     if (state.haveModes) state.haveModes = ::tcgetattr(state.inputFd, &state.programMode) == 0;
     const bool colours = SetUpScreen();

@@ -116,6 +116,19 @@ void GiveAltBack() {
     errno = savedErrno;
 }
 
+void KeepKeypadNumeric() {
+    // The description's keypad string (smkx) sets the keypad's application mode (ESC =) together
+    // with the cursor keys'. In it the top row of a VT100's keypad sends the PF keys, the bytes
+    // of F1 to F4 (PuTTY's NumLock / * -), and the other keys send what each terminal chooses; in
+    // numeric mode (ESC >) every terminal sends the characters its keys show. The string is
+    // changed where curses keeps it, one byte in place, so that curses sends it and the bytes
+    // prepared from it for the signal handlers carry it alike.
+    char* smkx = tigetstr("smkx");
+    if (smkx == nullptr || reinterpret_cast<std::intptr_t>(smkx) == -1) return;
+    for (char* p = smkx; p[0] != '\0'; ++p)
+        if (p[0] == '\x1b' && p[1] == '=') p[1] = '>';
+}
+
 bool CanAddressCursor() { return StringCapability("cup") != nullptr; }
 
 }  // namespace platform::terminal

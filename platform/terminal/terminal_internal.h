@@ -84,6 +84,11 @@ void AskAltAsEscape();
 // signal handler.
 void GiveAltBack();
 
+// ---------------------------------------------------------------- the keypad
+// Keeps the numeric keypad in numeric mode while curses has the cursor keys in application mode:
+// the current description's keypad string asks for numeric mode in place of application mode.
+void KeepKeypadNumeric();
+
 // ---------------------------------------------------------------- the terminal description
 // Whether the terminal curses opened can address the cursor: its description only, read by
 // curses when it opened the terminal.

@@ -8,6 +8,7 @@
 #include "app/batch.h"
 #include "app/flow.h"
 #include "app_fixture.h"
+#include "tests/common/warning_box.h"
 
 namespace apptest {
 namespace {
@@ -32,7 +33,7 @@ double Number(const std::string& text) {
 // The form's answer for a point: the log's entry, or the warning the first box said.
 struct FormAnswer {
     std::string log;                     // VORT.OUT after the run
-    std::string warning;                 // the first box's message, as far as it is `length` long
+    std::string warning;                 // the first box's message
     std::string declination, variation;  // the result lines, without their leading blanks
 };
 
@@ -46,7 +47,7 @@ bool boxSeen = false;
 void NextFieldKeys() {
     if (boxSeen) return;
     TakeSnapshot();
-    if (SnapshotText(7, 10, 5) == "Aviso") {
+    if (testbox::WarningBoxShown(snapshot.data())) {
         boxSeen = true;
         memory::PushKey(Enter);
         return;
@@ -61,8 +62,7 @@ class BatchTest : public AppTest {
     // One run of the whole program on the memory machine: the announcement, Novo, the point
     // (the date's eight digits end its field), and the screen where the keys ran out: at the
     // first box, or at the menu after the computation.
-    static FormAnswer ThroughTheForm(std::string_view latitude, std::string_view longitude, std::string_view date,
-                                     std::size_t warningLength) {
+    static FormAnswer ThroughTheForm(std::string_view latitude, std::string_view longitude, std::string_view date) {
         memory::Reset();
         programState = ProgramState{};
         std::filesystem::remove("VORT.OUT");
@@ -72,8 +72,9 @@ class BatchTest : public AppTest {
         memory::PushKeys({Enter, AltN});
         EXPECT_THROW(RunVort(), memory::KeysExhausted);
         CloseMainScreen();
-        return {ReadFile("VORT.OUT"), SnapshotText(8, 13, static_cast<int>(warningLength)),
-                Unaligned(SnapshotText(28, 17, 11)), Unaligned(SnapshotText(28, 18, 11))};
+        const testbox::WarningBox box = testbox::ReadWarningBox(snapshot.data());
+        return {ReadFile("VORT.OUT"), box.lines.empty() ? "" : box.lines.front(), Unaligned(SnapshotText(28, 17, 11)),
+                Unaligned(SnapshotText(28, 18, 11))};
     }
 };
 
@@ -103,7 +104,7 @@ TEST_F(BatchTest, GivesTheFormsTextsAndWarningsForTheSamePoints) {
         const std::string line = std::string(p.latitude) + ";" + std::string(p.longitude) + ";" + std::string(p.date);
         SCOPED_TRACE(line);
         const BatchLine batch = ReadBatchLine(line, ++number, false);
-        const FormAnswer form = ThroughTheForm(p.latitude, p.longitude, p.typedDate, batch.text.size());
+        const FormAnswer form = ThroughTheForm(p.latitude, p.longitude, p.typedDate);
         if (batch.kind == BatchLine::Refused) {
             EXPECT_EQ(form.warning, batch.text);
             EXPECT_EQ(form.log, testlog::RunHeader);
@@ -127,9 +128,10 @@ TEST_F(BatchTest, GivesTheFormsTextsAndWarningsForTheSamePoints) {
         EXPECT_EQ(fields[5], LogValue(form.log, 5, 43));
         EXPECT_EQ(fields[4], form.declination);
         EXPECT_EQ(fields[5], form.variation);
-        // The decimal degrees are the results' own, to the last bit.
-        EXPECT_EQ(Number(fields[6]), programState.declination * 180 / std::numbers::pi);
-        EXPECT_EQ(Number(fields[7]), programState.annualVariation * 180 / std::numbers::pi);
+        // The decimal degrees are the results of the form's observation, to the last bit.
+        const ObservationResults results = ComputeObservation(programState.observation);
+        EXPECT_EQ(Number(fields[6]), results.declination * 180 / std::numbers::pi);
+        EXPECT_EQ(Number(fields[7]), results.annualVariation * 180 / std::numbers::pi);
     }
 }
 
@@ -173,6 +175,78 @@ TEST(BatchLines, SeparatorsSkippedLinesAndRefusals) {
         if (c.kind == BatchLine::Computed) EXPECT_EQ(result.text.substr(1, c.text.size()), c.text) << c.line;
         else EXPECT_EQ(result.text, c.text) << c.line;
     }
+}
+
+// The fields of an output line.
+std::vector<std::string> Fields(const std::string& line) {
+    std::vector<std::string> fields;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = line.find(';', start);
+        fields.push_back(line.substr(start, end - start));
+        if (end == std::string::npos) return fields;
+        start = end + 1;
+    }
+}
+
+TEST(BatchModels, TheReferenceFieldOverItsOwnPeriod) {
+    const BatchModel igrf{BatchModel::Igrf, 5000};
+    // The reference calculator at 33° S 42° W, 5 km above the ellipsoid, on 01/01/2010.
+    const BatchLine reference = ReadBatchLine("-33;-42;01/01/2010", 1, false, igrf);
+    ASSERT_EQ(reference.kind, BatchLine::Computed);
+    const auto fields = Fields(reference.text);
+    ASSERT_EQ(fields.size(), 8u);
+    EXPECT_EQ(fields[4].substr(0, 7), "-19°41'"_cp850);  // 19°41'08" by the calculator, to 0.001°
+    EXPECT_NEAR(Number(fields[6]), -19.6856, 0.001);
+    EXPECT_NEAR(Number(fields[7]), -0.0859, 0.001);
+    EXPECT_EQ(BatchHeader(igrf), BatchHeader());
+    const struct {
+        std::string_view line;
+        BatchLine::Kind kind;
+        std::string_view text;  // the reason of a refusal
+    } cases[] = {
+        {"-22.54;-43.12;01/01/1900", BatchLine::Computed, ""},
+        {"-22.54;-43.12;31/12/2029", BatchLine::Computed, ""},
+        {"-22.54;-43.12;31/12/1899", BatchLine::Refused, "Data fora dos limites"},
+        {"-22.54;-43.12;01/01/2030", BatchLine::Refused, "Data fora dos limites"},
+        {"-40;-43.12;15/03/1962", BatchLine::Refused, "Latitude fora dos limites"},  // the form's limits
+    };
+    for (const auto& c : cases) {
+        const BatchLine result = ReadBatchLine(c.line, 1, false, igrf);
+        EXPECT_EQ(result.kind, c.kind) << c.line;
+        if (c.kind == BatchLine::Refused) {
+            EXPECT_EQ(result.text, c.text) << c.line;
+        }
+    }
+}
+
+TEST(BatchModels, BothSideBySideWithTheirDifference) {
+    const BatchModel both{BatchModel::Both, 0};
+    EXPECT_EQ(BatchHeader(both),
+              "linha;latitude;longitude;data;"
+              "declinação regional;variação anual regional;declinação regional (graus);"
+              "variação anual regional (graus por ano);"
+              "declinação IGRF;variação anual IGRF;declinação IGRF (graus);variação anual IGRF (graus por ano);"
+              "diferença da declinação;diferença da variação anual;diferença da declinação (graus);"
+              "diferença da variação anual (graus por ano)"_cp850);
+    const std::string line = "-22.54;-43.12;15/03/1996";
+    const auto fields = Fields(ReadBatchLine(line, 1, false, both).text);
+    const auto regional = Fields(ReadBatchLine(line, 1, false).text);
+    const auto igrf = Fields(ReadBatchLine(line, 1, false, {BatchModel::Igrf, 0}).text);
+    ASSERT_EQ(fields.size(), 16u);
+    for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(fields[i], regional[i]) << i;
+    for (std::size_t i = 4; i < 8; ++i) EXPECT_EQ(fields[i + 4], igrf[i]) << i;
+    EXPECT_EQ(fields[4], "-21°01'37\""_cp850);
+    EXPECT_NE(fields[8], fields[4]);
+    EXPECT_NEAR(Number(fields[14]), Number(regional[6]) - Number(igrf[6]), 1e-12);
+    EXPECT_NEAR(Number(fields[15]), Number(regional[7]) - Number(igrf[7]), 1e-12);
+    // The regional model's period ends on 30/12/2000: the reference field alone, and a word.
+    const BatchLine outside = ReadBatchLine("-22.54;-43.12;31/12/2000", 1, false, both);
+    ASSERT_EQ(outside.kind, BatchLine::Computed);
+    const auto later = Fields(outside.text);
+    ASSERT_EQ(later.size(), 16u);
+    for (std::size_t i = 4; i < 8; ++i) EXPECT_EQ(later[i], "fora do período"_cp850) << i;
+    for (std::size_t i = 8; i < 12; ++i) EXPECT_FALSE(later[i].empty()) << i;
+    for (std::size_t i = 12; i < 16; ++i) EXPECT_EQ(later[i], "") << i;
 }
 
 TEST(BatchLines, AStreamInAnyPiecesGivesTheSameLines) {

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -106,8 +107,8 @@ void Close(PtyProgram& p) {
     ::close(p.pipe);
 }
 
-PtyProgram StartKeyEcho() {
-    PtyProgram p = Launch(KEY_ECHO_PROGRAM, "xterm-256color", 3);
+PtyProgram StartKeyEcho(const char* term = "xterm-256color") {
+    PtyProgram p = Launch(KEY_ECHO_PROGRAM, term, 3);
     EXPECT_EQ(NextLine(p), "ready");
     return p;
 }
@@ -160,6 +161,54 @@ TEST(TerminalPty, SequencesSplitAcrossReads) {
             Serve(p, milliseconds(pause), false);
         }
         EXPECT_EQ(CodesUntilQuit(p), c.codes);
+    }
+}
+
+// Bytes that come in one read, as tmux and screen hand over an Esc they held back together with
+// the key typed after it, and the keys the program reads; through curses as well as our decoder.
+TEST(TerminalPty, EscAndTheNextKeyInOneRead) {
+    const std::string E = "\x1b";
+    const struct {
+        const char* term;
+        std::string bytes;
+        std::vector<int> codes;
+    } cases[] = {
+        {"xterm-256color", E + E, {27, 27}},
+        {"xterm-256color", E + "\r", {27, 13}},
+        {"xterm-256color", E + "\t", {27, 9}},
+        {"xterm-256color", E + "\x7f", {27, 8}},
+        {"linux", E + "\x7f" + E + "\x1a", {27, 8, 27, 26}},
+        {"xterm-256color", E + "\x18", {27, 24}},
+        {"xterm-256color", E + "\xc3\xa9", {27, 130}},
+        {"xterm-256color", E + E + "s", {27, 287}},
+        {"xterm-256color", E + E + "OA", {408}},  // rxvt's Alt-Up, the cursor keys in application mode
+        {"screen", E + E + "OA", {408}},
+        // Enter on the keypad, whatever the terminal sends for it.
+        {"xterm-256color", "\n\r" + E + "OM", {13, 13, 13}},
+        // putty's description calls ESC O q the keypad's upper left key: it is the key 1.
+        {"putty-256color", E + "Oq", {'1'}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.term) + " " + ::testing::PrintToString(c.bytes));
+        PtyProgram p = StartKeyEcho(c.term);
+        Type(p, c.bytes);
+        EXPECT_EQ(CodesUntilQuit(p), c.codes);
+    }
+}
+
+// The cursor keys in application mode, as the description has them, and the keypad in numeric
+// mode (ESC >, never ESC =), where every terminal sends the characters its keys show.
+TEST(TerminalPty, KeypadInNumericMode) {
+    for (const char* term : {"xterm-256color", "putty-256color", "rxvt-unicode-256color"}) {
+        SCOPED_TRACE(term);
+        PtyProgram p = StartKeyEcho(term);
+        Type(p, "a");
+        EXPECT_EQ(NextLine(p), "97");
+        const std::string running = p.shown;  // the modes while the program runs
+        EXPECT_EQ(CodesUntilQuit(p), std::vector<int>{});
+        if (std::string_view(term).starts_with("rxvt")) EXPECT_NE(running.find("\x1b>"), std::string::npos);
+        else EXPECT_NE(running.find("\x1b[?1h"), std::string::npos) << "cursor keys in application mode";
+        EXPECT_EQ(p.shown.find("\x1b="), std::string::npos) << "keypad in application mode";
     }
 }
 
