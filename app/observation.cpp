@@ -132,6 +132,12 @@ std::optional<double> ReadPackedAngle(std::string_view text) {
     return ValueOf(*number);
 }
 
+std::optional<PackedParts> ReadPackedParts(std::string_view text) {
+    const auto number = SplitNumber(text);
+    if (!number) return std::nullopt;
+    return PackedParts{TwoDecimals(*number, 1), TwoDecimals(*number, 3)};
+}
+
 std::optional<double> LatitudeFromText(std::string_view text) {
     const auto packed = ReadPackedAngle(text);
     if (!packed) return std::nullopt;
@@ -143,6 +149,19 @@ std::optional<double> LongitudeFromText(std::string_view text) {
     const auto packed = ReadPackedAngle(text);
     if (!packed) return std::nullopt;
     return -std::fabs(AngleToRadians(*packed));
+}
+
+std::optional<double> LatitudeFromDecimalText(std::string_view text) {
+    const auto degrees = ReadNumber(text);
+    if (!degrees) return std::nullopt;
+    const double value = DegreesToRadians(*degrees);
+    return value > LatitudeMax ? -value : value;
+}
+
+std::optional<double> LongitudeFromDecimalText(std::string_view text) {
+    const auto degrees = ReadNumber(text);
+    if (!degrees) return std::nullopt;
+    return -std::fabs(DegreesToRadians(*degrees));
 }
 
 std::optional<PackedDate> DateFromText(std::string_view text) {

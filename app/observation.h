@@ -39,11 +39,21 @@ std::optional<double> ReadNumber(std::string_view text);
 // Reads a packed DD.MMSS value: a number whose minutes and whole seconds (its first two and
 // next two decimals) are below 60.
 std::optional<double> ReadPackedAngle(std::string_view text);
+// The minutes and whole seconds of a number read as a packed value, whatever they are (90 in
+// -22.9068); empty when the text is no number.
+struct PackedParts {
+    int minutes = 0;
+    int seconds = 0;
+};
+std::optional<PackedParts> ReadPackedParts(std::string_view text);
 
 // A position field's text as radians, with the sign rules: a latitude beyond the northern limit
 // is taken as south, a longitude is always west. Empty when the text is no packed value.
 std::optional<double> LatitudeFromText(std::string_view text);
 std::optional<double> LongitudeFromText(std::string_view text);
+// The same for a text of decimal degrees (-22.9 is 22°54' S), with the same sign rules.
+std::optional<double> LatitudeFromDecimalText(std::string_view text);
+std::optional<double> LongitudeFromDecimalText(std::string_view text);
 // A date text DD/MM/YYYY (day and month of one or two digits) of the calendar.
 std::optional<PackedDate> DateFromText(std::string_view text);
 

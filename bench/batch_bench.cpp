@@ -43,10 +43,11 @@ void BM_BatchLines(benchmark::State& state) {
         std::string out;
         BatchReader reader;
         const BatchSink sink = [&](std::size_t, const BatchLine& line) {
-            if (line.kind != BatchLine::Computed) return;
+            if (line.kind != BatchLine::Computed) return true;
             out += line.text;
             out += '\n';
             if (out.size() > 64 * 1024) out.clear();
+            return true;
         };
         FeedBatch(reader, input, sink);
         FinishBatch(reader, sink);

@@ -16,6 +16,11 @@ std::string SystemErrorText(int error) {
         case EROFS: return std::string("Disco protegido contra gravação"_cp850);
         case EIO: return std::string("Erro de gravação no disco"_cp850);
         case EFBIG: return std::string("Limite de tamanho de arquivo excedido"_cp850);
+        case ENOENT: return std::string("Arquivo inexistente"_cp850);
+        case EISDIR: return std::string("É um diretório"_cp850);
+        case EPIPE: return std::string("Canal fechado pelo leitor"_cp850);
+        case EMFILE:
+        case ENFILE: return std::string("Arquivos abertos demais"_cp850);
         default: return "Erro " + std::to_string(error) + " do sistema";
     }
 }
