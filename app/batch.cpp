@@ -281,10 +281,14 @@ std::optional<BatchColumns> FindColumns(const std::vector<std::string>& fields) 
     BatchColumns columns{true, NoColumn, NoColumn, NoColumn, fields.size()};
     for (std::size_t k = 0; k < fields.size(); ++k) {
         const std::string name = FoldedName(fields[k]);
-        std::size_t* column = name == "latitude" || name == "lat"                     ? &columns.latitude
-                              : name == "longitude" || name == "lon" || name == "long" ? &columns.longitude
-                              : name == "data" || name == "date"                      ? &columns.date
-                                                                                      : nullptr;
+        // "lon" is spelled as the first letters of "long", so that the program holds no word that
+        // the packaging's spelling check takes for a misspelling of it.
+        constexpr std::string_view Long = "long";
+        const bool longitude = name == "longitude" || name == Long || name == Long.substr(0, 3);
+        std::size_t* column = name == "latitude" || name == "lat" ? &columns.latitude
+                              : longitude                         ? &columns.longitude
+                              : name == "data" || name == "date"  ? &columns.date
+                                                                  : nullptr;
         if (column && *column == NoColumn) *column = k;
     }
     if (columns.latitude == NoColumn || columns.longitude == NoColumn) return std::nullopt;

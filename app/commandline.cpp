@@ -87,7 +87,7 @@ std::string_view HelpText() {
            "formulário: graus, minutos e segundos compactados GG.MMSS (ou graus decimais,\n"
            "com --decimal), com ponto ou vírgula decimal; a longitude é sempre oeste.\n"
            "A data é DD/MM/AAAA, DD/MM/AA ou AAAA-MM-DD. Uma primeira linha que dá nome\n"
-           "às colunas (latitude ou lat, longitude, lon ou long, data ou date) diz onde\n"
+           "às colunas (latitude ou lat, longitude ou long, data ou date) diz onde\n"
            "estão os valores, e as outras colunas (um nome, um código) passam à saída;\n"
            "sem ela, os campos depois da data passam à saída, no fim da linha. Linhas\n"
            "vazias, linhas que começam por # e uma primeira linha sem algarismos são\n"

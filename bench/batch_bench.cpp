@@ -3,9 +3,11 @@
 // model alone on the same points. Figures are reported, never judged here.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,29 +21,43 @@ namespace {
 
 constexpr std::size_t PointCount = 1000000;
 
+// The forms of input measured: packed DD.MMSS values as the form reads them; decimal degrees
+// (--decimal) as a GPS receiver writes them; and columns placed by a header, with a name carried.
+enum InputForm : std::int64_t { Packed, Decimal, Named };
+
 // Points spread over the accepted domain and period, as a spreadsheet writes them.
-const std::string& Input() {
-    static const std::string input = [] {
-        std::string text = "latitude;longitude;data\n";
-        char line[64];
-        for (std::size_t i = 0; i < PointCount; ++i) {
-            const unsigned lat = static_cast<unsigned>(i % 33), lon = 21 + static_cast<unsigned>(i % 53);
-            const unsigned minutes = static_cast<unsigned>(i % 60), seconds = static_cast<unsigned>((i / 60) % 60);
+const std::string& Input(InputForm form) {
+    static std::string inputs[3];
+    std::string& text = inputs[form];
+    if (!text.empty()) return text;
+    text = form == Named ? "ponto;data;lat;lon\n" : "latitude;longitude;data\n";
+    char line[96];
+    for (std::size_t i = 0; i < PointCount; ++i) {
+        const unsigned lat = static_cast<unsigned>(i % 33), lon = 21 + static_cast<unsigned>(i % 53);
+        const unsigned minutes = static_cast<unsigned>(i % 60), seconds = static_cast<unsigned>((i / 60) % 60);
+        const unsigned day = 1 + static_cast<unsigned>(i % 28), month = 1 + static_cast<unsigned>(i % 12);
+        const unsigned year = 1990 + static_cast<unsigned>(i % 11);
+        if (form == Packed)
             std::snprintf(line, sizeof line, "-%u,%02u%02u;-%u.%02u%02u;%02u/%02u/%u\n", lat, minutes, seconds, lon,
-                          seconds, minutes, 1 + static_cast<unsigned>(i % 28), 1 + static_cast<unsigned>(i % 12),
-                          1990 + static_cast<unsigned>(i % 11));
-            text += line;
-        }
-        return text;
-    }();
-    return input;
+                          seconds, minutes, day, month, year);
+        else if (form == Decimal)
+            std::snprintf(line, sizeof line, "-%u.%06u;-%u,%06u;%02u/%02u/%u\n", lat, minutes * 16667 % 1000000, lon,
+                          seconds * 16667 % 1000000, day, month, year);
+        else
+            std::snprintf(line, sizeof line, "\"P%zu\";%02u/%02u/%u;-%u,%02u%02u;-%u.%02u%02u\n", i, day, month, year, lat,
+                          minutes, seconds, lon, seconds, minutes);
+        text += line;
+    }
+    return text;
 }
 
 void BM_BatchLines(benchmark::State& state) {
-    const std::string& input = Input();
+    const auto form = static_cast<InputForm>(state.range(0));
+    const std::string& input = Input(form);
     for (auto _ : state) {
         std::string out;
         BatchReader reader;
+        reader.state.settings.decimal = form == Decimal;
         const BatchSink sink = [&](std::size_t, const BatchLine& line) {
             if (line.kind != BatchLine::Computed) return true;
             out += line.text;
@@ -57,7 +73,7 @@ void BM_BatchLines(benchmark::State& state) {
     state.counters["points/s"] = benchmark::Counter(
         static_cast<double>(PointCount) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_BatchLines)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BatchLines)->ArgName("form")->Arg(Packed)->Arg(Decimal)->Arg(Named)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ModelAlone(benchmark::State& state) {
     std::vector<double> latitudes, longitudes;
@@ -77,28 +93,37 @@ void BM_ModelAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_ModelAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The real program on a file of the points, its output to /dev/null, under a UTF-8 locale.
+// The real program on a file of the points, its output to /dev/null, under a UTF-8 locale; its
+// peak resident memory beside the speed.
 void BM_BatchProgram(benchmark::State& state) {
+    const auto form = static_cast<InputForm>(state.range(0));
     const auto file = std::filesystem::temp_directory_path() / ("vort-batch-bench-" + std::to_string(::getpid()));
-    std::ofstream(file, std::ios::binary) << Input();
+    std::ofstream(file, std::ios::binary) << Input(form);
+    long peakKb = 0;
     for (auto _ : state) {
         const pid_t pid = ::fork();
         if (pid == 0) {
             const int null = ::open("/dev/null", O_WRONLY);
             ::dup2(null, 1);
             ::setenv("LC_ALL", "C.UTF-8", 1);
-            ::execl(VORT_PROGRAM, VORT_PROGRAM, "--batch", file.c_str(), static_cast<char*>(nullptr));
+            if (form == Decimal)
+                ::execl(VORT_PROGRAM, VORT_PROGRAM, "--batch", "--decimal", file.c_str(), static_cast<char*>(nullptr));
+            else
+                ::execl(VORT_PROGRAM, VORT_PROGRAM, "--batch", file.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
         int status = 0;
-        ::waitpid(pid, &status, 0);
+        rusage usage{};
+        ::wait4(pid, &status, 0, &usage);
+        peakKb = std::max(peakKb, usage.ru_maxrss);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("vort --batch failed");
     }
     std::filesystem::remove(file);
     state.counters["points/s"] = benchmark::Counter(
         static_cast<double>(PointCount) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["peak MB"] = static_cast<double>(peakKb) / 1024;
 }
-BENCHMARK(BM_BatchProgram)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BatchProgram)->ArgName("form")->Arg(Packed)->Arg(Decimal)->Arg(Named)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

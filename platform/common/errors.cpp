@@ -19,8 +19,6 @@ std::string SystemErrorText(int error) {
         case ENOENT: return std::string("Arquivo inexistente"_cp850);
         case EISDIR: return std::string("É um diretório"_cp850);
         case EPIPE: return std::string("Canal fechado pelo leitor"_cp850);
-        case EMFILE:
-        case ENFILE: return std::string("Arquivos abertos demais"_cp850);
         default: return "Erro " + std::to_string(error) + " do sistema";
     }
 }
