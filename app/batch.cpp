@@ -101,14 +101,15 @@ BatchLine Refusal(std::string reason) { return {BatchLine::Refused, std::move(re
 std::optional<unsigned> ReadDigits(std::string_view text, std::size_t& i, std::size_t least, std::size_t most) {
     const std::size_t start = i;
     unsigned value = 0;
-    while (i < text.size() && IsDigit(text[i]) && i - start < most) value = value * 10 + static_cast<unsigned>(text[i++] - '0');
+    while (i < text.size() && IsDigit(text[i]) && i - start < most)
+        value = value * 10 + static_cast<unsigned>(text[i++] - '0');
     if (i - start < least) return std::nullopt;
     return value;
 }
 
 // Three numbers joined by `separator`, of the given widths (least, most), and nothing else.
 std::optional<std::array<unsigned, 3>> ReadDateParts(std::string_view text, char separator,
-                                                      const std::array<std::size_t, 6>& widths) {
+                                                     const std::array<std::size_t, 6>& widths) {
     std::array<unsigned, 3> parts{};
     std::size_t i = 0;
     for (std::size_t k = 0; k < 3; ++k) {
@@ -165,7 +166,8 @@ std::string PositionTextFault(EntryFault fault, std::string_view text, bool deci
 // A header name as it is compared: code page 850, accents dropped, lower case, no blanks around.
 std::string FoldedName(std::string_view field) {
     std::string name = platform::Cp850ToAscii(InputTextToCp850(Trim(field)));
-    std::ranges::transform(name, name.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
+    std::ranges::transform(name, name.begin(),
+                           [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
     return name;
 }
 
@@ -200,7 +202,8 @@ void DecodeUtf16(std::string_view bytes, bool bigEndian, std::string& held, char
         held.clear();
         i = 1;
     }
-    for (; i + 1 < bytes.size(); i += 2) unit(static_cast<unsigned char>(bytes[i]), static_cast<unsigned char>(bytes[i + 1]));
+    for (; i + 1 < bytes.size(); i += 2)
+        unit(static_cast<unsigned char>(bytes[i]), static_cast<unsigned char>(bytes[i + 1]));
     if (i < bytes.size()) held.assign(1, bytes[i]);
 }
 
@@ -326,9 +329,11 @@ BatchLine ReadBatchLine(std::string_view line, std::size_t number, BatchState& s
     }
 
     const BatchColumns& columns = state.columns;
-    const auto field = [&](std::size_t k) { return k < fields.size() ? std::string_view(fields[k]) : std::string_view(); };
-    const bool positionGiven = columns.named ? std::max(columns.latitude, columns.longitude) < fields.size()
-                                             : fields.size() >= 2;
+    const auto field = [&](std::size_t k) {
+        return k < fields.size() ? std::string_view(fields[k]) : std::string_view();
+    };
+    const bool positionGiven =
+        columns.named ? std::max(columns.latitude, columns.longitude) < fields.size() : fields.size() >= 2;
     std::string_view dateText = field(columns.date);
     if (dateText.empty() && settings.date == 0 && positionGiven && fields.size() == 2 && !columns.named)
         return Refusal(std::string("esperados latitude, longitude e data (só a posição? use --date)"_cp850));
@@ -461,8 +466,8 @@ bool SettleEncoding(BatchReader& reader, const BatchSink& sink) {
     reader.encoding = mark == "\xFF\xFE"   ? BatchReader::Utf16Little
                       : mark == "\xFE\xFF" ? BatchReader::Utf16Big
                                            : BatchReader::Bytes;
-    const std::string_view rest = reader.encoding == BatchReader::Bytes ? std::string_view(first)
-                                                                        : std::string_view(first).substr(2);
+    const std::string_view rest =
+        reader.encoding == BatchReader::Bytes ? std::string_view(first) : std::string_view(first).substr(2);
     return FeedDecoded(reader, rest, sink);
 }
 }  // namespace
@@ -520,7 +525,8 @@ int RunBatch(std::string_view path, const BatchSettings& settings) {
     reader.state.settings = settings;
     const BatchSink sink = [&](std::size_t number, const BatchLine& result) {
         if (result.kind == BatchLine::Skipped) return true;
-        if (!headerWritten) writeHeader(result.kind == BatchLine::Header ? std::string_view(result.text) : BatchHeader());
+        if (!headerWritten)
+            writeHeader(result.kind == BatchLine::Header ? std::string_view(result.text) : BatchHeader());
         if (result.kind == BatchLine::Computed) {
             out += result.text;
             out += '\n';
@@ -553,7 +559,8 @@ int RunBatch(std::string_view path, const BatchSettings& settings) {
     if (!standardInput) std::fclose(input);
 
     if (outputError != 0) {
-        platform::StderrWrite(std::string("vort: saída padrão: "_cp850) + platform::SystemErrorText(outputError) + "\n");
+        platform::StderrWrite(std::string("vort: saída padrão: "_cp850) + platform::SystemErrorText(outputError) +
+                              "\n");
         return 2;
     }
     if (errorFailed) return 2;

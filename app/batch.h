@@ -47,7 +47,7 @@ bool SplitFields(std::string_view line, std::vector<std::string>& fields);
 // header named them, the header's other columns being carried to the output.
 constexpr std::size_t NoColumn = SIZE_MAX;
 struct BatchColumns {
-    bool named = false;  // a header named them
+    bool named = false;                                 // a header named them
     std::size_t latitude = 0, longitude = 1, date = 2;  // date: NoColumn when the header has none
     std::size_t count = 3;                              // named: the header's number of fields
 };
@@ -89,14 +89,14 @@ BatchLine ReadBatchLine(std::string_view line, std::size_t number, BatchState& s
 // and FeedBatch and FinishBatch then give false.
 struct BatchReader {
     BatchState state;
-    std::string line;       // the line so far
-    bool overlong = false;  // the line has gone beyond the limit
-    bool afterCr = false;   // the last line ended with a CR: a LF right after it belongs to it
+    std::string line;         // the line so far
+    bool overlong = false;    // the line has gone beyond the limit
+    bool afterCr = false;     // the last line ended with a CR: a LF right after it belongs to it
     std::size_t number = 0;   // lines ended so far
     std::size_t refused = 0;  // lines refused so far
     // The input's encoding, known from its first two bytes.
     enum Encoding : std::uint8_t { Unknown, Bytes, Utf16Little, Utf16Big } encoding = Unknown;
-    std::string held;         // the first bytes while the encoding is unknown; an odd byte of UTF-16
+    std::string held;            // the first bytes while the encoding is unknown; an odd byte of UTF-16
     char32_t highSurrogate = 0;  // UTF-16: the first half of a pair whose second is still to come
 };
 using BatchSink = std::function<bool(std::size_t number, const BatchLine& result)>;

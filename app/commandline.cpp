@@ -59,7 +59,8 @@ CommandLine ReadCommandLine(std::span<const std::string_view> arguments) {
         }
     }
     if (!batchOption.empty() && command.action != CommandLine::Batch)
-        return Wrong(std::string("a opção "_cp850) + std::string(batchOption) + std::string(" só vale com --batch"_cp850));
+        return Wrong(std::string("a opção "_cp850) + std::string(batchOption) +
+                     std::string(" só vale com --batch"_cp850));
     return command;
 }
 

@@ -12,8 +12,8 @@
 // What the arguments ask for.
 struct CommandLine {
     enum Action { Screen, Help, Version, Batch, Wrong } action = Screen;
-    std::string file;   // Batch: the input, empty or "-" for standard input
-    std::string error;  // Wrong: the one-line reason, code page 850
+    std::string file;     // Batch: the input, empty or "-" for standard input
+    std::string error;    // Wrong: the one-line reason, code page 850
     BatchSettings batch;  // Batch: --decimal, --decimal-comma, --date
 };
 // Reads the arguments that follow the program's name.

@@ -44,8 +44,8 @@ const std::string& Input(InputForm form) {
             std::snprintf(line, sizeof line, "-%u.%06u;-%u,%06u;%02u/%02u/%u\n", lat, minutes * 16667 % 1000000, lon,
                           seconds * 16667 % 1000000, day, month, year);
         else
-            std::snprintf(line, sizeof line, "\"P%zu\";%02u/%02u/%u;-%u,%02u%02u;-%u.%02u%02u\n", i, day, month, year, lat,
-                          minutes, seconds, lon, seconds, minutes);
+            std::snprintf(line, sizeof line, "\"P%zu\";%02u/%02u/%u;-%u,%02u%02u;-%u.%02u%02u\n", i, day, month, year,
+                          lat, minutes, seconds, lon, seconds, minutes);
         text += line;
     }
     return text;
@@ -73,7 +73,13 @@ void BM_BatchLines(benchmark::State& state) {
     state.counters["points/s"] = benchmark::Counter(
         static_cast<double>(PointCount) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_BatchLines)->ArgName("form")->Arg(Packed)->Arg(Decimal)->Arg(Named)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BatchLines)
+    ->ArgName("form")
+    ->Arg(Packed)
+    ->Arg(Decimal)
+    ->Arg(Named)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_ModelAlone(benchmark::State& state) {
     std::vector<double> latitudes, longitudes;
@@ -108,8 +114,7 @@ void BM_BatchProgram(benchmark::State& state) {
             ::setenv("LC_ALL", "C.UTF-8", 1);
             if (form == Decimal)
                 ::execl(VORT_PROGRAM, VORT_PROGRAM, "--batch", "--decimal", file.c_str(), static_cast<char*>(nullptr));
-            else
-                ::execl(VORT_PROGRAM, VORT_PROGRAM, "--batch", file.c_str(), static_cast<char*>(nullptr));
+            else ::execl(VORT_PROGRAM, VORT_PROGRAM, "--batch", file.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
         int status = 0;
@@ -123,7 +128,13 @@ void BM_BatchProgram(benchmark::State& state) {
         static_cast<double>(PointCount) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["peak MB"] = static_cast<double>(peakKb) / 1024;
 }
-BENCHMARK(BM_BatchProgram)->ArgName("form")->Arg(Packed)->Arg(Decimal)->Arg(Named)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BatchProgram)
+    ->ArgName("form")
+    ->Arg(Packed)
+    ->Arg(Decimal)
+    ->Arg(Named)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -212,9 +212,10 @@ void EnterCursesMode() {
     const int probeError = errno;
     if (probe >= 0) ::close(probe);
     if (probe < 0 && (probeError == EMFILE || probeError == ENFILE)) {
-        StderrWrite(std::string("vort: não foi possível abrir o terminal: arquivos abertos demais ("_cp850) +
-                    std::string(probeError == EMFILE ? "limite do processo, ulimit -n"_cp850 : "limite do sistema"_cp850) +
-                    ")\n");
+        StderrWrite(
+            std::string("vort: não foi possível abrir o terminal: arquivos abertos demais ("_cp850) +
+            std::string(probeError == EMFILE ? "limite do processo, ulimit -n"_cp850 : "limite do sistema"_cp850) +
+            ")\n");
     } else if (ttyError == EMFILE || ttyError == ENFILE || ttyError == EACCES) {
         StderrWrite(std::string("vort: não foi possível abrir /dev/tty: "_cp850) + SystemErrorText(ttyError) + ".\n");
     } else {

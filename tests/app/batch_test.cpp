@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/batch.h"
-#include "app/observation.h"
 #include "app/flow.h"
+#include "app/observation.h"
 #include "app_fixture.h"
 
 namespace apptest {
@@ -131,7 +131,8 @@ TEST_F(BatchTest, GivesTheFormsTextsAndWarningsForTheSamePoints) {
             BatchState decimal;
             decimal.headerPossible = false;
             decimal.settings.decimal = true;
-            const std::string twin = DecimalTwin(p.latitude) + ";" + DecimalTwin(p.longitude) + ";" + std::string(p.date);
+            const std::string twin =
+                DecimalTwin(p.latitude) + ";" + DecimalTwin(p.longitude) + ";" + std::string(p.date);
             const BatchLine twinLine = ReadBatchLine(twin, number, decimal);
             EXPECT_EQ(twinLine.kind, batch.kind) << twin;
             EXPECT_EQ(twinLine.text, batch.text) << twin;
@@ -160,8 +161,8 @@ TEST_F(BatchTest, GivesTheFormsTextsAndWarningsForTheSamePoints) {
         EXPECT_EQ(fields[4], form.declination);
         EXPECT_EQ(fields[5], form.variation);
         // The decimal degrees are the results' own, rounded to six decimals.
-        for (const auto& [text, radians] : {std::pair{fields[6], programState.declination},
-                                            std::pair{fields[7], programState.annualVariation}}) {
+        for (const auto& [text, radians] :
+             {std::pair{fields[6], programState.declination}, std::pair{fields[7], programState.annualVariation}}) {
             EXPECT_EQ(text.size() - text.find('.'), 7u) << text;
             EXPECT_NEAR(Number(text), radians * 180 / std::numbers::pi, 0.5e-6) << text;
         }
@@ -196,10 +197,8 @@ TEST(BatchLines, FormsOfLinesAndTheirRefusals) {
         {"-22.54;-43.12;15/03/96", packed, BatchLine::Computed, complete},
         {"-22.54;-43.12;1996-03-15", packed, BatchLine::Computed, complete},
         {"-22.54;-43.12;1996-3-15", packed, BatchLine::Computed, complete},
-        {"-22.54;-43.12;31/12/89", packed, BatchLine::Computed,
-         ";-22°54'00\";-43°12'00\";31/12/1989;"_cp850},
-        {"-22.54;-43.12;30/12/00", packed, BatchLine::Computed,
-         ";-22°54'00\";-43°12'00\";30/12/2000;"_cp850},
+        {"-22.54;-43.12;31/12/89", packed, BatchLine::Computed, ";-22°54'00\";-43°12'00\";31/12/1989;"_cp850},
+        {"-22.54;-43.12;30/12/00", packed, BatchLine::Computed, ";-22°54'00\";-43°12'00\";30/12/2000;"_cp850},
         {"-22.54;-43.12;01/01/01", packed, BatchLine::Refused, "Data fora dos limites"},
         {"-22.54;-43.12;31/12/88", packed, BatchLine::Refused, "Data fora dos limites"},
         // Quotes as CSV writes them.
@@ -255,7 +254,7 @@ TEST(BatchLines, AHeaderPlacesTheColumnsAndCarriesTheOthers) {
     const std::string resultNames(defaultHeader.substr(defaultHeader.find(";declina")));
     struct Case {
         std::string_view header, line;
-        PackedDate date;            // --date
+        PackedDate date;                // --date
         std::string_view outputHeader;  // the header's line of output, up to the point's columns
         std::string_view output;        // the point's line of output, up to the point's columns
     };
@@ -315,9 +314,9 @@ TEST(BatchLines, AStreamInAnyPiecesGivesTheSameLines) {
         return seen;
     };
     const std::vector<std::pair<std::size_t, BatchLine::Kind>> expected = {
-        {1, BatchLine::Header},   {2, BatchLine::Skipped},  {3, BatchLine::Skipped},  {4, BatchLine::Computed},
-        {5, BatchLine::Refused},  {6, BatchLine::Refused},  {7, BatchLine::Refused},  {8, BatchLine::Computed},
-        {9, BatchLine::Skipped},  {10, BatchLine::Computed}, {11, BatchLine::Computed}};
+        {1, BatchLine::Header},  {2, BatchLine::Skipped},   {3, BatchLine::Skipped},  {4, BatchLine::Computed},
+        {5, BatchLine::Refused}, {6, BatchLine::Refused},   {7, BatchLine::Refused},  {8, BatchLine::Computed},
+        {9, BatchLine::Skipped}, {10, BatchLine::Computed}, {11, BatchLine::Computed}};
     // The same text as UTF-16 with its mark, little- and big-endian.
     std::string little = "\xFF\xFE", big = "\xFE\xFF";
     for (const char c : input.substr(3)) {
@@ -352,7 +351,8 @@ TEST(BatchLines, ASinkThatRefusesStopsTheReading) {
     BatchReader reader;
     std::size_t calls = 0;
     const BatchSink sink = [&](std::size_t, const BatchLine&) { return ++calls < 2; };
-    EXPECT_FALSE(FeedBatch(reader, "-22.54;-43.12;15/03/1996\n-22.54;-43.12;15/03/1996\n-22.54;-43.12;15/03/1996\n", sink));
+    EXPECT_FALSE(
+        FeedBatch(reader, "-22.54;-43.12;15/03/1996\n-22.54;-43.12;15/03/1996\n-22.54;-43.12;15/03/1996\n", sink));
     EXPECT_EQ(calls, 2u);
 }
 
