@@ -236,12 +236,12 @@ std::optional<PackedDate> BatchDateFromText(std::string_view text) {
     return ShortYearDate(text);
 }
 
-bool SplitFields(std::string_view line, std::vector<std::string>& fields) {
+bool SplitFields(std::string_view line, std::vector<std::string>& fields, char given) {
     fields.clear();
     // The separator: the first ";" outside quotes, else the first tab, else blanks.
-    char separator = ' ';
+    char separator = given != 0 ? given : ' ';
     bool quoted = false;
-    for (const char c : line) {
+    for (const char c : given != 0 ? std::string_view() : line) {
         if (c == '"') quoted = !quoted;
         else if (!quoted && c == ';') {
             separator = ';';
@@ -317,12 +317,21 @@ BatchLine ReadBatchLine(std::string_view line, std::size_t number, BatchState& s
     state.headerPossible = false;
     const BatchSettings& settings = state.settings;
     std::vector<std::string>& fields = state.fields;
-    if (!SplitFields(content, fields)) return Refusal(std::string("aspas não fechadas"_cp850));
+    if (!SplitFields(content, fields, state.separator)) return Refusal(std::string("aspas não fechadas"_cp850));
 
     // A first line that names the columns (with a date, or with one date for all lines), or
     // that has no digit, is the header.
     if (headerPossible) {
-        const auto named = FindColumns(fields);
+        auto named = FindColumns(fields);
+        // A header of one field with commas in it: a file split at commas.
+        std::vector<std::string> commaFields;
+        if (!named && fields.size() == 1 && SplitFields(content, commaFields, ',')) {
+            named = FindColumns(commaFields);
+            if (named && (named->date != NoColumn || settings.date != 0)) {
+                fields.swap(commaFields);
+                state.separator = ',';
+            }
+        }
         if (named && (named->date != NoColumn || settings.date != 0)) state.columns = *named;
         if (state.columns.named || content.find_first_of("0123456789") == std::string_view::npos)
             return {BatchLine::Header, OutputHeader(state)};

@@ -6,7 +6,8 @@
 // The input is what GPS receivers and spreadsheets write: fields split at ";", tabs or blanks,
 // quoted as CSV quotes them; CR LF, LF or CR line ends; UTF-8 (with or without its mark), UTF-16
 // with its mark, or code page 850. A first line that names its columns says where the values
-// are; the other columns are carried to the output.
+// are; the other columns are carried to the output. A file whose header is split at commas (as
+// GPS programs write it) has its lines split at commas.
 #pragma once
 
 #include <cstddef>
@@ -40,8 +41,9 @@ std::optional<PackedDate> BatchDateFromText(std::string_view text);
 // Splits a line into fields: at ";" when it has one outside quotes, else at tabs when it has
 // one, else at runs of blanks. A field in double quotes keeps its separators and blanks, and a
 // doubled quote inside it is one quote; blanks around a field are dropped, and so are empty
-// fields at the end (a spreadsheet's empty columns). False when a quote is left open.
-bool SplitFields(std::string_view line, std::vector<std::string>& fields);
+// fields at the end (a spreadsheet's empty columns). False when a quote is left open. A separator
+// given (not 0) is the one used.
+bool SplitFields(std::string_view line, std::vector<std::string>& fields, char separator = 0);
 
 // Where the values of a line stand: by default latitude, longitude and date first; or where a
 // header named them, the header's other columns being carried to the output.
@@ -75,6 +77,7 @@ struct BatchState {
     BatchSettings settings;
     bool headerPossible = true;  // every line so far was blank or a comment
     BatchColumns columns;
+    char separator = 0;               // "," when the header is split at commas, else 0: each line's own
     std::vector<std::string> fields;  // the fields of the line being read (kept to reuse)
 };
 

@@ -3,7 +3,6 @@
 // model alone on the same points. Figures are reported, never judged here.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -99,6 +98,22 @@ void BM_ModelAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_ModelAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The peak resident memory of a running vort, in KB (0 before its exec and once it has ended).
+long PeakResidentKb(pid_t pid) {
+    std::string name;
+    std::ifstream("/proc/" + std::to_string(pid) + "/comm") >> name;
+    if (name != "vort") return 0;
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string word;
+    while (status >> word)
+        if (word == "VmHWM:") {
+            long kb = 0;
+            status >> kb;
+            return kb;
+        }
+    return 0;
+}
+
 // The real program on a file of the points, its output to /dev/null, under a UTF-8 locale; its
 // peak resident memory beside the speed.
 void BM_BatchProgram(benchmark::State& state) {
@@ -117,10 +132,13 @@ void BM_BatchProgram(benchmark::State& state) {
             else ::execl(VORT_PROGRAM, VORT_PROGRAM, "--batch", file.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
+        // The peak is read from the running process (its own memory after the exec; what the
+        // system reports at the end also counts the benchmark's memory from before the exec).
         int status = 0;
-        rusage usage{};
-        ::wait4(pid, &status, 0, &usage);
-        peakKb = std::max(peakKb, usage.ru_maxrss);
+        while (::waitpid(pid, &status, WNOHANG) == 0) {
+            peakKb = std::max(peakKb, PeakResidentKb(pid));
+            ::usleep(10000);
+        }
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("vort --batch failed");
     }
     std::filesystem::remove(file);

@@ -266,6 +266,8 @@ TEST(BatchLines, AHeaderPlacesTheColumnsAndCarriesTheOthers) {
         {"id;lat;lon;obs", "p1;-22.54;-43.12;", march1996, "linha;id;obs", "2;p1;"},
         {"nome;lat;lon;data", "\"São \"\"Velho\"\"; RJ\";-22.54;-43.12;15/03/1996", 0, "linha;nome",
          "2;\"São \"\"Velho\"\"; RJ\""_cp850},
+        // Split at commas, as GPS programs write it.
+        {"name,lat,lon,date", "\"P 1, RJ\",-22.54,-43.12,1996-03-15", 0, "linha;name", "2;P 1, RJ"},
         // Names that do not place the three values: the columns stay where they always were.
         {"lat;lon;dt", "-22.54;-43.12;15/03/1996", 0, "linha", "2"},
         {"x;y;quando", "-22.54;-43.12;15/03/1996", 0, "linha", "2"},
