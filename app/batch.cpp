@@ -32,11 +32,12 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
-// Bytes of text: anything but the control characters (the tab aside) and DEL.
+// Bytes of text: anything but the control characters (the tab, and the LF of a line end inside
+// quotes, aside) and DEL.
 bool IsText(std::string_view line) {
     return std::ranges::all_of(line, [](char c) {
         const auto byte = static_cast<unsigned char>(c);
-        return (byte >= 0x20 || c == '\t') && byte != 0x7F;
+        return (byte >= 0x20 || c == '\t' || c == '\n') && byte != 0x7F;
     });
 }
 
@@ -65,9 +66,9 @@ void AppendDegrees(std::string& out, double radians, bool comma) {
     if (comma) std::replace(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), '.', ',');
 }
 
-// A carried field as CSV writes it: in quotes when it holds a separator or a quote.
+// A carried field as CSV writes it: in quotes when it holds a separator, a quote or a line end.
 void AppendField(std::string& out, std::string_view cp850) {
-    if (cp850.find_first_of(";\"") == std::string_view::npos) {
+    if (cp850.find_first_of(";\"\n") == std::string_view::npos) {
         out += cp850;
         return;
     }
@@ -96,6 +97,22 @@ void AppendResults(std::string& out, const ObservationResults& results, const Ba
 }
 
 BatchLine Refusal(std::string reason) { return {BatchLine::Refused, std::move(reason)}; }
+
+// The quotes after one more character of a line: a quote at the start of a field (after a
+// separator or a blank) opens it, a quote in it followed by another is one quote, any other
+// quote ends it.
+BatchReader::Quotes NextQuotes(BatchReader::Quotes quotes, char c) {
+    const bool between = c == ';' || c == ',' || IsBlank(c);
+    switch (quotes) {
+        case BatchReader::FieldStart:
+            return c == '"' ? BatchReader::Quoted : between ? BatchReader::FieldStart : BatchReader::Unquoted;
+        case BatchReader::Unquoted: return between ? BatchReader::FieldStart : BatchReader::Unquoted;
+        case BatchReader::Quoted: return c == '"' ? BatchReader::QuoteInQuoted : BatchReader::Quoted;
+        case BatchReader::QuoteInQuoted:
+            return c == '"' ? BatchReader::Quoted : between ? BatchReader::FieldStart : BatchReader::Unquoted;
+    }
+    return quotes;
+}
 
 // Digits from text[i], at least `least` and at most `most` of them; empty when fewer.
 std::optional<unsigned> ReadDigits(std::string_view text, std::size_t& i, std::size_t least, std::size_t most) {
@@ -240,27 +257,27 @@ bool SplitFields(std::string_view line, std::vector<std::string>& fields, char g
     fields.clear();
     // The separator: the first ";" outside quotes, else the first tab, else blanks.
     char separator = given != 0 ? given : ' ';
-    bool quoted = false;
+    auto quotes = BatchReader::FieldStart;
     for (const char c : given != 0 ? std::string_view() : line) {
-        if (c == '"') quoted = !quoted;
-        else if (!quoted && c == ';') {
+        const bool inside = quotes == BatchReader::Quoted;
+        quotes = NextQuotes(quotes, c);
+        if (inside) continue;
+        if (c == ';') {
             separator = ';';
             break;
-        } else if (!quoted && c == '\t') separator = '\t';
+        }
+        if (c == '\t') separator = '\t';
     }
     const bool blanks = separator == ' ';
+    const auto ends = [&](std::size_t i) { return line[i] == separator || (blanks && IsBlank(line[i])); };
     std::size_t i = 0;
     for (;;) {
         while (i < line.size() && IsBlank(line[i])) ++i;
         if (blanks && i == line.size()) break;
         std::string& field = fields.emplace_back();
         std::size_t keep = 0;  // the field's length up to its last quoted or non-blank character
-        while (i < line.size() && line[i] != separator && !(blanks && IsBlank(line[i]))) {
-            if (line[i] != '"') {
-                field += line[i++];
-                if (!IsBlank(field.back())) keep = field.size();
-                continue;
-            }
+        // A quote at the field's start opens it; a doubled quote inside it is one quote.
+        if (i < line.size() && line[i] == '"') {
             for (++i;; ++i) {
                 if (i == line.size()) return false;
                 if (line[i] == '"') {
@@ -271,6 +288,10 @@ bool SplitFields(std::string_view line, std::vector<std::string>& fields, char g
             }
             ++i;
             keep = field.size();
+        }
+        for (; i < line.size() && !ends(i); ++i) {
+            field += line[i];
+            if (!IsBlank(line[i])) keep = field.size();
         }
         field.resize(keep);
         if (i == line.size()) break;
@@ -406,18 +427,22 @@ BatchLine ReadBatchLine(std::string_view line, std::size_t number, BatchState& s
 namespace {
 // Ends the line `line`: the reader's own copy, or a whole line still in the bytes fed.
 bool EndLine(BatchReader& reader, std::string_view line, const BatchSink& sink) {
-    ++reader.number;
+    // A record numbers as its first line; the line ends inside its quotes count after it.
+    const std::size_t number = reader.number + 1;
+    reader.number += 1 + reader.quotedLineEnds;
+    reader.quotedLineEnds = 0;
+    reader.quotes = BatchReader::FieldStart;
     BatchLine result;
     if (reader.overlong) {
         reader.state.headerPossible = false;
         result = Refusal("linha longa demais (mais de 4096 bytes)");
     } else {
-        result = ReadBatchLine(line, reader.number, reader.state);
+        result = ReadBatchLine(line, number, reader.state);
     }
     if (result.kind == BatchLine::Refused) ++reader.refused;
     reader.line.clear();
     reader.overlong = false;
-    return sink(reader.number, result);
+    return sink(number, result);
 }
 
 // The position of the first CR or LF, or npos.
@@ -427,7 +452,13 @@ std::size_t FindLineEnd(std::string_view bytes) {
     return std::string_view::npos;
 }
 
-// Splits text (bytes as they are, or UTF-16 decoded) into lines.
+// Follows the quotes of a line's bytes.
+void FollowQuotes(BatchReader::Quotes& quotes, std::string_view bytes) {
+    for (const char c : bytes) quotes = NextQuotes(quotes, c);
+}
+
+// Splits text (bytes as they are, or UTF-16 decoded) into lines. A line end inside a quoted
+// field belongs to the field (as LF), and the record goes on on the next line.
 bool FeedLines(BatchReader& reader, std::string_view bytes, const BatchSink& sink) {
     while (!bytes.empty()) {
         if (reader.afterCr) {
@@ -439,9 +470,15 @@ bool FeedLines(BatchReader& reader, std::string_view bytes, const BatchSink& sin
         }
         const std::size_t end = FindLineEnd(bytes);
         const std::string_view piece = bytes.substr(0, end);
-        const bool fits = reader.line.size() + piece.size() <= BatchLineLimit;
+        // A whole line from its start needs following only when it has a quote; a part of a line
+        // always does, so that the pieces never change where a record ends.
+        const bool whole = end != std::string_view::npos && reader.line.empty() && !reader.overlong &&
+                           reader.quotes == BatchReader::FieldStart;
+        if (!whole || piece.find('"') != std::string_view::npos) FollowQuotes(reader.quotes, piece);
+        const bool open = end != std::string_view::npos && reader.quotes == BatchReader::Quoted;
+        const bool fits = reader.line.size() + piece.size() + (open ? 1 : 0) <= BatchLineLimit;
         bool going = true;
-        if (end != std::string_view::npos && reader.line.empty() && !reader.overlong && fits) {
+        if (end != std::string_view::npos && !open && reader.line.empty() && !reader.overlong && fits) {
             going = EndLine(reader, piece, sink);  // a whole line in the bytes: read where it lies
         } else {
             if (!reader.overlong && !fits) {
@@ -450,7 +487,12 @@ bool FeedLines(BatchReader& reader, std::string_view bytes, const BatchSink& sin
             }
             if (!reader.overlong) reader.line.append(piece);
             if (end == std::string_view::npos) return true;
-            going = EndLine(reader, reader.line, sink);
+            if (open) {
+                if (!reader.overlong) reader.line += '\n';
+                ++reader.quotedLineEnds;
+            } else {
+                going = EndLine(reader, reader.line, sink);
+            }
         }
         reader.afterCr = bytes[end] == '\r';
         bytes.remove_prefix(end + 1);

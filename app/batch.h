@@ -87,16 +87,20 @@ BatchLine ReadBatchLine(std::string_view line, std::size_t number, BatchState& s
 
 // The splitting of a stream of bytes into lines. Bytes arrive in any pieces through FeedBatch;
 // FinishBatch reads the last line when it has no line end. UTF-16 with its mark is decoded to
-// UTF-8 first. A line longer than BatchLineLimit is refused without being kept. Every line's
-// result goes to the sink, in the order of the lines; a sink that gives false stops the reading,
-// and FeedBatch and FinishBatch then give false.
+// UTF-8 first. A quoted field may hold line ends: its record then goes on over several lines,
+// and is numbered as its first. A record longer than BatchLineLimit is refused without being
+// kept. Every record's result goes to the sink, in order; a sink that gives false stops the
+// reading, and FeedBatch and FinishBatch then give false.
 struct BatchReader {
     BatchState state;
     std::string line;         // the line so far
     bool overlong = false;    // the line has gone beyond the limit
     bool afterCr = false;     // the last line ended with a CR: a LF right after it belongs to it
-    std::size_t number = 0;   // lines ended so far
-    std::size_t refused = 0;  // lines refused so far
+    std::size_t number = 0;   // lines read so far
+    std::size_t refused = 0;  // records refused so far
+    // Where the line so far stands among quotes; inside a quoted field a line end is the field's.
+    enum Quotes : std::uint8_t { FieldStart, Unquoted, Quoted, QuoteInQuoted } quotes = FieldStart;
+    std::size_t quotedLineEnds = 0;  // line ends inside the quotes of the record so far
     // The input's encoding, known from its first two bytes.
     enum Encoding : std::uint8_t { Unknown, Bytes, Utf16Little, Utf16Big } encoding = Unknown;
     std::string held;            // the first bytes while the encoding is unknown; an odd byte of UTF-16

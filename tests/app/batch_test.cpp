@@ -349,6 +349,34 @@ TEST(BatchLines, AStreamInAnyPiecesGivesTheSameLines) {
     }
 }
 
+TEST(BatchLines, AQuotedFieldMayHoldLineEnds) {
+    const std::string input =
+        "nome;lat;lon;data\n\"Rio\r\nde Janeiro\";-22.54;-43.12;15/03/1996\nx\"y;-22.54;-43.12;15/03/1996\n"
+        "\"aberto;-22.54;-43.12;15/03/1996\r-22.54;-43.12;15/03/1996\n";
+    for (const std::size_t pieceSize : {1u, 2u, 5u, 1000u}) {
+        SCOPED_TRACE(pieceSize);
+        std::vector<std::pair<std::size_t, std::string>> seen;
+        BatchReader reader;
+        const BatchSink sink = [&](std::size_t number, const BatchLine& line) {
+            seen.emplace_back(number, line.text.substr(0, line.text.find("-22")));
+            return true;
+        };
+        for (std::size_t i = 0; i < input.size(); i += pieceSize)
+            FeedBatch(reader, std::string_view(input).substr(i, pieceSize), sink);
+        FinishBatch(reader, sink);
+        const std::vector<std::pair<std::size_t, std::string>> expected = {
+            {1, "linha;nome;latitude;longitude;data;declina"},
+            {2, "2;\"Rio\nde Janeiro\";"},  // the record's line end, in quotes again
+            {4, "4;\"x\"\"y\";"},           // a quote inside a field opens nothing
+            {5, std::string("aspas não fechadas"_cp850)}};
+        ASSERT_EQ(seen.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(seen[i].first, expected[i].first);
+            EXPECT_TRUE(seen[i].second.starts_with(expected[i].second)) << i << ": " << seen[i].second;
+        }
+    }
+}
+
 TEST(BatchLines, ASinkThatRefusesStopsTheReading) {
     BatchReader reader;
     std::size_t calls = 0;
