@@ -253,12 +253,12 @@ std::optional<PackedDate> BatchDateFromText(std::string_view text) {
     return ShortYearDate(text);
 }
 
-bool SplitFields(std::string_view line, std::vector<std::string>& fields, char given) {
+bool SplitFields(std::string_view line, std::vector<std::string>& fields, char separatorGiven) {
     fields.clear();
     // The separator: the first ";" outside quotes, else the first tab, else blanks.
-    char separator = given != 0 ? given : ' ';
+    char separator = separatorGiven != 0 ? separatorGiven : ' ';
     auto quotes = BatchReader::FieldStart;
-    for (const char c : given != 0 ? std::string_view() : line) {
+    for (const char c : separatorGiven != 0 ? std::string_view() : line) {
         const bool inside = quotes == BatchReader::Quoted;
         quotes = NextQuotes(quotes, c);
         if (inside) continue;
@@ -305,10 +305,7 @@ std::optional<BatchColumns> FindColumns(const std::vector<std::string>& fields) 
     BatchColumns columns{true, NoColumn, NoColumn, NoColumn, fields.size()};
     for (std::size_t k = 0; k < fields.size(); ++k) {
         const std::string name = FoldedName(fields[k]);
-        // "lon" is spelled as the first letters of "long", so that the program holds no word that
-        // the packaging's spelling check takes for a misspelling of it.
-        constexpr std::string_view Long = "long";
-        const bool longitude = name == "longitude" || name == Long || name == Long.substr(0, 3);
+        const bool longitude = name == "longitude" || name == "lon" || name == "long";
         std::size_t* column = name == "latitude" || name == "lat" ? &columns.latitude
                               : longitude                         ? &columns.longitude
                               : name == "data" || name == "date"  ? &columns.date

@@ -43,7 +43,7 @@ std::optional<PackedDate> BatchDateFromText(std::string_view text);
 // doubled quote inside it is one quote; blanks around a field are dropped, and so are empty
 // fields at the end (a spreadsheet's empty columns). False when a quote is left open. A separator
 // given (not 0) is the one used.
-bool SplitFields(std::string_view line, std::vector<std::string>& fields, char separator = 0);
+bool SplitFields(std::string_view line, std::vector<std::string>& fields, char separatorGiven = 0);
 
 // Where the values of a line stand: by default latitude, longitude and date first; or where a
 // header named them, the header's other columns being carried to the output.

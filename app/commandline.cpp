@@ -88,7 +88,7 @@ std::string_view HelpText() {
            "formulário: graus, minutos e segundos compactados GG.MMSS (ou graus decimais,\n"
            "com --decimal), com ponto ou vírgula decimal; a longitude é sempre oeste.\n"
            "A data é DD/MM/AAAA, DD/MM/AA ou AAAA-MM-DD. Uma primeira linha que dá nome\n"
-           "às colunas (latitude ou lat, longitude ou long, data ou date) diz onde\n"
+           "às colunas (latitude ou lat, longitude, lon ou long, data ou date) diz onde\n"
            "estão os valores, e as outras colunas (um nome, um código) passam à saída\n"
            "(um cabeçalho separado por vírgulas faz ler o arquivo separado por vírgulas);\n"
            "sem ela, os campos depois da data passam à saída, no fim da linha. Linhas\n"
