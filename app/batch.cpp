@@ -10,6 +10,7 @@
 
 #include "app/observation.h"
 #include "core/angles.h"
+#include "core/calendar.h"
 #include "platform/cp850.h"
 #include "platform/platform.h"
 

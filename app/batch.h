@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dates/calendar.h"
+#include "core/calendar.h"
 
 // The longest input line read; a longer one is refused.
 constexpr std::size_t BatchLineLimit = 4096;

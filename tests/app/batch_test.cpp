@@ -9,6 +9,7 @@
 #include "app/flow.h"
 #include "app/observation.h"
 #include "app_fixture.h"
+#include "tests/common/warning_box.h"
 
 namespace apptest {
 namespace {
@@ -33,7 +34,7 @@ double Number(const std::string& text) {
 // The form's answer for a point: the log's entry, or the warning the first box said.
 struct FormAnswer {
     std::string log;                     // VORT.OUT after the run
-    std::string warning;                 // the first box's message, as far as it is `length` long
+    std::string warning;                 // the first box's message
     std::string declination, variation;  // the result lines, without their leading blanks
 };
 
@@ -47,7 +48,7 @@ bool boxSeen = false;
 void NextFieldKeys() {
     if (boxSeen) return;
     TakeSnapshot();
-    if (SnapshotText(7, 10, 5) == "Aviso") {
+    if (testbox::WarningBoxShown(snapshot.data())) {
         boxSeen = true;
         memory::PushKey(Enter);
         return;
@@ -62,8 +63,7 @@ class BatchTest : public AppTest {
     // One run of the whole program on the memory machine: the announcement, Novo, the point
     // (the date's eight digits end its field), and the screen where the keys ran out: at the
     // first box, or at the menu after the computation.
-    static FormAnswer ThroughTheForm(std::string_view latitude, std::string_view longitude, std::string_view date,
-                                     std::size_t warningLength) {
+    static FormAnswer ThroughTheForm(std::string_view latitude, std::string_view longitude, std::string_view date) {
         memory::Reset();
         programState = ProgramState{};
         std::filesystem::remove("VORT.OUT");
@@ -73,8 +73,9 @@ class BatchTest : public AppTest {
         memory::PushKeys({Enter, AltN});
         EXPECT_THROW(RunVort(), memory::KeysExhausted);
         CloseMainScreen();
-        return {ReadFile("VORT.OUT"), SnapshotText(8, 13, static_cast<int>(warningLength)),
-                Unaligned(SnapshotText(28, 17, 11)), Unaligned(SnapshotText(28, 18, 11))};
+        const testbox::WarningBox box = testbox::ReadWarningBox(snapshot.data());
+        return {ReadFile("VORT.OUT"), box.lines.empty() ? "" : box.lines.front(), Unaligned(SnapshotText(28, 17, 11)),
+                Unaligned(SnapshotText(28, 18, 11))};
     }
 };
 
@@ -124,7 +125,7 @@ TEST_F(BatchTest, GivesTheFormsTextsAndWarningsForTheSamePoints) {
         const BatchLine batch = ReadBatchLine(line, ++number, state);
         // The batch's reason says more after ": "; what comes before it is the form's own text.
         const std::string formText = batch.text.substr(0, batch.text.find(": "));
-        const FormAnswer form = ThroughTheForm(p.latitude, p.longitude, p.typedDate, formText.size());
+        const FormAnswer form = ThroughTheForm(p.latitude, p.longitude, p.typedDate);
 
         // The same point in decimal degrees gives the same line, where it is a packed value.
         if (ReadPackedAngle(p.latitude) && ReadPackedAngle(p.longitude)) {
@@ -160,9 +161,10 @@ TEST_F(BatchTest, GivesTheFormsTextsAndWarningsForTheSamePoints) {
         EXPECT_EQ(fields[5], LogValue(form.log, 5, 43));
         EXPECT_EQ(fields[4], form.declination);
         EXPECT_EQ(fields[5], form.variation);
-        // The decimal degrees are the results' own, rounded to six decimals.
+        // The decimal degrees are the results of the form's observation, rounded to six decimals.
+        const ObservationResults results = ComputeObservation(programState.observation);
         for (const auto& [text, radians] :
-             {std::pair{fields[6], programState.declination}, std::pair{fields[7], programState.annualVariation}}) {
+             {std::pair{fields[6], results.declination}, std::pair{fields[7], results.annualVariation}}) {
             EXPECT_EQ(text.size() - text.find('.'), 7u) << text;
             EXPECT_NEAR(Number(text), radians * 180 / std::numbers::pi, 0.5e-6) << text;
         }
