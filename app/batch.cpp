@@ -244,8 +244,8 @@ std::string OutputHeader(const BatchState& state) {
 }  // namespace
 
 std::string_view BatchHeader() {
-    return "linha;latitude;longitude;data;declinação;variação anual;declinação (graus);"
-           "variação anual (graus por ano)"_cp850;
+    static const std::string header = "linha;latitude;longitude;data;" + std::string(ResultHeader());
+    return header;
 }
 
 std::optional<PackedDate> BatchDateFromText(std::string_view text) {

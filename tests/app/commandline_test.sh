@@ -86,8 +86,16 @@ for locale in C POSIX; do
     [ "$(cat err)" = 'vort: tipo de terminal desconhecido ou nao definido (TERM=)' ] ||
         fail "terminal message under $locale: $(cat -A err)"
 done
+# Every code page 850 character (a carried column of code page 850 bytes) as iconv transliterates it.
+high=$(for code in $(seq 128 255); do printf "\\x$(printf %x "$code")"; done)
+printf -- '-22.54;-43.12;15/03/1996;%s\n' "$high" > high.txt
+translit() { printf '%s' "$high" | iconv -f CP850 -t UTF-8 | LC_ALL=C.UTF-8 iconv -f UTF-8 -t "$1//TRANSLIT"; echo; }
+LC_ALL=C "$vort" --batch high.txt | tail -n 1 | cut -d';' -f9- > high.out
+translit ASCII | cmp -s - high.out || fail "code page 850 in ASCII: $(cat -A high.out)"
 mkdir latin1
 if localedef -i pt_BR -f ISO-8859-1 latin1/pt_BR.ISO-8859-1 2>/dev/null; then
+    LOCPATH=$work/latin1 LC_ALL=pt_BR.ISO-8859-1 "$vort" --batch high.txt | tail -n 1 | cut -d';' -f9- > high.out
+    translit ISO-8859-1 | cmp -s - high.out || fail "code page 850 in Latin-1: $(cat -A high.out)"
     latin1() { LOCPATH=$work/latin1 LC_ALL=pt_BR.ISO-8859-1 "$@"; }
     printf -- '-22.54 -43.12 15/03/1996\n' | latin1 "$vort" --batch >out 2>err
     head -n 1 out | grep -q $'^linha;latitude;longitude;data;declina\xe7\xe3o;' || fail "batch header in Latin-1: $(cat -A out)"
