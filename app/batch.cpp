@@ -11,6 +11,7 @@
 #include "app/observation.h"
 #include "core/angles.h"
 #include "core/calendar.h"
+#include "core/igrf.h"
 #include "platform/cp850.h"
 #include "platform/platform.h"
 
@@ -81,20 +82,72 @@ void AppendField(std::string& out, std::string_view cp850) {
     out += '"';
 }
 
-// The names of the result columns, and the results of one point: the columns that follow the
-// point's position and date.
-std::string_view ResultHeader() {
-    return "declinação;variação anual;declinação (graus);variação anual (graus por ano)"_cp850;
+// The names of the result columns, each after a ";": one model's four (the declination, the
+// annual variation and both in degrees), or with both models the regional model's, the reference
+// field's and their difference's.
+std::string ResultHeader(const BatchModel& model) {
+    std::string header;
+    const auto columns = [&](std::string_view prefix, std::string_view suffix) {
+        const std::string declination = std::string(prefix) + std::string("declinação"_cp850) + std::string(suffix);
+        const std::string variation = std::string(prefix) + std::string("variação anual"_cp850) + std::string(suffix);
+        header +=
+            ";" + declination + ";" + variation + ";" + declination + " (graus);" + variation + " (graus por ano)";
+    };
+    if (model.kind != BatchModel::Both) {
+        columns("", "");
+    } else {
+        columns("", " regional");
+        columns("", " IGRF");
+        columns("diferença da "_cp850, "");
+    }
+    return header;
 }
-void AppendResults(std::string& out, const ObservationResults& results, const BatchSettings& settings) {
+
+// An observation's results by the batch's model: by the regional model when it is asked for and
+// the date lies in its period, by the reference field when it is asked for.
+struct ModelResults {
+    std::optional<ObservationResults> regional, igrf;
+};
+ModelResults ComputeForModel(const Observation& observation, const BatchModel& model) {
+    ModelResults results;
+    if (model.kind != BatchModel::Igrf && DateWithin(observation.date))
+        results.regional = ComputeObservation(observation);
+    if (model.kind != BatchModel::Regional) results.igrf = ComputeIgrf(observation, model.altitudeMetres);
+    return results;
+}
+
+// The result columns of one model: the declination and the annual variation as the log writes
+// them, then both in decimal degrees.
+void AppendResults(std::string& out, const ObservationResults& results, bool comma) {
     for (const double angle : {results.declination, results.annualVariation}) {
         out += ';';
         AppendAngle(out, angle);
     }
     for (const double angle : {results.declination, results.annualVariation}) {
         out += ';';
-        AppendDegrees(out, angle, settings.decimalComma);
+        AppendDegrees(out, angle, comma);
     }
+}
+
+// The model's result columns of a point: one model's four, or with both the regional model's
+// (each saying "fora do período" outside its period), the reference field's and their difference
+// (empty outside the regional period).
+void AppendModelColumns(std::string& out, const ModelResults& results, const BatchSettings& settings) {
+    const bool comma = settings.decimalComma;
+    if (settings.model.kind != BatchModel::Both) {
+        AppendResults(out, results.regional ? *results.regional : *results.igrf, comma);
+        return;
+    }
+    if (results.regional) AppendResults(out, *results.regional, comma);
+    else
+        for (int column = 0; column < 4; ++column) out += std::string(";") + std::string("fora do período"_cp850);
+    AppendResults(out, *results.igrf, comma);
+    if (results.regional)
+        AppendResults(out,
+                      {results.regional->declination - results.igrf->declination,
+                       results.regional->annualVariation - results.igrf->annualVariation},
+                      comma);
+    else out += ";;;;";
 }
 
 BatchLine Refusal(std::string reason) { return {BatchLine::Refused, std::move(reason)}; }
@@ -236,16 +289,17 @@ std::string OutputHeader(const BatchState& state) {
             AppendField(header, InputTextToCp850(state.fields[k]));
         }
     }
-    header += ";latitude;longitude;data;";
-    header += ResultHeader();
+    header += ";latitude;longitude;data";
+    header += ResultHeader(state.settings.model);
     return header;
 }
 
 }  // namespace
 
-std::string_view BatchHeader() {
-    static const std::string header = "linha;latitude;longitude;data;" + std::string(ResultHeader());
-    return header;
+std::string BatchHeader(const BatchModel& model) { return "linha;latitude;longitude;data" + ResultHeader(model); }
+
+bool BatchDateWithin(PackedDate date, const BatchModel& model) {
+    return model.kind == BatchModel::Regional ? DateWithin(date) : IgrfDateWithin(date);
 }
 
 std::optional<PackedDate> BatchDateFromText(std::string_view text) {
@@ -382,7 +436,7 @@ BatchLine ReadBatchLine(std::string_view line, std::size_t number, BatchState& s
         std::string reason(EntryFaultText(FaultDateText));
         if (!HasDateForm(dateText)) (reason += ": ") += DateForms;
         faults.push_back(std::move(reason));
-    } else if (!DateWithin(*date)) {
+    } else if (!BatchDateWithin(*date, settings.model)) {
         faults.emplace_back(EntryFaultText(FaultDateOutside));
     }
     if (latitude && !LatitudeWithin(*latitude)) faults.emplace_back(EntryFaultText(FaultLatitudeOutside));
@@ -398,7 +452,7 @@ BatchLine ReadBatchLine(std::string_view line, std::size_t number, BatchState& s
 
     // The line number, the carried columns of a header, the point as it was read, the results;
     // without a header, the fields after the date are carried at the end.
-    const ObservationResults results = ComputeObservation({*latitude, *longitude, *date});
+    const ModelResults results = ComputeForModel({*latitude, *longitude, *date}, settings.model);
     BatchLine computed{BatchLine::Computed, {}};
     std::string& out = computed.text;
     AppendNumber(out, number);
@@ -416,7 +470,7 @@ BatchLine ReadBatchLine(std::string_view line, std::size_t number, BatchState& s
     AppendAngle(out, *longitude);
     out += ';';
     out += FormatDate(*date);
-    AppendResults(out, results, settings);
+    AppendModelColumns(out, results, settings);
     if (!columns.named)
         for (std::size_t k = 3; k < fields.size(); ++k) carry(k);
     return computed;
@@ -545,6 +599,18 @@ bool FinishBatch(BatchReader& reader, const BatchSink& sink) {
 }
 
 int RunBatch(std::string_view path, const BatchSettings& settings) {
+    // The reference field's coefficients first: without them no point can be computed.
+    if (settings.model.kind != BatchModel::Regional) {
+        const IgrfLoad field = LoadInstalledIgrf();
+        if (!field.Loaded()) {
+            platform::StderrWrite("vort: " + InputTextToCp850(field.path) + ": " +
+                                  (field.error != 0 ? platform::SystemErrorText(field.error)
+                                                    : "linha " + std::to_string(field.line) +
+                                                          std::string(": não é um arquivo de coeficientes"_cp850)) +
+                                  "\n");
+            return 2;
+        }
+    }
     const bool standardInput = path.empty() || path == "-";
     const std::string name(path);
     std::FILE* input = standardInput ? stdin : std::fopen(name.c_str(), "rb");
@@ -603,7 +669,7 @@ int RunBatch(std::string_view path, const BatchSettings& settings) {
         }
     }
     if (going && inputError == 0) going = FinishBatch(reader, sink);
-    if (going && inputError == 0 && !headerWritten) writeHeader(BatchHeader());
+    if (going && inputError == 0 && !headerWritten) writeHeader(BatchHeader(settings.model));
     flush();
     if (!standardInput) std::fclose(input);
 

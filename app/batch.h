@@ -23,15 +23,28 @@
 // The longest input line read; a longer one is refused.
 constexpr std::size_t BatchLineLimit = 4096;
 
+// The model the results come from: the regional model (the form's own), the world's reference
+// field at a height above the WGS84 ellipsoid, or both side by side with their difference
+// (regional minus reference). A date is taken within the period of the model chosen; with both,
+// within the reference field's, and a date outside the regional period gives the reference
+// field's columns with the regional ones saying so.
+struct BatchModel {
+    enum Kind { Regional, Igrf, Both } kind = Regional;
+    double altitudeMetres = 0;
+};
+// Whether a date lies within the period of the batch's model.
+bool BatchDateWithin(PackedDate date, const BatchModel& model);
+
 // How the batch reads and writes, from its options.
 struct BatchSettings {
     bool decimal = false;       // positions in decimal degrees, not packed DD.MMSS
     bool decimalComma = false;  // the decimal-degree results written with a comma
     PackedDate date = 0;        // the date of a line that holds only a position; 0 for none
+    BatchModel model;           // what the points are computed with
 };
 
 // The first line of the output without carried columns, code page 850, without its line end.
-std::string_view BatchHeader();
+std::string BatchHeader(const BatchModel& model = {});
 
 // ---------------------------------------------------------------- reading the values
 // A date in one of the batch's forms: DD/MM/AAAA, D/M/AAAA, DD/MM/AA (00 to 29 are 20xx, 30 to
@@ -113,5 +126,6 @@ bool FinishBatch(BatchReader& reader, const BatchSink& sink);
 // Runs the batch on a file, or on standard input for an empty name or "-"; the results go to
 // standard output, the refusals to standard error, in the locale's character set. Returns the
 // exit status: 0 when every point was computed, 1 when a line was refused, 2 when the input
-// cannot be read or the output cannot be written (the batch ends at the first write that fails).
+// cannot be read or the output cannot be written (the batch ends at the first write that fails),
+// or the reference field's coefficients, when the model needs them, cannot be read.
 int RunBatch(std::string_view path, const BatchSettings& settings = {});

@@ -12,7 +12,26 @@
 namespace {
 constexpr std::string_view Edition = "1.0";
 
-CommandLine Wrong(std::string error) { return {CommandLine::Wrong, {}, std::move(error), {}}; }
+// Heights above the ellipsoid the batch takes, in metres: from below the lowest ground to well
+// above the ionosphere, where the reference field still describes the Earth's own field.
+constexpr double AltitudeMin = -1000, AltitudeMax = 1000000;
+
+CommandLine Wrong(std::string error) { return {CommandLine::Wrong, {}, {}, std::move(error)}; }
+
+// The value of an option given as "--name=VALUE" or as "--name VALUE"; empty when `argument` is
+// not the option. `next` moves past a value taken from the following argument.
+std::optional<std::string_view> OptionValue(std::span<const std::string_view> arguments, std::size_t& next,
+                                            std::string_view name, bool& missing) {
+    const std::string_view argument = arguments[next];
+    if (!argument.starts_with(name)) return std::nullopt;
+    if (argument.size() > name.size() && argument[name.size()] == '=') return argument.substr(name.size() + 1);
+    if (argument.size() != name.size()) return std::nullopt;
+    if (next + 1 >= arguments.size()) {
+        missing = true;
+        return std::string_view();
+    }
+    return arguments[++next];
+}
 }  // namespace
 
 CommandLine ReadCommandLine(std::span<const std::string_view> arguments) {
@@ -22,10 +41,13 @@ CommandLine ReadCommandLine(std::span<const std::string_view> arguments) {
         if (argument == "--version") return {CommandLine::Version, {}, {}, {}};
     }
     CommandLine command;
-    bool fileGiven = false;
+    BatchSettings& batch = command.batch;
+    bool fileGiven = false, modelGiven = false, altitudeGiven = false;
     std::string_view batchOption;  // the first option that only the batch takes
-    for (std::size_t k = 0; k < arguments.size(); ++k) {
-        const std::string_view argument = arguments[k];
+    std::string_view dateGiven;    // the text of --date, checked once the model is known
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string_view argument = arguments[i];
+        bool missing = false;
         if (argument == "--batch" || argument.starts_with("--batch=")) {
             if (command.action == CommandLine::Batch)
                 return Wrong(std::string("a opção --batch foi dada duas vezes"_cp850));
@@ -35,20 +57,33 @@ CommandLine ReadCommandLine(std::span<const std::string_view> arguments) {
                 fileGiven = true;
             }
         } else if (argument == "--decimal" || argument == "--decimal-comma") {
-            (argument == "--decimal" ? command.batch.decimal : command.batch.decimalComma) = true;
+            (argument == "--decimal" ? batch.decimal : batch.decimalComma) = true;
             if (batchOption.empty()) batchOption = argument;
-        } else if (argument == "--date" || argument.starts_with("--date=")) {
+        } else if (const auto date = OptionValue(arguments, i, "--date", missing)) {
+            if (missing) return Wrong(std::string("a opção --date pede uma data (DD/MM/AAAA)"_cp850));
             if (batchOption.empty()) batchOption = "--date";
-            std::string_view value;
-            if (argument.size() > 6) value = argument.substr(7);
-            else if (k + 1 < arguments.size()) value = arguments[++k];
-            else return Wrong(std::string("a opção --date pede uma data (DD/MM/AAAA)"_cp850));
-            const auto date = BatchDateFromText(value);
-            if (!date) return Wrong(std::string("data inválida em --date: \""_cp850) + std::string(value) + "\"");
-            if (!DateWithin(*date))
-                return Wrong(std::string("data fora dos limites em --date: \""_cp850) + std::string(value) +
-                             "\" (de 31/12/1989 a 30/12/2000)");
-            command.batch.date = *date;
+            const auto value = BatchDateFromText(*date);
+            if (!value) return Wrong(std::string("data inválida em --date: \""_cp850) + std::string(*date) + "\"");
+            batch.date = *value;
+            dateGiven = *date;
+        } else if (const auto model = OptionValue(arguments, i, "--model", missing)) {
+            if (missing) return Wrong(std::string("a opção --model pede regional, igrf ou both"_cp850));
+            if (modelGiven) return Wrong(std::string("a opção --model foi dada duas vezes"_cp850));
+            modelGiven = true;
+            if (*model == "regional") batch.model.kind = BatchModel::Regional;
+            else if (*model == "igrf") batch.model.kind = BatchModel::Igrf;
+            else if (*model == "both") batch.model.kind = BatchModel::Both;
+            else
+                return Wrong(std::string("modelo desconhecido \""_cp850) + std::string(*model) +
+                             "\" (regional, igrf ou both)");
+        } else if (const auto altitude = OptionValue(arguments, i, "--altitude", missing)) {
+            if (altitudeGiven) return Wrong(std::string("a opção --altitude foi dada duas vezes"_cp850));
+            altitudeGiven = true;
+            const auto metres = missing ? std::nullopt : ReadNumber(*altitude);
+            if (!metres || *metres < AltitudeMin || *metres > AltitudeMax)
+                return Wrong(std::string("altitude inválida \""_cp850) + std::string(*altitude) +
+                             std::string("\" (metros, de -1000 a 1000000)"_cp850));
+            batch.model.altitudeMetres = *metres;
         } else if (argument.starts_with("-") && argument != "-") {
             return Wrong(std::string("opção não reconhecida \""_cp850) + std::string(argument) + "\"");
         } else if (command.action == CommandLine::Batch && !fileGiven) {
@@ -58,9 +93,15 @@ CommandLine ReadCommandLine(std::span<const std::string_view> arguments) {
             return Wrong(std::string("operando não esperado \""_cp850) + std::string(argument) + "\"");
         }
     }
+    if (batchOption.empty() && modelGiven) batchOption = "--model";
+    if (batchOption.empty() && altitudeGiven) batchOption = "--altitude";
     if (!batchOption.empty() && command.action != CommandLine::Batch)
         return Wrong(std::string("a opção "_cp850) + std::string(batchOption) +
                      std::string(" só vale com --batch"_cp850));
+    if (altitudeGiven && batch.model.kind == BatchModel::Regional)
+        return Wrong(std::string("a opção --altitude só vale com --model igrf ou --model both"_cp850));
+    if (!dateGiven.empty() && !BatchDateWithin(batch.date, batch.model))
+        return Wrong(std::string("data fora dos limites em --date: \""_cp850) + std::string(dateGiven) + "\"");
     return command;
 }
 
@@ -80,6 +121,11 @@ std::string_view HelpText() {
            "      --decimal-comma    com --batch: os graus decimais da saída com vírgula,\n"
            "                           para planilhas em português\n"
            "      --date DD/MM/AAAA  com --batch: a data das linhas que só trazem a posição\n"
+           "      --model MODELO     com --batch, o modelo dos resultados: regional (o\n"
+           "                           padrão), igrf ou both (os dois e a diferença,\n"
+           "                           regional menos IGRF)\n"
+           "      --altitude METROS  com --model igrf ou both, a altura sobre o\n"
+           "                           elipsoide WGS84, de -1000 a 1000000 (padrão 0)\n"
            "      --help             mostra esta ajuda e sai\n"
            "      --version          mostra a edição e a compilação do programa e sai\n"
            "\n"
@@ -103,9 +149,25 @@ std::string_view HelpText() {
            "  linha;latitude;longitude;data;declinação;variação anual;declinação (graus);...\n"
            "  1;-22°54'00\";-43°12'00\";15/03/1996;-21°01'37\";-0°05'31\";-21.026884;-0.091901\n"
            "\n"
+           "Os modelos: o regional, o modelo polinomial do Brasil, vale de 31/12/1989 a\n"
+           "30/12/2000 e difere do IGRF em cerca de 10,6' (RMS), no máximo cerca de 30',\n"
+           "no noroeste da Amazônia. O IGRF-14, o campo geomagnético de referência\n"
+           "internacional, vale de 01/01/1900 a 31/12/2029 e sua declinação é\n"
+           "tipicamente boa a cerca de 30'. Com --model both, uma data fora do período\n"
+           "regional dá as colunas do IGRF, e as regionais dizem \"fora do período\".\n"
+           "\n"
+           "Rumo magnético de 45°00' em uma escritura de 1962, trazido a 2026:\n"
+           "  $ printf '%s\\n' '-22,54;-43,12;15/03/1962' '-22,54;-43,12;15/03/2026' |\n"
+           "      vort --batch --model igrf\n"
+           "  1;-22°54'00\";-43°12'00\";15/03/1962;-16°47'14\";-0°07'42\";...\n"
+           "  2;-22°54'00\";-43°12'00\";15/03/2026;-23°00'08\";-0°01'31\";...\n"
+           "  rumo verdadeiro: 45°00' - 16°47'14\" = 28°12'46\"\n"
+           "  rumo magnético em 2026: 28°12'46\" + 23°00'08\" = 51°12'54\"\n"
+           "\n"
            "Estado de saída: 0 quando todos os pontos foram calculados, 1 quando alguma\n"
-           "linha foi recusada, 2 em um erro de uso, quando a entrada não pode ser lida\n"
-           "ou quando a saída não pode ser escrita.\n"
+           "linha foi recusada, 2 em um erro de uso, quando a entrada não pode ser lida,\n"
+           "quando a saída não pode ser escrita ou quando os coeficientes do IGRF não\n"
+           "podem ser lidos.\n"
            "\n"
            "Mais informações: man vort\n"_cp850;
 }

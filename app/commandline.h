@@ -1,5 +1,5 @@
 // The program's command line. Without arguments VORT is the full-screen program; --help,
-// --version and --batch [FILE] do their work on the standard streams and end.
+// --version and --batch [FILE] (with its options) do their work on the standard streams and end.
 #pragma once
 
 #include <optional>
@@ -13,8 +13,8 @@
 struct CommandLine {
     enum Action { Screen, Help, Version, Batch, Wrong } action = Screen;
     std::string file;     // Batch: the input, empty or "-" for standard input
+    BatchSettings batch;  // Batch: --decimal, --decimal-comma, --date, --model and --altitude
     std::string error;    // Wrong: the one-line reason, code page 850
-    BatchSettings batch;  // Batch: --decimal, --decimal-comma, --date
 };
 // Reads the arguments that follow the program's name.
 CommandLine ReadCommandLine(std::span<const std::string_view> arguments);

@@ -1,6 +1,8 @@
 // Many points at once: points per second through the batch's line reader (reading, checking,
 // computing and writing each line), through the real `vort --batch` on a file, and for the
-// model alone on the same points. Figures are reported, never judged here.
+// model alone on the same points; the batch for each form of input with the regional model, and
+// for packed values with the world's reference field and with both; the reference field's
+// synthesis alone beside the regional model alone. Figures are reported, never judged here.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -15,6 +17,7 @@
 
 #include "app/batch.h"
 #include "app/observation.h"
+#include "core/igrf.h"
 
 namespace {
 
@@ -50,13 +53,29 @@ const std::string& Input(InputForm form) {
     return text;
 }
 
+// The model of a benchmark's second argument, and the name --model gives it.
+constexpr BatchModel::Kind Models[] = {BatchModel::Regional, BatchModel::Igrf, BatchModel::Both};
+constexpr const char* ModelNames[] = {"regional", "igrf", "both"};
+// The pairs measured: each form of input with the regional model, and the packed values with the
+// reference field and with both.
+void FormsAndModels(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"form", "model"});
+    for (const std::int64_t form : {Packed, Decimal, Named}) b->Args({form, 0});
+    b->Args({Packed, 1});
+    b->Args({Packed, 2});
+}
+
 void BM_BatchLines(benchmark::State& state) {
     const auto form = static_cast<InputForm>(state.range(0));
+    const auto model = static_cast<std::size_t>(state.range(1));
+    state.SetLabel(ModelNames[model]);
+    if (!LoadInstalledIgrf().Loaded()) state.SkipWithError("no coefficients");
     const std::string& input = Input(form);
     for (auto _ : state) {
         std::string out;
         BatchReader reader;
         reader.state.settings.decimal = form == Decimal;
+        reader.state.settings.model.kind = Models[model];
         const BatchSink sink = [&](std::size_t, const BatchLine& line) {
             if (line.kind != BatchLine::Computed) return true;
             out += line.text;
@@ -72,31 +91,34 @@ void BM_BatchLines(benchmark::State& state) {
     state.counters["points/s"] = benchmark::Counter(
         static_cast<double>(PointCount) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_BatchLines)
-    ->ArgName("form")
-    ->Arg(Packed)
-    ->Arg(Decimal)
-    ->Arg(Named)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_BatchLines)->Apply(FormsAndModels)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_ModelAlone(benchmark::State& state) {
+// One model alone on 1,000 positions in turn: the regional model's polynomial, or the reference
+// field's synthesis (the geocentric position, the two spherical harmonic sums, the declination)
+// in the year of the argument (before 2000 the field's sums stop at degree 10).
+template <bool Reference>
+void ModelAlone(benchmark::State& state) {
     std::vector<double> latitudes, longitudes;
     for (std::size_t i = 0; i < 1000; ++i) {
         latitudes.push_back(-static_cast<double>(i % 33) * 0.01745);
         longitudes.push_back(-(21 + static_cast<double>(i % 53)) * 0.01745);
     }
-    const PackedDate date = PackDate(15, 3, 1996);
+    const PackedDate date = PackDate(15, 3, Reference ? static_cast<unsigned>(state.range(0)) : 1996);
+    if (Reference && !LoadInstalledIgrf().Loaded()) state.SkipWithError("no coefficients");
     for (auto _ : state) {
         for (std::size_t i = 0; i < PointCount; ++i) {
             const std::size_t k = i % latitudes.size();
-            benchmark::DoNotOptimize(ComputeObservation({latitudes[k], longitudes[k], date}));
+            const Observation observation{latitudes[k], longitudes[k], date};
+            benchmark::DoNotOptimize(Reference ? ComputeIgrf(observation, 0) : ComputeObservation(observation));
         }
     }
     state.counters["points/s"] = benchmark::Counter(
         static_cast<double>(PointCount) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
+void BM_ModelAlone(benchmark::State& state) { ModelAlone<false>(state); }
+void BM_IgrfAlone(benchmark::State& state) { ModelAlone<true>(state); }
 BENCHMARK(BM_ModelAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_IgrfAlone)->Arg(1962)->Arg(1996)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The peak resident memory of a running vort, in KB (0 before its exec and once it has ended).
 long PeakResidentKb(pid_t pid) {
@@ -118,6 +140,8 @@ long PeakResidentKb(pid_t pid) {
 // peak resident memory beside the speed.
 void BM_BatchProgram(benchmark::State& state) {
     const auto form = static_cast<InputForm>(state.range(0));
+    const auto model = static_cast<std::size_t>(state.range(1));
+    state.SetLabel(ModelNames[model]);
     const auto file = std::filesystem::temp_directory_path() / ("vort-batch-bench-" + std::to_string(::getpid()));
     std::ofstream(file, std::ios::binary) << Input(form);
     long peakKb = 0;
@@ -127,9 +151,8 @@ void BM_BatchProgram(benchmark::State& state) {
             const int null = ::open("/dev/null", O_WRONLY);
             ::dup2(null, 1);
             ::setenv("LC_ALL", "C.UTF-8", 1);
-            if (form == Decimal)
-                ::execl(VORT_PROGRAM, VORT_PROGRAM, "--batch", "--decimal", file.c_str(), static_cast<char*>(nullptr));
-            else ::execl(VORT_PROGRAM, VORT_PROGRAM, "--batch", file.c_str(), static_cast<char*>(nullptr));
+            ::execl(VORT_PROGRAM, VORT_PROGRAM, "--batch", file.c_str(), "--model", ModelNames[model],
+                    form == Decimal ? "--decimal" : static_cast<char*>(nullptr), static_cast<char*>(nullptr));
             ::_exit(127);
         }
         // The peak is read from the running process (its own memory after the exec; what the
@@ -146,13 +169,7 @@ void BM_BatchProgram(benchmark::State& state) {
         static_cast<double>(PointCount) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["peak MB"] = static_cast<double>(peakKb) / 1024;
 }
-BENCHMARK(BM_BatchProgram)
-    ->ArgName("form")
-    ->Arg(Packed)
-    ->Arg(Decimal)
-    ->Arg(Named)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_BatchProgram)->Apply(FormsAndModels)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
