@@ -119,7 +119,10 @@ bool EditObservation() {
             // the decimals shown.
             if (field != FieldDate && buffer != shown) {
                 const bool latitude = field == FieldLatitude;
-                const auto value = latitude ? LatitudeFromText(buffer) : LongitudeFromText(buffer);
+                // A field emptied (or left with blanks only) reads as 0.
+                const std::string_view text =
+                    buffer.find_first_not_of(' ') == std::string::npos ? std::string_view("0") : buffer;
+                const auto value = latitude ? LatitudeFromText(text) : LongitudeFromText(text);
                 if (value) {
                     (latitude ? programState.latitude : programState.longitude) = *value;
                 } else if (key != KeyEsc) {
