@@ -11,6 +11,8 @@ packages=(cmake g++ libncurses-dev)
 [ "${1:-}" = --run ] || packages+=(libgtest-dev libbenchmark-dev tmux clang libclang-rt-14-dev valgrind \
   clang-format clang-tidy lintian devscripts locales \
   ncurses-term xvfb xterm xdotool x11-utils rxvt-unicode dialog whiptail)
+# strace holds the screen capture in its fsync, so that a test can end the program while it writes.
+[ "${1:-}" = --run ] || packages+=(strace)
 for pkg in "${packages[@]}"; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
