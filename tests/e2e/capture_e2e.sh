@@ -37,6 +37,7 @@ if [ "$(id -u)" != 0 ] || [ -n "$as_user" ]; then
     printf -- '---------- 04/03/1998 --------------------\r\n' > "$work/run/VORT.OUT"
     chmod 666 "$work/run/VORT.SCR" "$work/run/VORT.OUT"
     chmod 555 "$work/run"
+    trap 'chmod 755 "$work/run"; cleanup' EXIT
     inode=$(stat -c %i "$work/run/VORT.SCR")
     "$tmux" -L "$socket" -f "$work/tmux.conf" new-session -d -s "$session" -x 80 -y 25 -c "$work/run" \
         "$as_user env LC_ALL=$vort_locale '$work/bin/vort'; echo \"exit=\$?\"; sleep 60" || fail "tmux did not start"
