@@ -72,7 +72,7 @@ if [ "$(id -u)" != 0 ] || [ -n "$as_user" ]; then
 fi
 
 # ---- an ending signal while the capture is held in its fsync
-# strace holds every fsync of vort for 3 seconds; the signal comes once the new capture is
+# strace holds every fsync of vort for 5 seconds; the signal comes once the new capture is
 # written beside the old name, and must take that file away with the program.
 scenario="SIGTERM while the capture is written"
 strace=$(command -v strace || true)
@@ -81,7 +81,7 @@ if [ -z "$strace" ]; then
 elif ! "$strace" -f -o /dev/null true 2>/dev/null; then
     echo "skipped ($scenario): strace may not trace here"
 else
-    fresh_pane "env LC_ALL=$vort_locale '$strace' -f -o /dev/null -e trace=fsync -e inject=fsync:delay_enter=3000000 '$vort'; echo \"exit=\$?\"; sleep 60"
+    fresh_pane "env LC_ALL=$vort_locale '$strace' -f -o /dev/null -e trace=fsync -e inject=fsync:delay_enter=5000000 '$vort'; echo \"exit=\$?\"; sleep 60"
     wait_for "Pressione ENTER para continuar ..."
     keys Enter
     wait_for "[Sair]"
