@@ -226,7 +226,7 @@ std::string PositionTextFault(EntryFault fault, std::string_view text, bool deci
     std::string reason(EntryFaultText(fault));
     if (decimal) return reason;
     const auto parts = ReadPackedParts(text);
-    if (!parts) return reason;
+    if (!parts || (parts->minutes < 60 && parts->seconds < 60)) return reason;
     const bool minutes = parts->minutes >= 60;
     reason += minutes ? ": minutos " : ": segundos ";
     AppendNumber(reason, static_cast<std::size_t>(minutes ? parts->minutes : parts->seconds));

@@ -38,8 +38,11 @@ std::string_view EntryFaultText(EntryFault fault);
 // for a double reads as the largest one of its sign, one too small as 0.
 std::optional<double> ReadNumber(std::string_view text);
 // Reads a packed DD.MMSS value: a number whose minutes and whole seconds (its first two and
-// next two decimals) are below 60.
+// next two decimals) are below 60, and whose magnitude is below 1e9 (beyond any position, and
+// beyond what the reduction by whole circles keeps exact).
 std::optional<double> ReadPackedAngle(std::string_view text);
+// Reads decimal degrees: a number whose magnitude is below 1e9, as a packed value's.
+std::optional<double> ReadDecimalAngle(std::string_view text);
 // The minutes and whole seconds of a number read as a packed value, whatever they are (90 in
 // -22.9068); empty when the text is no number.
 struct PackedParts {

@@ -234,6 +234,9 @@ TEST(BatchLines, FormsOfLinesAndTheirRefusals) {
         {"-22.54;-43.12;15031996", packed, BatchLine::Refused, badForm},
         {"-40;10;31/12/2000", packed, BatchLine::Refused,
          "Data fora dos limites; Latitude fora dos limites; Longitude fora dos limites"},
+        {";-43.12;15/03/1996", packed, BatchLine::Refused, "Latitude inválida"_cp850},  // empty: no number here
+        {"1e20;-1e309;15/03/1996", packed, BatchLine::Refused, "Latitude inválida; Longitude inválida"_cp850},
+        {"1e20;-1e309;15/03/1996", decimal, BatchLine::Refused, "Latitude inválida; Longitude inválida"_cp850},
         {std::string_view("-22.54;-43.12;15/03/1996\0", 25), packed, BatchLine::Refused, "a linha não é texto"_cp850},
         {"-22.54;-43.12;15/03/1996\x1b[A", packed, BatchLine::Refused, "a linha não é texto"_cp850},
     };
