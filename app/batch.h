@@ -20,7 +20,7 @@
 
 #include "core/calendar.h"
 
-// The longest input line read; a longer one is refused.
+// The longest input line (or record over several lines) read; a longer one is refused.
 constexpr std::size_t BatchLineLimit = 4096;
 
 // The model the results come from: the regional model (the form's own), the world's reference
@@ -52,8 +52,9 @@ std::string BatchHeader(const BatchModel& model = {});
 std::optional<PackedDate> BatchDateFromText(std::string_view text);
 
 // Splits a line into fields: at ";" when it has one outside quotes, else at tabs when it has
-// one, else at runs of blanks. A field in double quotes keeps its separators and blanks, and a
-// doubled quote inside it is one quote; blanks around a field are dropped, and so are empty
+// one, else at runs of blanks. A field that starts with a double quote keeps its separators and
+// blanks up to the closing quote, a doubled quote inside it being one quote (a quote further into
+// a field is a character like any other); blanks around a field are dropped, and so are empty
 // fields at the end (a spreadsheet's empty columns). False when a quote is left open. A separator
 // given (not 0) is the one used.
 bool SplitFields(std::string_view line, std::vector<std::string>& fields, char separatorGiven = 0);
