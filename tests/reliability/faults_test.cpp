@@ -130,6 +130,7 @@ void ExpectWarningBox(const std::vector<std::uint8_t>& screen, std::string_view 
 const std::string HeaderLost("Linha de abertura não registrada em VORT.OUT"_cp850);
 const std::string EntryLost("Observação não registrada em VORT.OUT"_cp850);
 const std::string ScreenLost("Tela não gravada em VORT.SCR"_cp850);
+const std::string LogUnreadable("VORT.OUT não pôde ser lido: nada foi impresso"_cp850);
 
 const std::vector<std::uint16_t> Observation = {AltN, '-', '2',   '2', '.', '5', '4', Enter, '-', '4', '3', '.',
                                                 '1',  '2', Enter, '1', '5', '0', '3', '1',   '9', '9', '6'};
@@ -143,16 +144,21 @@ void RunToTheEnd() {
 // A run where the log cannot be written at all: the header is reported after the
 // announcement, then one observation and the same one again through Alterar are each reported;
 // the results stay on screen, the menu takes the next choice, and the log never changes. A
-// print (when asked for) and Sair end it.
-void RunWithALogThatCannotBeWritten(std::string_view reason, bool print) {
+// print (when its box's first line is given: the box it ends with, with the same reason) and Sair
+// end it.
+void RunWithALogThatCannotBeWritten(std::string_view reason, std::string_view printBox = {}) {
     stops = {{Enter}, {Enter}, Observation, {Enter}, {AltA, Enter, Enter, Enter}, {Enter}};
-    if (print) stops.push_back({AltI});
+    if (!printBox.empty()) {
+        stops.push_back({AltI});
+        stops.push_back({Enter});
+    }
     stops.push_back({AltS});
     RunToTheEnd();
     ASSERT_EQ(screens.size(), stops.size()) << "the run stopped early";
     ExpectWarningBox(screens[1], HeaderLost, reason);
     ExpectWarningBox(screens[3], EntryLost, reason);
     ExpectWarningBox(screens[5], EntryLost, reason);
+    if (!printBox.empty()) ExpectWarningBox(screens[7], printBox, reason);
     for (std::size_t stop : {4u, 6u}) {
         EXPECT_EQ(ScreenText(screens[stop], 28, 17, 11), Declination) << "computation " << stop;
         EXPECT_EQ(ScreenText(screens[stop], 28, 18, 11), Variation) << "computation " << stop;
@@ -166,7 +172,7 @@ void RunWithALogThatCannotBeWritten(std::string_view reason, bool print) {
 
 TEST_F(FaultTest, LogThatIsNotARegularFileIsReportedAndLeftAlone) {
     std::filesystem::create_directory("VORT.OUT");
-    RunWithALogThatCannotBeWritten("VORT.OUT é um diretório"_cp850, true);
+    RunWithALogThatCannotBeWritten("VORT.OUT é um diretório"_cp850, LogUnreadable);
     EXPECT_TRUE(std::filesystem::is_directory("VORT.OUT"));
     EXPECT_EQ(memory::PrintJobs(), 0);
 
@@ -176,7 +182,7 @@ TEST_F(FaultTest, LogThatIsNotARegularFileIsReportedAndLeftAlone) {
     memory::Reset();
     programState = ProgramState{};
     ClearStops();
-    RunWithALogThatCannotBeWritten("VORT.OUT não é um arquivo comum"_cp850, true);
+    RunWithALogThatCannotBeWritten("VORT.OUT não é um arquivo comum"_cp850, LogUnreadable);
     EXPECT_TRUE(std::filesystem::is_symlink("VORT.OUT"));
     EXPECT_EQ(memory::PrintJobs(), 0);
 }
@@ -190,12 +196,12 @@ TEST_F(FaultTest, LogInAFolderThatCannotBeWrittenIsReported) {
     } else {
         std::filesystem::permissions(folder_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     }
-    RunWithALogThatCannotBeWritten(root ? "Disco protegido contra gravação"_cp850 : "Acesso negado"_cp850, false);
+    RunWithALogThatCannotBeWritten(root ? "Disco protegido contra gravação"_cp850 : "Acesso negado"_cp850);
     if (!root) std::filesystem::permissions(folder_, std::filesystem::perms::owner_all);
     EXPECT_FALSE(std::filesystem::exists("VORT.OUT"));
 }
 
-TEST_F(FaultTest, FullDiskIsReportedAndThePrintStillEmptiesTheLog) {
+TEST_F(FaultTest, FullDiskIsReportedAndAPrintWithoutItsCopyKeepsTheLog) {
     std::string reason;
     if (!MountDisk("size=16k", 0, reason)) GTEST_SKIP() << reason;
     // A log that fills its blocks to the last byte, so that any more needs room the disk lacks.
@@ -205,11 +211,16 @@ TEST_F(FaultTest, FullDiskIsReportedAndThePrintStillEmptiesTheLog) {
     ASSERT_EQ(log.size(), 4096u);
     WriteFile("VORT.OUT", log);
     FillDisk();
-    RunWithALogThatCannotBeWritten("Disco cheio", true);
-    // Neither the run's header nor an entry fitted; the print took the old log and emptied it.
+    RunWithALogThatCannotBeWritten("Disco cheio", "Impresso, mas não gravado em VORT.IMP nem removido de VORT.OUT"_cp850);
+    // Neither the run's header nor an entry fitted; the print went out, but without room for its
+    // copy the log keeps what was printed, and no part of a copy is left.
     EXPECT_EQ(logs[0], log);
     EXPECT_EQ(memory::PrintJobs(), 1);
-    EXPECT_EQ(ReadFile("VORT.OUT"), "");
+    EXPECT_EQ(ReadFile("VORT.OUT"), log);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"VORT.OUT", "filler"}));
 }
 
 TEST_F(FaultTest, EntryThatFitsOnlyInPartIsTakenBackWhole) {
