@@ -194,7 +194,7 @@ constexpr std::size_t SpoolerPipeSize = 1024 * 1024;
 // may last before the time counts as time the program did not run (stopped and continued, or
 // the machine asleep): the patience then starts again.
 constexpr auto WaitSlice = milliseconds(250);
-constexpr auto Overslept = milliseconds(1'000);
+constexpr auto Overslept = milliseconds(500);
 
 struct Spooler {
     pid_t pid = -1;

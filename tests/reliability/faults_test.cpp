@@ -303,6 +303,9 @@ TEST_F(FaultTest, SpoolerThatFailsKeepsTheLogWholeAndSaysSo) {
         {"lp not executable", "#!/bin/sh\nexit 0\n", false, false},
         {"lp exits with 1", "#!/bin/sh\n/bin/cat >/dev/null\nexit 1\n", true, false},
         {"lp dies half-way", "#!/bin/sh\n/usr/bin/head -c 100 >/dev/null\nkill -KILL $$\n", true, false},
+        // An lp that ends with 0 but left the printout, or part of it, in the pipe took nothing.
+        {"lp reads nothing and exits with 0", "#!/bin/sh\nexit 0\n", true, false},
+        {"lp reads part and exits with 0", "#!/bin/sh\n/usr/bin/head -c 100 >/dev/null\nexit 0\n", true, false},
         {"lp works", "#!/bin/sh\n/bin/cat >printed\n", true, true},
     };
     const std::string log = LongLog();
@@ -329,6 +332,7 @@ TEST_F(FaultTest, SpoolerThatFailsKeepsTheLogWholeAndSaysSo) {
         EXPECT_EQ(ReadFile("VORT.OUT"), c.prints ? "" : log);
         if (c.prints) {
             EXPECT_EQ(ReadFile("printed"), memory::PrinterBytes());
+            EXPECT_EQ(ReadFile("VORT.IMP"), ReadFile("printed"));
         }
         EXPECT_EQ(platform::HeapInUse(), 0u);
         while (memory::KeysLeft() > 0) platform::ReadKey();
@@ -391,6 +395,46 @@ TEST_F(FaultTest, SpoolerThatHangsIsGivenUpOrStoppedWithEscAndTheLogKept) {
         const std::string look = "/usr/bin/pgrep -f '[s]leep " + sleep + "' >/dev/null";
         EXPECT_NE(std::system(look.c_str()), 0) << "the spooler's child lives on";
     }
+    ::setenv("PATH", path.c_str(), 1);
+}
+
+// The program catches SIGCONT to draw its screen again, which breaks off the spooler's wait.
+void OnContinue(int) {}
+
+TEST_F(FaultTest, SpoolerWaitedOnWhileTheProgramIsStoppedCountsOnlyTheTimeItRuns) {
+    // The fake lp takes the printout, stops the program for longer than the patience, has it
+    // continued, and ends: while it is stopped, or after it has run again for less than the
+    // patience. Either way the print went out and the log is emptied.
+    struct Case {
+        const char* what;
+        const char* end;  // what lp does once the program is stopped
+    };
+    const Case cases[] = {
+        {"lp ends while the program is stopped", "exit 0"},
+        {"lp ends soon after the program goes on", "/bin/sleep 2\nexit 0"},
+    };
+    struct sigaction onContinue {}, previous{};
+    onContinue.sa_handler = OnContinue;
+    sigemptyset(&onContinue.sa_mask);
+    ::sigaction(SIGCONT, &onContinue, &previous);
+    const auto bin = folder_ / "bin";
+    const std::string path = PrintThroughStandIns(bin);
+    std::filesystem::create_directory(bin);
+    memory::SetPrinterPatience(std::chrono::milliseconds(1'000));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile((bin / "lp").string(), std::string("#!/bin/sh\n/bin/cat >printed\nprogram=$PPID\n") +
+                                             "/bin/sh -c \"/bin/sleep 1.5; kill -CONT $program\" &\n" +
+                                             "kill -STOP $program\n" + c.end + "\n");
+        ::chmod((bin / "lp").c_str(), 0755);
+        WriteFile("VORT.OUT", LongLog());
+        const std::size_t before = memory::PrinterBytes().size();
+        EXPECT_NO_THROW(PrintLog()) << "a box, which no key answers, told of a failed print";
+        EXPECT_EQ(memory::PrintJobs(), &c - cases + 1);
+        EXPECT_EQ(ReadFile("VORT.OUT"), "");
+        EXPECT_EQ(ReadFile("printed"), memory::PrinterBytes().substr(before));
+    }
+    ::sigaction(SIGCONT, &previous, nullptr);
     ::setenv("PATH", path.c_str(), 1);
 }
 
