@@ -8,9 +8,12 @@ packages=(cmake g++ libncurses-dev)
 # formatter and the linter, the terminal descriptions and the X terminals of the end-to-end tests,
 # lintian and hardening-check (in devscripts) for the Debian package, the locales to generate
 # pt_BR.UTF-8, and dialog and whiptail, the peers the program benchmark measures beside vort.
+# The print test starts its own print server with a cups-pdf queue and renders its pages
+# (cups, cups-client, printer-driver-cups-pdf, poppler-utils).
 [ "${1:-}" = --run ] || packages+=(libgtest-dev libbenchmark-dev tmux clang libclang-rt-14-dev valgrind \
   clang-format clang-tidy lintian devscripts locales \
-  ncurses-term xvfb xterm xdotool x11-utils rxvt-unicode dialog whiptail)
+  ncurses-term xvfb xterm xdotool x11-utils rxvt-unicode dialog whiptail \
+  cups cups-client printer-driver-cups-pdf poppler-utils)
 for pkg in "${packages[@]}"; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
