@@ -162,7 +162,8 @@ void PrintLog() {
     platform::TextFile& log = programState.logFile;
     if (!platform::ResetFile(log)) {
         // A missing log has nothing to print; one that is there but cannot be read says why.
-        if (log.error != ENOENT) ShowFileFailure("VORT.OUT não pôde ser lido: nada foi impresso"_cp850, LogName, log.error);
+        if (log.error != ENOENT)
+            ShowFileFailure("VORT.OUT não pôde ser lido: nada foi impresso"_cp850, LogName, log.error);
         return;
     }
     if (platform::EndOfFile(log)) {

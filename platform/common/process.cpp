@@ -212,8 +212,7 @@ enum class Wait { Ready, Ended, TimedOut, Cancelled, Failed };
 // Whether the spooler has ended, without reaping it.
 bool SpoolerEnded() {
     siginfo_t info{};
-    return ::waitid(P_PID, static_cast<id_t>(spooler.pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
-           info.si_pid != 0;
+    return ::waitid(P_PID, static_cast<id_t>(spooler.pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0;
 }
 
 // Sleeps until fd shows events (none with fd -1), the spooler ends (with watchEnd), the patience

@@ -288,7 +288,8 @@ TEST_F(LogTest, AFailedPrintKeepsTheLogAndSaysNothingWasPrinted) {
     memory::SetPrinter(memory::PrinterMode::Works);
     PrintLog();
     EXPECT_EQ(memory::PrintJobs(), 1);
-    EXPECT_EQ(memory::PrinterBytes(), PageHeader() + "---------- 05/03/1998 --------------------\r\nObservação : 1\r\n");
+    EXPECT_EQ(memory::PrinterBytes(),
+              PageHeader() + "---------- 05/03/1998 --------------------\r\nObservação : 1\r\n");
     EXPECT_EQ(ReadFile("VORT.OUT"), "");
 }
 
@@ -425,9 +426,13 @@ TEST_F(LogTest, ThePrintoutGoesOutInUtf8AndIsKeptInVortImpUntilTheNextPrint) {
     // An entry with accents and degree signs: the spooler gets UTF-8 (° as C2 B0), the log stays
     // in code page 850 (° as F8), and VORT.IMP holds the printout as it was sent.
     const std::string entry("Observação : 1\r\nLatirude   :  -22°54'00\"\r\n"_cp850);
-    EXPECT_NE(entry.find("-22\xF8" "54"), std::string::npos);
+    EXPECT_NE(entry.find("-22\xF8"
+                         "54"),
+              std::string::npos);
     const std::string printout = PageHeader() + "Observação : 1\r\nLatirude   :  -22°54'00\"\r\n";
-    EXPECT_NE(printout.find("-22\xC2\xB0" "54"), std::string::npos);
+    EXPECT_NE(printout.find("-22\xC2\xB0"
+                            "54"),
+              std::string::npos);
     WriteFile("VORT.OUT", entry);
     PrintLog();
     EXPECT_EQ(memory::PrinterBytes(), printout);

@@ -211,7 +211,8 @@ TEST_F(FaultTest, FullDiskIsReportedAndAPrintWithoutItsCopyKeepsTheLog) {
     ASSERT_EQ(log.size(), 4096u);
     WriteFile("VORT.OUT", log);
     FillDisk();
-    RunWithALogThatCannotBeWritten("Disco cheio", "Impresso, mas não gravado em VORT.IMP nem removido de VORT.OUT"_cp850);
+    RunWithALogThatCannotBeWritten("Disco cheio",
+                                   "Impresso, mas não gravado em VORT.IMP nem removido de VORT.OUT"_cp850);
     // Neither the run's header nor an entry fitted; the print went out, but without room for its
     // copy the log keeps what was printed, and no part of a copy is left.
     EXPECT_EQ(logs[0], log);
@@ -413,7 +414,8 @@ TEST_F(FaultTest, SpoolerWaitedOnWhileTheProgramIsStoppedCountsOnlyTheTimeItRuns
         {"lp ends while the program is stopped", "exit 0"},
         {"lp ends soon after the program goes on", "/bin/sleep 2\nexit 0"},
     };
-    struct sigaction onContinue {}, previous{};
+    struct sigaction onContinue {
+    }, previous{};
     onContinue.sa_handler = OnContinue;
     sigemptyset(&onContinue.sa_mask);
     ::sigaction(SIGCONT, &onContinue, &previous);
