@@ -118,7 +118,14 @@ old_log() {
 # the paper against the printout kept in VORT.IMP.
 print_and_check() {
     scenario="print under $1"
-    fresh_pane "env CUPS_SERVER='$CUPS_SERVER' ${2:+LOCPATH='$2'} LC_ALL=$1 '$vort'; echo exit=\$?; sleep 60"
+    # With LOCPATH, the C library's newlocale keeps the path it was given for good; a sanitized
+    # vort is told that this one leak is not its own.
+    local sanitizer=
+    if [ -n "${2:-}" ]; then
+        printf 'leak:__argz_add_sep\n' > "$work/leaks.supp"
+        sanitizer="LSAN_OPTIONS='${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/leaks.supp'"
+    fi
+    fresh_pane "env CUPS_SERVER='$CUPS_SERVER' ${2:+LOCPATH='$2'} $sanitizer LC_ALL=$1 '$vort'; echo exit=\$?; sleep 60"
     wait_for "Pressione ENTER para continuar ..."
     old_log > "$work/run/VORT.OUT"
     keys Enter
