@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/observation.h"
+#include "core/calendar.h"
 #include "platform/platform.h"
 
 // The open print job: whether everything written to the printer so far was taken, the printout
@@ -16,12 +18,13 @@ struct PrintJob {
     bool copying = false;
 };
 
-// Binds the log to "VORT.OUT" and appends the run header, creating the file when it is
-// missing. A header that cannot be written is reported in a warning box, and the run goes on.
-void WriteRunHeader();
-// Appends the six lines of the current observation in one write, creating the log when it is
-// missing. An entry that cannot be written is left out whole and reported in a warning box.
-void AppendLogEntry();
+// Binds the log to "VORT.OUT" and appends the run header with the day's date, creating the file
+// when it is missing. A header that cannot be written is reported in a warning box, and the run
+// goes on.
+void WriteRunHeader(PackedDate today);
+// Appends the six lines of an observation and its results in one write, creating the log when it
+// is missing. An entry that cannot be written is left out whole and reported in a warning box.
+void AppendLogEntry(const Observation& observation, const ObservationResults& results);
 // Prints the log in pages, in UTF-8, keeps the printout in "VORT.IMP" and removes what was
 // printed from the log; what is appended meanwhile, and what follows a character 26 that ends
 // the printout, stays. Nothing is printed from a missing or empty log; a log that cannot be read

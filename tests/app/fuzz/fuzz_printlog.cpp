@@ -16,9 +16,9 @@
 
 #include "app/log.h"
 #include "app/programstate.h"
-#include "platform/cp850.h"
 #include "platform/memory/memory.h"
 #include "platform/platform.h"
+#include "tests/common/log_text.h"
 #include "tests/common/temp_folder.h"
 #include "toolkit/screen.h"
 
@@ -42,22 +42,6 @@ std::vector<std::string> ExpectedLines(std::string_view log) {
         if (p < log.size() && log[p] == '\n') ++p;
     }
     return lines;
-}
-
-// The pages: a header of three lines, at most 56 log lines on the first page and 57 on the
-// others, a form-feed line before every further header.
-std::string ExpectedPrintout(const std::vector<std::string>& lines) {
-    const std::string header = std::string(PageTitleLine) + "\r\n" + std::string(PagePublisherLine) + "\r\n\r\n";
-    std::string out = header;
-    int onPage = 1;
-    for (const auto& line : lines) {
-        if (++onPage > 57) {
-            onPage = 1;
-            out += "\f\r\n" + header;
-        }
-        out += line + "\r\n";
-    }
-    return out;
 }
 
 std::string ReadAll(const char* name) {
@@ -103,8 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     if (printer == mem::PrinterMode::Works) {
-        if (mem::PrintJobs() != 1 || mem::PrinterBytes() != platform::Cp850ToUtf8(ExpectedPrintout(lines)))
-            std::abort();
+        if (mem::PrintJobs() != 1 || mem::PrinterBytes() != testlog::Printout(lines)) std::abort();
         const std::size_t cut = log.find(CtrlZ);
         if (after != (cut == std::string::npos ? "" : log.substr(cut + 1)) || mem::KeysLeft() != 1) std::abort();
     } else {
