@@ -161,8 +161,9 @@ void PrintPageHeader(PrintJob& printer) {
 void PrintLog() {
     platform::TextFile& log = programState.logFile;
     if (!platform::ResetFile(log)) {
-        // A missing log has nothing to print; one that is there but cannot be read says why.
-        if (log.error != ENOENT)
+        // A missing log has nothing to print; one that is there but cannot be read, or gone with
+        // its folder, says why.
+        if (log.error != ENOENT || platform::FolderRemoved(LogName))
             ShowFileFailure("VORT.OUT não pôde ser lido: nada foi impresso"_cp850, LogName, log.error);
         return;
     }

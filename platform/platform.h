@@ -146,6 +146,11 @@ struct TextFile {
 // socket, a device); a folder gives EISDIR.
 constexpr int NotRegularFile = EINVAL;
 
+// Whether the folder that holds the named file (the current folder, for a name without one) has
+// been removed, as another program may do while this one runs: why a file there is missing and
+// none can be made.
+bool FolderRemoved(std::string_view fileName);
+
 void AssignFile(TextFile& file, std::string_view name);
 bool ResetFile(TextFile& file);    // open for reading
 bool RewriteFile(TextFile& file);  // create, or empty, for writing

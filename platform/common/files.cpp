@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -244,6 +245,14 @@ TextFile& TextFile::operator=(TextFile&& other) noexcept {
 }
 
 TextFile::~TextFile() { Release(*this); }
+
+bool FolderRemoved(std::string_view fileName) {
+    const auto slash = fileName.find_last_of('/');
+    const std::string folder = slash == std::string_view::npos ? "." : std::string(fileName.substr(0, slash + 1));
+    struct stat st {};
+    // A removed folder that is still someone's current folder has no links left.
+    return ::stat(folder.c_str(), &st) != 0 || st.st_nlink == 0;
+}
 
 void AssignFile(TextFile& file, std::string_view name) {
     Release(file);

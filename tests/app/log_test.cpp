@@ -92,6 +92,29 @@ TEST_F(LogTest, ARecordThatCannotBeWrittenSaysWhatWasLostAndWhy) {
     EXPECT_EQ(ReadFile("VORT.OUT").substr(0, 16), "Observação : 1\r\n"_cp850);
 }
 
+TEST_F(LogTest, AFolderRemovedWhileTheProgramRunsIsNamedInTheBoxes) {
+    // Another program removes the current folder: the entry and a print each say so in words.
+    const std::filesystem::path gone = std::filesystem::current_path() / "gone";
+    std::filesystem::create_directory(gone);
+    std::filesystem::current_path(gone);
+    std::filesystem::remove(gone);
+    ArmSnapshots();
+    memory::PushPause(SnapshotPause);
+    memory::PushKey(Enter);
+    AppendLogEntry({}, {});
+    EXPECT_EQ(BoxLines(),
+              testbox::Lines({"Observação não registrada em VORT.OUT"_cp850, "O diretório atual foi removido"_cp850}));
+    snapshot.fill(0);
+    memory::PushPause(SnapshotPause);
+    memory::PushKey(Enter);
+    PrintLog();
+    EXPECT_EQ(BoxLines(), testbox::Lines({"VORT.OUT não pôde ser lido: nada foi impresso"_cp850,
+                                          "O diretório atual foi removido"_cp850}));
+    EXPECT_EQ(memory::KeysLeft(), 0u);
+    EXPECT_EQ(memory::PrinterWrites(), 0);
+    std::filesystem::current_path(gone.parent_path());
+}
+
 // The reasons, as the box's second line gives them for each of the system's error numbers; each
 // fits a line of the box.
 TEST(FileFailureReason, NamesTheCauseInAShortPhrase) {
