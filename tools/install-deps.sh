@@ -17,6 +17,8 @@ packages+=(libgeographiclib-dev)
 # GNU screen, whose Esc wait the end-to-end tests meet as tmux's, and PuTTY's pterm, whose keypad
 # they type on.
 [ "${1:-}" = --run ] || packages+=(screen pterm)
+# strace holds the screen capture in its fsync, so that a test can end the program while it writes.
+[ "${1:-}" = --run ] || packages+=(strace)
 # The print test starts its own print server with a cups-pdf queue and renders its pages.
 [ "${1:-}" = --run ] || packages+=(cups cups-client printer-driver-cups-pdf poppler-utils)
 for pkg in "${packages[@]}"; do

@@ -34,7 +34,7 @@ void Release(TextFile& file) {
     if (file.fd >= 0) ::close(file.fd);
     if (!file.newName.empty()) {
         ::unlink(file.newName.c_str());
-        NoteTemporaryFile("");
+        NoteTemporaryFile({});
     }
     file.fd = -1;
     file.mode = TextFile::Mode::Closed;
@@ -196,9 +196,10 @@ bool FlushAppend(TextFile& file) {
     return Fail(file, e);
 }
 
-// A replacement's text goes to its new file a piece at a time, so that memory stays the same
-// however long the text is; the name gets the file only whole, at close. A piece that cannot be
-// written drops the new file at once, and the close then fails with that error.
+// A new file that replaces a named one takes its text a piece at a time, so that memory stays the
+// same however long the text is; the name gets the file only whole, at close. A piece that cannot
+// be written drops the new file at once, and the close then fails with that error. (A file
+// rewritten where it lies gets its text whole at close, so that it holds the old text until then.)
 bool WriteReplacementPiece(TextFile& file) {
     const int e = WriteAll(file.fd, file.pending);
     file.pending.clear();
@@ -206,20 +207,24 @@ bool WriteReplacementPiece(TextFile& file) {
     ::close(std::exchange(file.fd, -1));
     ::unlink(file.newName.c_str());
     file.newName.clear();
-    NoteTemporaryFile("");
+    NoteTemporaryFile({});
     return Fail(file, e);
 }
 
-// Writes the replacement whole, on the disk, and gives it the name.
+// Writes the replacement whole, on the disk, and gives it the name. A file rewritten where it
+// lies (no new name) is cut to the new text once that is written.
 bool FlushReplacement(TextFile& file) {
-    if (file.newName.empty()) return false;  // dropped at a failed piece, whose error is kept
+    if (file.fd < 0) return false;  // dropped at a failed piece, whose error is kept
     int e = WriteAll(file.fd, file.pending);
+    if (e == 0 && file.newName.empty() && ::ftruncate(file.fd, static_cast<off_t>(file.pending.size())) != 0) e = errno;
     if (e == 0 && ::fsync(file.fd) != 0) e = errno;
     if (e == 0 && ::close(std::exchange(file.fd, -1)) != 0) e = errno;
-    if (e == 0 && ::rename(file.newName.c_str(), file.name.c_str()) != 0) e = errno;
+    if (e == 0 && !file.newName.empty() && ::rename(file.newName.c_str(), file.name.c_str()) != 0) e = errno;
     if (e != 0) return Fail(file, e);
-    file.newName.clear();
-    NoteTemporaryFile("");
+    if (!file.newName.empty()) {
+        file.newName.clear();
+        NoteTemporaryFile({});
+    }
     return true;
 }
 }  // namespace
@@ -332,30 +337,47 @@ bool ReplaceFile(TextFile& file) {
     file.error = 0;
     // A folder of that name cannot be replaced by a file: refused before anything is written.
     struct stat st {};
-    if (::lstat(file.name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return Fail(file, EISDIR);
+    const bool present = ::lstat(file.name.c_str(), &st) == 0;
+    if (present && S_ISDIR(st.st_mode)) return Fail(file, EISDIR);
     // The new file lies beside the old one, so that the rename stays on one disk; its name is
-    // this process's own, and never an existing file.
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    // this process's own, and never an existing file. It is noted before it exists and until it
+    // has the name or is gone, so that an ending signal removes it.
+    int e = EEXIST;
+    for (int attempt = 0; attempt < 100 && e == EEXIST; ++attempt) {
         const std::string candidate =
             file.name + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
+        NoteTemporaryFile(candidate);
         const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fd < 0 && errno == EEXIST) continue;
-        if (fd < 0) return Fail(file, errno);
+        e = errno;
+        if (fd < 0) {
+            NoteTemporaryFile({});
+            continue;
+        }
         file.fd = fd;
         file.newName = candidate;
         file.mode = TextFile::Mode::Replacing;
-        // An ending signal removes the new file rather than leave it beside the old one.
-        NoteTemporaryFile(candidate);
         return true;
     }
-    return Fail(file, EEXIST);
+    // The folder refuses a new file (the user may not write it): a regular file of that name that
+    // the user may write is rewritten where it lies, never through a link. A full disk is no
+    // such case: the old file then stays whole.
+    if ((e == EACCES || e == EPERM) && present && S_ISREG(st.st_mode)) {
+        const int fd = ::open(file.name.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        struct stat opened {};
+        if (fd >= 0 && Opened(file, fd, opened)) {
+            file.fd = fd;
+            file.mode = TextFile::Mode::Replacing;
+            return true;
+        }
+    }
+    return Fail(file, e);
 }
 
 bool WriteText(TextFile& file, std::string_view text) {
     if (file.mode == TextFile::Mode::Replacing) {
-        if (file.newName.empty()) return false;  // dropped at a failed piece
+        if (file.fd < 0) return false;  // dropped at a failed piece
         file.pending.append(text);
-        return file.pending.size() < ReadPiece || WriteReplacementPiece(file);
+        return file.newName.empty() || file.pending.size() < ReadPiece || WriteReplacementPiece(file);
     }
     if (file.mode != TextFile::Mode::Writing) return Fail(file, EBADF);
     file.pending.append(text);
