@@ -158,7 +158,7 @@ cp "$vort" installed/bin/vort
 env -u TERM LC_ALL=C.UTF-8 installed/bin/vort --batch dated.txt --model igrf >out 2>err
 status=$?
 [ $status = 2 ] || fail "no coefficients: exit $status"
-[ "$(cat err)" = "vort: $(realpath "$work")/installed/share/vort/IGRF14.shc: Arquivo inexistente" ] || fail "no coefficients: $(cat err)"
+[ "$(cat err)" = "vort: $(realpath "$work")/installed/share/vort/IGRF14.shc: Arquivo ou diretório não encontrado" ] || fail "no coefficients: $(cat err)"
 [ ! -s out ] || fail "no coefficients, yet output: $(cat out)"
 head -c 2000 "$(dirname "$vort")/share/vort/IGRF14.shc" > installed/share/vort/IGRF14.shc
 env -u TERM LC_ALL=C.UTF-8 installed/bin/vort --batch dated.txt --model both >out 2>err
@@ -172,7 +172,7 @@ cmp -s out installed.out || fail "the installed layout computes otherwise: $(cat
 
 run C.UTF-8 --batch missing.txt
 [ $status = 2 ] || fail "a missing file exits with $status"
-[ "$(cat err)" = "vort: missing.txt: Arquivo inexistente" ] || fail "missing file: $(cat err)"
+[ "$(cat err)" = "vort: missing.txt: Arquivo ou diretório não encontrado" ] || fail "missing file: $(cat err)"
 [ ! -s out ] || fail "a missing file gives output"
 mkdir folder
 run C.UTF-8 --batch folder
