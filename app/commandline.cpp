@@ -1,6 +1,7 @@
 #include "app/commandline.h"
 
 #include "app/batch.h"
+#include "app/mapcommand.h"
 #include "platform/cp850.h"
 #include "platform/platform.h"
 
@@ -20,6 +21,7 @@ CommandLine ReadCommandLine(std::span<const std::string_view> arguments) {
         if (argument == "--help") return {CommandLine::Help, {}, {}};
         if (argument == "--version") return {CommandLine::Version, {}, {}};
     }
+    if (AsksForMap(arguments)) return {CommandLine::Map, {}, {}};  // its own options, read by RunMap
     CommandLine command;
     bool fileGiven = false;
     for (const std::string_view argument : arguments) {
@@ -90,6 +92,7 @@ std::optional<int> RunCommandLine(std::span<const std::string_view> arguments) {
         case CommandLine::Help: return platform::StdoutWrite(HelpText()) == 0 ? 0 : 2;
         case CommandLine::Version: return platform::StdoutWrite(VersionText()) == 0 ? 0 : 2;
         case CommandLine::Batch: return RunBatch(command.file);
+        case CommandLine::Map: return RunMap(arguments);
         case CommandLine::Wrong: break;
     }
     platform::StderrWrite("vort: " + command.error +

@@ -1,6 +1,7 @@
 #include "core/contour.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <unordered_map>
 #include <utility>
@@ -148,4 +149,38 @@ class Tracer {
 std::vector<ContourLine> TraceContour(const ContourGrid& grid, double level) {
     if (grid.columns < 2 || grid.rows < 2) return {};
     return Tracer(grid, level).Trace();
+}
+
+std::vector<ContourPoint> SimplifyLine(const std::vector<ContourPoint>& points, double tolerance) {
+    if (points.size() < 3) return points;
+    std::vector<bool> keep(points.size(), false);
+    keep.front() = keep.back() = true;
+    std::vector<std::pair<std::size_t, std::size_t>> stretches{{0, points.size() - 1}};
+    while (!stretches.empty()) {
+        const auto [first, last] = stretches.back();
+        stretches.pop_back();
+        const ContourPoint a = points[first];
+        const ContourPoint b = points[last];
+        const double length = std::hypot(b.x - a.x, b.y - a.y);
+        std::size_t farthest = first;
+        double distance = tolerance;
+        for (std::size_t i = first + 1; i < last; ++i) {
+            const ContourPoint p = points[i];
+            // From the chord, or from its end when both ends are one point (a closed line).
+            const double d = length == 0 ? std::hypot(p.x - a.x, p.y - a.y)
+                                         : std::abs((b.x - a.x) * (a.y - p.y) - (a.x - p.x) * (b.y - a.y)) / length;
+            if (d > distance) {
+                farthest = i;
+                distance = d;
+            }
+        }
+        if (farthest == first) continue;
+        keep[farthest] = true;
+        stretches.emplace_back(first, farthest);
+        stretches.emplace_back(farthest, last);
+    }
+    std::vector<ContourPoint> kept;
+    for (std::size_t i = 0; i < points.size(); ++i)
+        if (keep[i]) kept.push_back(points[i]);
+    return kept;
 }

@@ -35,3 +35,8 @@ struct ContourLine {
 // the grid. A saddle cell (two opposite corners above, two below) is split the way the mean of its
 // corners lies. Points lie on the cells' edges, placed by linear interpolation between the nodes.
 std::vector<ContourLine> TraceContour(const ContourGrid& grid, double level);
+
+// The line with the points dropped that lie within tolerance of the chord between the points
+// kept around them (Douglas-Peucker); the first and last points always stay, so a closed line
+// stays closed. The points kept are the line's own, unmoved.
+std::vector<ContourPoint> SimplifyLine(const std::vector<ContourPoint>& points, double tolerance);

@@ -137,4 +137,20 @@ TEST(Contour, GridsTooSmallGiveNoLine) {
     EXPECT_TRUE(TraceContour(Grid(0, 0, {}), 0.5).empty());
 }
 
+TEST(Contour, SimplifyingKeepsTheEndsAndEveryBendBeyondTheTolerance) {
+    const std::vector<ContourPoint> straight{{0, 0}, {1, 0.001}, {2, 0}, {3, 0.001}, {4, 0}};
+    EXPECT_EQ(SimplifyLine(straight, 0.01).size(), 2U);
+    EXPECT_EQ(SimplifyLine(straight, 0.0001).size(), 5U);
+    // A bend: the corner stays, the points along each leg go.
+    const auto bend = SimplifyLine({{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}}, 0.01);
+    ASSERT_EQ(bend.size(), 3U);
+    EXPECT_DOUBLE_EQ(bend[1].x, 2);
+    EXPECT_DOUBLE_EQ(bend[1].y, 0);
+    // A closed square keeps its corners and its closing point.
+    const auto square = SimplifyLine({{0, 0}, {1, 0}, {2, 0}, {2, 2}, {1, 2}, {0, 2}, {0, 1}, {0, 0}}, 0.01);
+    EXPECT_EQ(square.size(), 5U);
+    EXPECT_DOUBLE_EQ(square.back().x, 0);
+    EXPECT_DOUBLE_EQ(square.back().y, 0);
+}
+
 }  // namespace

@@ -1,0 +1,75 @@
+#include "map/isolines.h"
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+namespace {
+
+// How far, in degrees of position, a simplified line may leave the traced one: with the field's
+// gradient below 1.5 degrees of declination a degree over the rectangle, less than 0.01 degree of
+// declination, half the bound the lines keep.
+constexpr double SimplifyTolerance = 0.005;
+
+ContourGrid EmptyGrid(const MapArea& area, double step) {
+    ContourGrid grid;
+    grid.columns = static_cast<std::size_t>(std::ceil((area.east - area.west) / step - 1e-9)) + 1;
+    grid.rows = static_cast<std::size_t>(std::ceil((area.north - area.south) / step - 1e-9)) + 1;
+    grid.x0 = area.west;
+    grid.y0 = area.south;
+    grid.dx = (area.east - area.west) / static_cast<double>(grid.columns - 1);
+    grid.dy = (area.north - area.south) / static_cast<double>(grid.rows - 1);
+    grid.values.assign(grid.columns * grid.rows, 0.0);
+    return grid;
+}
+
+// The levels k * step (k whole) between the grid's smallest and largest values.
+std::vector<double> Levels(const ContourGrid& grid, double step) {
+    const auto [low, high] = std::minmax_element(grid.values.begin(), grid.values.end());
+    std::vector<double> levels;
+    if (low == grid.values.end() || step <= 0) return levels;
+    for (double k = std::ceil(*low / step); k * step <= *high; ++k) levels.push_back(k * step);
+    return levels;
+}
+
+}  // namespace
+
+FieldGrid ComputeFieldGrid(const MapArea& area, double step, const FieldAt& field, unsigned threads) {
+    FieldGrid grid{EmptyGrid(area, step), EmptyGrid(area, step)};
+    if (threads == 0) threads = std::max(1U, std::thread::hardware_concurrency());
+    const std::size_t rows = grid.declination.rows;
+    const std::size_t columns = grid.declination.columns;
+    threads = static_cast<unsigned>(std::min<std::size_t>(threads, rows));
+    // Each thread writes its own rows of both grids; no two share a value.
+    const auto work = [&](unsigned first) {
+        for (std::size_t row = first; row < rows; row += threads) {
+            const double latitude = grid.declination.y0 + static_cast<double>(row) * grid.declination.dy;
+            for (std::size_t column = 0; column < columns; ++column) {
+                const double longitude = grid.declination.x0 + static_cast<double>(column) * grid.declination.dx;
+                const FieldValue value = field(latitude, longitude);
+                grid.declination.values[row * columns + column] = value.declination;
+                grid.annualVariation.values[row * columns + column] = value.annualVariation;
+            }
+        }
+    };
+    {
+        std::vector<std::jthread> workers;  // joined at the end of this block, before the grid is handed back
+        for (unsigned first = 1; first < threads; ++first) workers.emplace_back(work, first);
+        work(0);
+    }
+    return grid;
+}
+
+std::vector<MapLine> TraceMapLines(const FieldGrid& grid, double declinationStep, double variationStep) {
+    std::vector<MapLine> lines;
+    const auto add = [&](const ContourGrid& values, double step, bool isogonic) {
+        for (const double level : Levels(values, step)) {
+            const LineKind kind = !isogonic ? LineKind::Isoporic : level == 0 ? LineKind::Agonic : LineKind::Isogonic;
+            for (const ContourLine& line : TraceContour(values, level))
+                lines.push_back({kind, level, SimplifyLine(line.points, SimplifyTolerance), line.closed});
+        }
+    };
+    add(grid.declination, declinationStep, true);
+    add(grid.annualVariation, variationStep, false);
+    return lines;
+}
