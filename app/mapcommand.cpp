@@ -30,8 +30,8 @@ std::optional<std::string_view> OptionValue(std::span<const std::string_view> ar
 }
 
 bool IsOption(std::string_view argument, std::string_view name) {
-    return argument == name || (argument.starts_with(name) && argument.size() > name.size() &&
-                                argument[name.size()] == '=');
+    return argument == name ||
+           (argument.starts_with(name) && argument.size() > name.size() && argument[name.size()] == '=');
 }
 
 int Fail(const std::string& cp850) {
@@ -120,7 +120,8 @@ std::optional<MapOutput> MapOutputOf(std::string_view fileName) {
     const auto slash = fileName.rfind('/');
     if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return std::nullopt;
     std::string extension(fileName.substr(dot + 1));
-    std::ranges::transform(extension, extension.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; });
+    std::ranges::transform(extension, extension.begin(),
+                           [](char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; });
     if (extension == "svg") return MapOutput::Svg;
     if (extension == "png") return MapOutput::Png;
     if (extension == "pdf") return MapOutput::Pdf;
@@ -149,7 +150,8 @@ int RunMap(std::span<const std::string_view> arguments) {
         bytes = LinesGeoJson(lines, FormatDate(*date), request->model);
     } else {
         auto countries = FindOutline();
-        if (!countries) return Fail(std::string("o contorno dos países ("_cp850) + OutlineFileName +
+        if (!countries)
+            return Fail(std::string("o contorno dos países ("_cp850) + OutlineFileName +
                         std::string(") não foi encontrado"_cp850));
         MapPicture picture;
         picture.area = area;
@@ -173,7 +175,8 @@ int RunMap(std::span<const std::string_view> arguments) {
     if (!platform::ReplaceFile(file) || !platform::WriteText(file, bytes) || !platform::CloseFile(file)) {
         const int reason = file.error;
         platform::CloseFile(file);
-        return Fail(request->output + ": " + (reason == ENOENT ? "pasta inexistente" : platform::SystemErrorText(reason)));
+        return Fail(request->output + ": " +
+                    (reason == ENOENT ? "pasta inexistente" : platform::SystemErrorText(reason)));
     }
     return 0;
 }

@@ -211,7 +211,8 @@ void LabelLine(cairo_t* cr, const Projection& p, const MapLine& line) {
     for (const ContourPoint& point : line.points) page.emplace_back(p.X(point.x), p.Y(point.y));
     std::vector<double> along{0};
     for (std::size_t i = 1; i < page.size(); ++i)
-        along.push_back(along.back() + std::hypot(page[i].first - page[i - 1].first, page[i].second - page[i - 1].second));
+        along.push_back(along.back() +
+                        std::hypot(page[i].first - page[i - 1].first, page[i].second - page[i - 1].second));
     const double length = along.back();
     if (length < 60) return;
     const std::string text = LineLabel(line);
@@ -365,8 +366,8 @@ std::optional<std::string> DrawMap(const MapPicture& picture, PictureFormat form
             cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, picture.title.c_str());
             break;
         case PictureFormat::Png:
-            surface.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, PngWidth,
-                                                     static_cast<int>(std::ceil(height * scale))));
+            surface.reset(
+                cairo_image_surface_create(CAIRO_FORMAT_RGB24, PngWidth, static_cast<int>(std::ceil(height * scale))));
             break;
     }
     {

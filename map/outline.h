@@ -10,7 +10,7 @@
 #include "core/contour.h"
 
 struct Country {
-    std::string name;                                // as the file names it ("Brazil", "Argentina", ...)
+    std::string name;                              // as the file names it ("Brazil", "Argentina", ...)
     std::vector<std::vector<ContourPoint>> rings;  // x longitude, y latitude, degrees
 };
 
