@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need from Debian's packages, when it is missing.
-# With --run, only what building and running the program needs: the compiler, CMake and ncurses.
+# With --run, only what building and running the program needs: the compiler, CMake, ncurses and cairo.
 set -euo pipefail
 need=()
 packages=(cmake g++ libncurses-dev)
+packages+=(libcairo2-dev)  # the map's drawing (vort --map): SVG, PNG and PDF through cairo
 # The tests add GoogleTest, Google Benchmark, tmux, clang's fuzzing runtime, valgrind, the
 # formatter and the linter, the terminal descriptions and the X terminals of the end-to-end tests,
 # lintian and hardening-check (in devscripts) for the Debian package, the locales to generate
@@ -11,6 +12,9 @@ packages=(cmake g++ libncurses-dev)
 [ "${1:-}" = --run ] || packages+=(libgtest-dev libbenchmark-dev tmux clang libclang-rt-14-dev valgrind \
   clang-format clang-tidy lintian devscripts locales \
   ncurses-term xvfb xterm xdotool x11-utils rxvt-unicode dialog whiptail)
+# The map's tests read its SVG with libxml2 and its PDF with poppler's pdftotext; the README's map
+# is made smaller with pngquant.
+[ "${1:-}" = --run ] || packages+=(libxml2-dev poppler-utils pngquant)
 for pkg in "${packages[@]}"; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
