@@ -1,6 +1,7 @@
 #include "map/isolines.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <thread>
 
@@ -61,15 +62,35 @@ FieldGrid ComputeFieldGrid(const MapArea& area, double step, const FieldAt& fiel
 }
 
 std::vector<MapLine> TraceMapLines(const FieldGrid& grid, double declinationStep, double variationStep) {
-    std::vector<MapLine> lines;
-    const auto add = [&](const ContourGrid& values, double step, bool isogonic) {
-        for (const double level : Levels(values, step)) {
-            const LineKind kind = !isogonic ? LineKind::Isoporic : level == 0 ? LineKind::Agonic : LineKind::Isogonic;
-            for (const ContourLine& line : TraceContour(values, level))
-                lines.push_back({kind, level, SimplifyLine(line.points, SimplifyTolerance), line.closed});
+    // Every level is traced on its own, the levels shared among the processors.
+    struct Level {
+        const ContourGrid* values;
+        LineKind kind;
+        double value;
+        std::vector<MapLine> lines;
+    };
+    std::vector<Level> levels;
+    for (const double value : Levels(grid.declination, declinationStep))
+        levels.push_back({&grid.declination, value == 0 ? LineKind::Agonic : LineKind::Isogonic, value, {}});
+    for (const double value : Levels(grid.annualVariation, variationStep))
+        levels.push_back({&grid.annualVariation, LineKind::Isoporic, value, {}});
+    std::atomic<std::size_t> next = 0;
+    const auto work = [&] {
+        for (std::size_t i = next++; i < levels.size(); i = next++) {
+            Level& level = levels[i];
+            for (const ContourLine& line : TraceContour(*level.values, level.value))
+                level.lines.push_back(
+                    {level.kind, level.value, SimplifyLine(line.points, SimplifyTolerance), line.closed});
         }
     };
-    add(grid.declination, declinationStep, true);
-    add(grid.annualVariation, variationStep, false);
+    {
+        std::vector<std::jthread> workers;  // joined at the end of this block
+        const unsigned threads = std::max(1U, std::thread::hardware_concurrency());
+        for (unsigned t = 1; t < std::min<std::size_t>(threads, levels.size()); ++t) workers.emplace_back(work);
+        work();
+    }
+    std::vector<MapLine> lines;
+    for (Level& level : levels)
+        for (MapLine& line : level.lines) lines.push_back(std::move(line));
     return lines;
 }

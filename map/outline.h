@@ -15,7 +15,7 @@ struct Country {
 };
 
 // The outline file's name, beside the program's other installed data.
-constexpr const char* OutlineFileName = "outline.txt";
+constexpr const char* OutlineFileName = "outline.dat";
 
 // Where the outline file lies for a program at programPath: in the data folder of its
 // installation (PREFIX/share/vort beside PREFIX/bin), or, for a program in the build tree,

@@ -51,7 +51,7 @@ if [[ " $* " == *" vort-installer "* ]]; then
 fi
 # The installed vort draws a map from any folder with the countries' outline installed beside it.
 if [[ " $* " == *" vort "* ]]; then
-  [ -f "$prefix/share/vort/outline.txt" ] || fail "share/vort/outline.txt is missing"
+  [ -f "$prefix/share/vort/outline.dat" ] || fail "share/vort/outline.dat is missing"
   (cd "$tmp" && LC_ALL=C.UTF-8 "$prefix/bin/vort" --map 15/03/1996 --output mapa.svg) \
     || fail "the installed vort draws no map"
 fi

@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
-"""Makes map/data/outline.txt, the countries drawn under the declination map.
+"""Makes map/data/outline.dat, the countries drawn under the declination map.
 
 The source is Natural Earth's 1:50m countries (public domain), as the npm package world-atlas
 ships them in TopoJSON:
 
     mkdir -p /tmp/atlas && cd /tmp/atlas && npm install world-atlas@2.0.2
     python3 tools/outline/make-outline.py /tmp/atlas/node_modules/world-atlas/countries-50m.json \
-        > map/data/outline.txt
+        > map/data/outline.dat
 
 Every ring of every country that reaches into the model's rectangle (7.99 N to 36.00 S, 20.00 W
 to 74.99 W, with a margin) is kept, simplified by Douglas-Peucker to 0.01 degree, in degrees
