@@ -167,6 +167,7 @@ int RunMap(std::span<const std::string_view> arguments) {
                                      : *output == MapOutput::Png ? PictureFormat::Png
                                                                  : PictureFormat::Pdf;
         auto drawn = DrawMap(picture, format);
+        ReleaseDrawingResources();
         if (!drawn) return Fail(request->output + ": o desenho falhou");
         bytes = std::move(*drawn);
     }

@@ -3,6 +3,7 @@
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <array>
@@ -343,6 +344,11 @@ struct ContextDone {
 };
 
 }  // namespace
+
+void ReleaseDrawingResources() {
+    cairo_debug_reset_static_data();
+    FcFini();
+}
 
 std::string MapNumber(double value) {
     double rounded = std::round(value * 1000) / 1000;

@@ -30,5 +30,9 @@ constexpr int PngWidth = 1800;
 // Draws the map; gives the file's bytes, or nothing when cairo fails.
 std::optional<std::string> DrawMap(const MapPicture& picture, PictureFormat format);
 
+// Gives back what cairo and fontconfig keep for the whole process (the fonts' configuration and
+// caches), at the end of a program that drew; the next drawing loads them again.
+void ReleaseDrawingResources();
+
 // A value as the map writes it: at most three decimals, a full stop, no "-0" ("-21", "0.5").
 std::string MapNumber(double value);
