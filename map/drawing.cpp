@@ -204,10 +204,31 @@ void DrawLabel(cairo_t* cr, const std::string& text, Colour colour, double x, do
     cairo_restore(cr);
 }
 
+// A label's place on the page: its centre, its direction, and its half width and height (with its
+// halo).
+struct LabelBox {
+    double x = 0, y = 0, angle = 0, halfWidth = 0, halfHeight = 0;
+};
+
+// Whether two turned boxes overlap: by the separating axes of both (the sides' directions).
+bool Overlap(const LabelBox& a, const LabelBox& b) {
+    for (const double axis : {a.angle, a.angle + std::numbers::pi / 2, b.angle, b.angle + std::numbers::pi / 2}) {
+        const double ux = std::cos(axis);
+        const double uy = std::sin(axis);
+        const auto reach = [&](const LabelBox& box) {
+            return box.halfWidth * std::abs(std::cos(box.angle - axis)) +
+                   box.halfHeight * std::abs(std::sin(box.angle - axis));
+        };
+        if (std::abs((b.x - a.x) * ux + (b.y - a.y) * uy) > reach(a) + reach(b)) return false;
+    }
+    return true;
+}
+
 // The labels of a line: one every LabelSpacing points along it, the first half a spacing from
-// its start, none too near the map's frame; a line shorter than a spacing gets one in its
-// middle when it is long enough to hold it.
-void LabelLine(cairo_t* cr, const Projection& p, const MapLine& line) {
+// its start, none too near the map's frame; a line shorter than a spacing gets one in its middle
+// when it is long enough to hold it. A label that would cover one already placed moves along the
+// line, up to a fifth of a spacing either way, or is left out.
+void LabelLine(cairo_t* cr, const Projection& p, const MapLine& line, std::vector<LabelBox>& placed) {
     std::vector<std::pair<double, double>> page;
     for (const ContourPoint& point : line.points) page.emplace_back(p.X(point.x), p.Y(point.y));
     std::vector<double> along{0};
@@ -217,26 +238,48 @@ void LabelLine(cairo_t* cr, const Projection& p, const MapLine& line) {
     const double length = along.back();
     if (length < 60) return;
     const std::string text = LineLabel(line);
-    const double first = length < LabelSpacing ? length / 2 : LabelSpacing / 2;
-    for (double at = first; at < length; at += LabelSpacing) {
-        const auto segment = std::upper_bound(along.begin(), along.end(), at) - along.begin();
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, text.c_str(), &extents);
+    // The point at a distance along the line.
+    const auto pointAt = [&](double distance) {
+        const auto segment = std::upper_bound(along.begin(), along.end(), distance) - along.begin();
         const auto i = static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(segment, 1, std::ssize(along) - 1));
-        const double t = (at - along[i - 1]) / std::max(along[i] - along[i - 1], 1e-9);
-        const double x = page[i - 1].first + t * (page[i].first - page[i - 1].first);
-        const double y = page[i - 1].second + t * (page[i].second - page[i - 1].second);
-        if (x < p.left + 20 || x > p.left + p.width - 20 || y < p.top + 12 || y > p.top + p.height - 12) continue;
+        const double t = (distance - along[i - 1]) / std::max(along[i] - along[i - 1], 1e-9);
+        return std::pair{page[i - 1].first + t * (page[i].first - page[i - 1].first),
+                         page[i - 1].second + t * (page[i].second - page[i - 1].second)};
+    };
+    const auto boxAt = [&](double at) {
+        const auto [x, y] = pointAt(at);
         // The direction over a stretch of the line around the label, kept upright.
-        const auto near = [&](double distance) {
-            const auto j = static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(
-                std::lower_bound(along.begin(), along.end(), distance) - along.begin(), 0, std::ssize(along) - 1));
-            return page[j];
-        };
-        const auto [x1, y1] = near(at - 15);
-        const auto [x2, y2] = near(at + 15);
+        const auto [x1, y1] = pointAt(std::max(at - 15, 0.0));
+        const auto [x2, y2] = pointAt(std::min(at + 15, length));
         double angle = std::atan2(y2 - y1, x2 - x1);
         if (angle > std::numbers::pi / 2) angle -= std::numbers::pi;
         if (angle < -std::numbers::pi / 2) angle += std::numbers::pi;
-        DrawLabel(cr, text, ColourOf(line.kind), x, y, angle);
+        return LabelBox{x, y, angle, extents.width / 2 + 3, extents.height / 2 + 3};
+    };
+    const auto fits = [&](const LabelBox& box) {
+        // Wholly inside the map's frame, with a margin.
+        const double reachX =
+            box.halfWidth * std::abs(std::cos(box.angle)) + box.halfHeight * std::abs(std::sin(box.angle));
+        const double reachY =
+            box.halfWidth * std::abs(std::sin(box.angle)) + box.halfHeight * std::abs(std::cos(box.angle));
+        if (box.x - reachX < p.left + 4 || box.x + reachX > p.left + p.width - 4 || box.y - reachY < p.top + 4 ||
+            box.y + reachY > p.top + p.height - 4)
+            return false;
+        return std::none_of(placed.begin(), placed.end(), [&](const LabelBox& other) { return Overlap(box, other); });
+    };
+    const double first = length < LabelSpacing ? length / 2 : LabelSpacing / 2;
+    for (double at = first; at < length; at += LabelSpacing) {
+        for (const double shift : {0.0, 1.0, -1.0, 2.0, -2.0, 3.0, -3.0, 4.0, -4.0}) {
+            const double where = at + shift * LabelSpacing / 20;
+            if (where < 0 || where > length) continue;
+            const LabelBox box = boxAt(where);
+            if (!fits(box)) continue;
+            placed.push_back(box);
+            DrawLabel(cr, text, ColourOf(line.kind), box.x, box.y, box.angle);
+            break;
+        }
     }
 }
 
@@ -255,7 +298,12 @@ void DrawLines(cairo_t* cr, const Projection& p, const std::vector<MapLine>& lin
     }
     cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
     cairo_set_font_size(cr, 10);
-    for (const MapLine& line : lines) LabelLine(cr, p, line);
+    // The agonic line's labels first, then the isogonic lines', then the isoporic lines': where two
+    // would cover each other, the first keeps its place.
+    std::vector<LabelBox> placed;
+    for (const LineKind kind : {LineKind::Agonic, LineKind::Isogonic, LineKind::Isoporic})
+        for (const MapLine& line : lines)
+            if (line.kind == kind) LabelLine(cr, p, line, placed);
     cairo_restore(cr);
 }
 
