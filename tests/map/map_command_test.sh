@@ -59,6 +59,15 @@ cd .. || exit 1
 grep -q '^vort: mapa.svg: ' stderr || fail "a folder as the output: $(cat stderr)"
 [ "$(ls -A out2)" = mapa.svg ] && [ -d out2/mapa.svg ] || fail "a folder as the output leaves $(ls -A out2)"
 
+# A program with no outline beside it draws no picture, says why, and still writes the lines.
+mkdir -p alone && cp "$vort" alone/vort
+(cd alone && env -u TERM LC_ALL="$locale" ./vort --map 15/03/1996 --output mapa.png 2>../stderr)
+status=$?
+[ "$status" = 2 ] && [ "$(cat stderr)" = "vort: o contorno dos países (outline.dat) não foi encontrado" ] \
+    || fail "no outline: $status $(cat stderr)"
+[ ! -e alone/mapa.png ] || fail "no outline, yet a picture"
+(cd alone && env -u TERM LC_ALL="$locale" ./vort --map 15/03/1996 --output mapa.geojson) || fail "no outline, no lines"
+
 # Each format, the first day of the period, --flag=value forms; a second map replaces the first whole.
 run --map=31/12/1989 --output=mapa.geojson --step=2
 [ "$status" = 0 ] && [ ! -s stderr ] || fail "a map of 31/12/1989: $status $(cat stderr)"
