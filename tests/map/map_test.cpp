@@ -16,6 +16,7 @@
 #include "app/observation.h"
 #include "core/angles.h"
 #include "map/geojson.h"
+#include "map/outline.h"
 #include "tests/common/temp_folder.h"
 #include "tests/map/json_reader.h"
 
@@ -149,6 +150,30 @@ TEST(MapLines, ASmallMapGivesItsGoldenLines) {
     EXPECT_EQ(document["data"].AsString(), "15/03/1996");
     EXPECT_EQ(document["modelo"].AsString(), "regional");
     EXPECT_EQ(document["features"].AsArray().at(0)["properties"]["unidade"].AsString(), "graus");
+}
+
+TEST(MapOutline, ReadsCountriesAndRingsAndRefusesAnyOtherLine) {
+    testfiles::TemporaryFolder folder("map");
+    const auto read = [&](const std::string& text) {
+        std::ofstream(folder / "outline.dat", std::ios::binary) << text;
+        return ReadOutline((folder / "outline.dat").string());
+    };
+    const auto countries = read(
+        "# a comment\ncountry Brazil\nring\n-50 -10\n-49.5 -10.25\n-50 -10\nring\n-30 -3\n"
+        "country Peru\nring\n-75 -5\n");
+    ASSERT_TRUE(countries.has_value());
+    ASSERT_EQ(countries->size(), 2U);
+    EXPECT_EQ((*countries)[0].name, "Brazil");
+    ASSERT_EQ((*countries)[0].rings.size(), 2U);
+    EXPECT_EQ((*countries)[0].rings[0].size(), 3U);
+    EXPECT_DOUBLE_EQ((*countries)[0].rings[0][1].x, -49.5);
+    EXPECT_DOUBLE_EQ((*countries)[0].rings[0][1].y, -10.25);
+    EXPECT_EQ((*countries)[1].rings[0].size(), 1U);
+    for (const char* wrong : {"ring\n-50 -10\n", "country Brazil\n-50 -10\n", "country Brazil\nring\n-50\n",
+                              "country Brazil\nring\n-50 -10 3\n", "country Brazil\nring\n-50,5 -10\n",
+                              "country Brazil\nring\nfifty ten\n"})
+        EXPECT_FALSE(read(wrong).has_value()) << wrong;
+    EXPECT_FALSE(ReadOutline((folder / "none.dat").string()).has_value());
 }
 
 // The elements of a parsed document by name, and the attribute's text.
