@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "dates/calendar.h"
+#include "core/calendar.h"
 #include "map/isolines.h"
 
 // What the map's arguments ask for.
