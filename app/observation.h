@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/calendar.h"
+#include "core/observation.h"
 
 // Position limits in radians (inclusive), date limits in decimal years.
 constexpr double LatitudeMax = 0.1395;    // about 7.99 N; also the threshold of the sign rule
@@ -51,17 +52,5 @@ bool LatitudeWithin(double radians);
 bool LongitudeWithin(double radians);
 bool DateWithin(PackedDate date);
 
-// One observation: a position (radians) and a date.
-struct Observation {
-    double latitude = 0;
-    double longitude = 0;
-    PackedDate date = 0;
-};
-
-// The declination and its annual variation (radians, radians per year) at the observation's
-// position on its date, by the model.
-struct ObservationResults {
-    double declination = 0;
-    double annualVariation = 0;
-};
+// The observation computed by the regional model.
 ObservationResults ComputeObservation(const Observation& observation);

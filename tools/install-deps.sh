@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need from Debian's packages, when it is missing.
-# With --run, only what building and running the program needs: the compiler, CMake, ncurses and cairo.
+# With --run, only what building and running the program needs: the compiler, CMake, ncurses,
+# GeographicLib and cairo.
 set -euo pipefail
 need=()
 packages=(cmake g++ libncurses-dev)
+# GeographicLib: the synthesis of the world's reference field, for the program and its tests.
+packages+=(libgeographiclib-dev)
 packages+=(libcairo2-dev)  # the map's drawing (vort --map): SVG, PNG and PDF through cairo
 # The tests add GoogleTest, Google Benchmark, tmux, clang's fuzzing runtime, valgrind, the
 # formatter and the linter, the terminal descriptions and the X terminals of the end-to-end tests,
