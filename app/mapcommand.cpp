@@ -6,6 +6,7 @@
 
 #include "app/observation.h"
 #include "core/angles.h"
+#include "core/igrf.h"
 #include "map/drawing.h"
 #include "map/geojson.h"
 #include "map/isolines.h"
@@ -52,11 +53,23 @@ MapArea ModelArea() {
             RadiansToDegrees(LongitudeMax)};
 }
 
+namespace {
+
+FieldValue InMapUnits(const ObservationResults& results) {
+    return {RadiansToDegrees(results.declination), RadiansToDegrees(results.annualVariation) * MinutesPerDegree};
+}
+
+}  // namespace
+
 FieldAt RegionalField(PackedDate date) {
-    return [date](double latitude, double longitude) -> FieldValue {
-        const ObservationResults results =
-            ComputeObservation({DegreesToRadians(latitude), DegreesToRadians(longitude), date});
-        return {RadiansToDegrees(results.declination), RadiansToDegrees(results.annualVariation) * MinutesPerDegree};
+    return [date](double latitude, double longitude) {
+        return InMapUnits(ComputeObservation({DegreesToRadians(latitude), DegreesToRadians(longitude), date}));
+    };
+}
+
+FieldAt IgrfFieldAt(PackedDate date) {
+    return [date](double latitude, double longitude) {
+        return InMapUnits(ComputeIgrf({DegreesToRadians(latitude), DegreesToRadians(longitude), date}, 0));
     };
 }
 
@@ -89,8 +102,8 @@ std::optional<MapRequest> ReadMapArguments(std::span<const std::string_view> arg
             request.output = *value;
             outputGiven = true;
         } else if (name == "--model") {
-            if (*value != "regional") {
-                error = std::string("modelo desconhecido \""_cp850) + std::string(*value) + "\": use regional";
+            if (*value != "regional" && *value != "igrf") {
+                error = std::string("modelo desconhecido \""_cp850) + std::string(*value) + "\": use regional ou igrf";
                 return std::nullopt;
             }
             request.model = *value;
@@ -135,15 +148,29 @@ int RunMap(std::span<const std::string_view> arguments) {
     if (!request) return Fail(error + std::string("\nTente \"vort --help\" para mais informações."_cp850));
     const auto date = DateFromText(request->date);
     if (!date) return Fail(std::string("data inválida \""_cp850) + request->date + "\"");
-    if (!DateWithin(*date))
+    const bool igrf = request->model == "igrf";
+    if (!igrf && !DateWithin(*date))
         return Fail(std::string("data fora do período do modelo regional (31/12/1989 a 30/12/2000): "_cp850) +
+                    FormatDate(*date));
+    if (igrf && !IgrfDateWithin(*date))
+        return Fail(std::string("data fora do período do IGRF-14 (01/01/1900 a 31/12/2029): "_cp850) +
                     FormatDate(*date));
     const auto output = MapOutputOf(request->output);
     if (!output)
         return Fail(request->output + std::string(": extensão desconhecida; use .svg, .png, .pdf ou .geojson"_cp850));
+    // The reference field's coefficients are read once, before the grid's threads use them.
+    if (igrf) {
+        const IgrfLoad field = LoadInstalledIgrf();
+        if (!field.Loaded())
+            return Fail(field.path + ": " +
+                        (field.error == ENOENT ? std::string("arquivo inexistente")
+                         : field.error != 0    ? platform::SystemErrorText(field.error)
+                                               : "linha " + std::to_string(field.line) +
+                                                  std::string(": não é um arquivo de coeficientes"_cp850)));
+    }
 
     const MapArea area = ModelArea();
-    const FieldGrid grid = ComputeFieldGrid(area, MapGridStep, RegionalField(*date));
+    const FieldGrid grid = ComputeFieldGrid(area, MapGridStep, igrf ? IgrfFieldAt(*date) : RegionalField(*date));
     std::vector<MapLine> lines = TraceMapLines(grid, request->step, MapVariationStep);
     std::string bytes;
     if (*output == MapOutput::GeoJson) {
@@ -159,10 +186,12 @@ int RunMap(std::span<const std::string_view> arguments) {
         picture.countries = std::move(*countries);
         picture.declinationStep = request->step;
         picture.variationStep = MapVariationStep;
-        picture.title = "Declinação magnética em " + FormatDate(*date) + " — modelo regional";
+        picture.title =
+            "Declinação magnética em " + FormatDate(*date) + (igrf ? " — modelo IGRF-14" : " — modelo regional");
         picture.accuracy =
-            "Exatidão: o modelo regional difere do IGRF-14 em cerca de 10' (média quadrática) e até 30' no "
-            "Brasil; fora do país, até 0.9°.";
+            igrf ? "Exatidão: a declinação do IGRF-14 é tipicamente boa a cerca de 30'."
+                 : "Exatidão: no Brasil, o modelo regional difere do IGRF-14 em cerca de 10.6' (média quadrática) e "
+                   "até cerca de 30'; fora do país, até cerca de 4°.";
         const PictureFormat format = *output == MapOutput::Svg   ? PictureFormat::Svg
                                      : *output == MapOutput::Png ? PictureFormat::Png
                                                                  : PictureFormat::Pdf;

@@ -1,4 +1,4 @@
-// vort --map DATE --output FILE [--model regional] [--step DEGREES]: the map of the declination
+// vort --map DATE --output FILE [--model regional|igrf] [--step DEGREES]: the map of the declination
 // over the model's rectangle on a date, as a picture (.svg, .png, .pdf) or as its lines
 // (.geojson).
 #pragma once
@@ -16,8 +16,8 @@
 struct MapRequest {
     std::string date;  // the date's text, DD/MM/YYYY
     std::string output;
-    std::string model = "regional";
-    double step = 1;  // degrees between isogonic lines
+    std::string model = "regional";  // or "igrf"
+    double step = 1;                 // degrees between isogonic lines
 };
 
 // Whether the arguments ask for a map (one of them is --map).
@@ -30,9 +30,11 @@ std::optional<MapRequest> ReadMapArguments(std::span<const std::string_view> arg
 enum class MapOutput : std::uint8_t { Svg, Png, Pdf, GeoJson };
 std::optional<MapOutput> MapOutputOf(std::string_view fileName);
 
-// The model's rectangle (the form's limits) in degrees, and the regional model's field on a date.
+// The model's rectangle (the form's limits) in degrees, and the field on a date: by the regional
+// model, and by the world's reference field at the ellipsoid's height (its coefficients loaded).
 MapArea ModelArea();
 FieldAt RegionalField(PackedDate date);
+FieldAt IgrfFieldAt(PackedDate date);
 
 // Minutes a year between the isoporic lines.
 constexpr double MapVariationStep = 2;

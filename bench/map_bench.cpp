@@ -1,5 +1,5 @@
 // The declination map of 15/03/1996 over the model's rectangle, stage by stage: computing the grid
-// (on one thread and on every processor), tracing its lines, reading the outline, and writing the
+// (on one thread and on every processor; by the reference field too, for 15/03/2026), tracing its lines, reading the outline, and writing the
 // lines as GeoJSON beside drawing them as SVG, PNG and PDF.
 #include <benchmark/benchmark.h>
 
@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/mapcommand.h"
+#include "core/igrf.h"
 #include "map/drawing.h"
 #include "map/geojson.h"
 #include "map/isolines.h"
@@ -35,19 +36,31 @@ const MapPicture& Picture() {
     return picture;
 }
 
-// The grid's nodes a second are the figure to read; threads: 1, or 0 for every processor.
+// The grid's nodes a second are the figure to read: by the regional model (model 0) or the
+// world's reference field (model 1), on one thread or on every processor (threads 0).
 void BM_ComputeGrid(benchmark::State& state) {
-    const auto threads = static_cast<unsigned>(state.range(0));
+    const bool igrf = state.range(0) == 1;
+    const auto threads = static_cast<unsigned>(state.range(1));
+    const PackedDate date = igrf ? PackDate(15, 3, 2026) : March15;
+    if (igrf && !LoadIgrf(VORT_IGRF).Loaded()) {
+        state.SkipWithError("the reference field's coefficients cannot be read");
+        return;
+    }
+    const FieldAt field = igrf ? IgrfFieldAt(date) : RegionalField(date);
     std::size_t nodes = 0;
     for (auto _ : state) {
-        const FieldGrid grid = ComputeFieldGrid(ModelArea(), MapGridStep, RegionalField(March15), threads);
+        const FieldGrid grid = ComputeFieldGrid(ModelArea(), MapGridStep, field, threads);
         nodes += grid.declination.values.size();
         benchmark::DoNotOptimize(grid.declination.values.data());
     }
     state.counters["nodes/s"] = benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsRate);
     state.counters["threads"] = threads == 0 ? std::thread::hardware_concurrency() : threads;
 }
-BENCHMARK(BM_ComputeGrid)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ComputeGrid)
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->ArgNames({"model", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_TraceLines(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(TraceMapLines(Grid(), 1, MapVariationStep));

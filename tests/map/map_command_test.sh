@@ -34,7 +34,9 @@ refusals=(
     "--map 15/03/1996|vort: falta o arquivo de saída: --output ARQUIVO"
     "--output mapa.svg --map|vort: falta o valor de --map"
     "--map 15/03/1996 --output mapa.svg --step 0|vort: passo inválido \"0\": dê de 0.1 a 10 graus"
-    "--map 15/03/1996 --output mapa.svg --model mundial|vort: modelo desconhecido \"mundial\": use regional"
+    "--map 15/03/1996 --output mapa.svg --model mundial|vort: modelo desconhecido \"mundial\": use regional ou igrf"
+    "--map 01/01/2030 --model igrf --output mapa.svg|vort: data fora do período do IGRF-14 (01/01/1900 a 31/12/2029): 01/01/2030"
+    "--map 31/12/1899 --model igrf --output mapa.svg|vort: data fora do período do IGRF-14 (01/01/1900 a 31/12/2029): 31/12/1899"
     "--map 15/03/1996 --output mapa.svg --batch|vort: opção não reconhecida com --map \"--batch\""
 )
 for refusal in "${refusals[@]}"; do
@@ -67,11 +69,18 @@ status=$?
     || fail "no outline: $status $(cat stderr)"
 [ ! -e alone/mapa.png ] || fail "no outline, yet a picture"
 (cd alone && env -u TERM LC_ALL="$locale" ./vort --map 15/03/1996 --output mapa.geojson) || fail "no outline, no lines"
+# Nor, without the reference field's coefficients, an IGRF map.
+(cd alone && env -u TERM LC_ALL="$locale" ./vort --map 15/03/2026 --model igrf --output igrf.geojson 2>../stderr)
+status=$?
+[ "$status" = 2 ] && grep -qx 'vort: .*/IGRF14.shc: arquivo inexistente' stderr || fail "no coefficients: $status $(cat stderr)"
+[ ! -e alone/igrf.geojson ] || fail "no coefficients, yet lines"
 
-# Each format, the first day of the period, --flag=value forms; a second map replaces the first whole.
+# Each format, the first day of each model's period, --flag=value forms.
 run --map=31/12/1989 --output=mapa.geojson --step=2
 [ "$status" = 0 ] && [ ! -s stderr ] || fail "a map of 31/12/1989: $status $(cat stderr)"
 head -c 30 out/mapa.geojson | grep -q '^{"type":"FeatureCollection"' || fail "the GeoJSON: $(head -c 60 out/mapa.geojson)"
+run --map 01/01/1900 --model=igrf --output mapa.geojson
+[ "$status" = 0 ] && grep -q '"modelo":"igrf"' out/mapa.geojson || fail "an IGRF map of 01/01/1900: $status $(cat stderr)"
 mkdir -p formats && cd formats || exit 1
 for name in mapa.svg mapa.png mapa.pdf MAPA.PDF; do
     env -u TERM LC_ALL="$locale" "$vort" --map 15/03/1996 --output "$name" 2>../stderr || fail "$name: $(cat ../stderr)"

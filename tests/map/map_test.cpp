@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include "app/mapcommand.h"
 #include "app/observation.h"
 #include "core/angles.h"
+#include "core/igrf.h"
 #include "map/geojson.h"
 #include "map/outline.h"
 #include "tests/common/temp_folder.h"
@@ -36,18 +38,21 @@ int Map(const std::vector<std::string>& words) {
     return RunMap(arguments);
 }
 
-// The map of 15/03/1996 over the whole rectangle, written once for the tests that read it.
-const std::string& MapOf15March(const std::string& extension) {
+// A map over the whole rectangle, written once for the tests that read it: its date, its model
+// and its file's extension.
+const std::string& MapOf(const std::string& date, const std::string& model, const std::string& extension) {
     static testfiles::TemporaryFolder folder("map");
     static std::map<std::string, std::string> files;
-    auto& bytes = files[extension];
+    auto& bytes = files[date + model + extension];
     if (bytes.empty()) {
         const auto path = folder / ("mapa." + extension);
-        EXPECT_EQ(Map({"--map", "15/03/1996", "--output", path.string()}), 0);
+        EXPECT_EQ(Map({"--map", date, "--model", model, "--output", path.string()}), 0);
         bytes = ReadWhole(path);
     }
     return bytes;
 }
+
+const std::string& MapOf15March(const std::string& extension) { return MapOf("15/03/1996", "regional", extension); }
 
 struct Line {
     std::string kind;
@@ -70,8 +75,11 @@ std::vector<Line> LinesOf(const std::string& geojson) {
     return lines;
 }
 
-TEST(MapLines, EveryPointOfEveryLineOf15March1996LiesWithinTheBoundOfItsValue) {
-    const std::vector<Line> lines = LinesOf(MapOf15March("geojson"));
+// Every vertex of every line of a map, and the middle of every segment between two, recomputed by
+// the model: within 0.02 degree of its line's declination, or 0.12' a year (a tenth of that bound
+// in minutes) of its line's annual variation; and every level of the steps present.
+void CheckLinesAgainstTheModel(const std::vector<Line>& lines,
+                               const std::function<ObservationResults(double, double)>& model) {
     std::map<std::string, std::set<double>> levels;
     double worstDeclination = 0;
     double worstVariation = 0;
@@ -82,8 +90,7 @@ TEST(MapLines, EveryPointOfEveryLineOf15March1996LiesWithinTheBoundOfItsValue) {
             // Inside the form's limits: 7.99 N to 36.00 S, 20.00 W to 74.99 W.
             EXPECT_TRUE(latitude <= 7.994 && latitude >= -36.0 && longitude <= -20.0 && longitude >= -75.0)
                 << longitude << " " << latitude;
-            const ObservationResults r =
-                ComputeObservation({DegreesToRadians(latitude), DegreesToRadians(longitude), March15});
+            const ObservationResults r = model(DegreesToRadians(latitude), DegreesToRadians(longitude));
             if (line.kind == "isopórica") {
                 worstVariation =
                     std::max(worstVariation, std::abs(RadiansToDegrees(r.annualVariation) * 60 - line.value));
@@ -100,7 +107,7 @@ TEST(MapLines, EveryPointOfEveryLineOf15March1996LiesWithinTheBoundOfItsValue) {
         }
     }
     EXPECT_LE(worstDeclination, 0.02);
-    EXPECT_LE(worstVariation, 0.02 * 60 * 0.1);  // 0.12 minute a year, a tenth of the bound's share
+    EXPECT_LE(worstVariation, 0.12);
     // One isogonic line a degree, with no level missing between the extremes, and the agonic at 0.
     ASSERT_EQ(levels["agônica"], std::set<double>{0.0});
     const std::set<double>& isogonic = levels["isogônica"];
@@ -110,6 +117,22 @@ TEST(MapLines, EveryPointOfEveryLineOf15March1996LiesWithinTheBoundOfItsValue) {
     // Isoporic lines every 2' a year.
     ASSERT_GT(levels["isopórica"].size(), 5U);
     for (const double value : levels["isopórica"]) EXPECT_EQ(std::fmod(value, 2), 0) << value;
+}
+
+TEST(MapLines, EveryPointOfEveryLineLiesWithinTheBoundOfItsValue) {
+    {
+        SCOPED_TRACE("15/03/1996, regional model");
+        CheckLinesAgainstTheModel(LinesOf(MapOf15March("geojson")), [](double latitude, double longitude) {
+            return ComputeObservation({latitude, longitude, March15});
+        });
+    }
+    {
+        SCOPED_TRACE("15/03/2026, IGRF-14");
+        CheckLinesAgainstTheModel(LinesOf(MapOf("15/03/2026", "igrf", "geojson")),
+                                  [](double latitude, double longitude) {
+                                      return ComputeIgrf({latitude, longitude, PackDate(15, 3, 2026)}, 0);
+                                  });
+    }
 }
 
 TEST(MapLines, TheStepSetsTheIsogonicValues) {
