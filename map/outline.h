@@ -18,7 +18,8 @@ struct Country {
 constexpr const char* OutlineFileName = "outline.dat";
 
 // Where the outline file lies for a program at programPath: in the data folder of its
-// installation (PREFIX/share/vort beside PREFIX/bin), or, for a program in the build tree,
+// installation (the data folder as seen from the folder of programs, PREFIX/share/vort beside
+// PREFIX/bin by default), or, for a program in the build tree,
 // in the data folder the build puts beside it (share/vort).
 std::vector<std::string> OutlinePlaces(const std::string& programPath);
 
