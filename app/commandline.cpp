@@ -6,13 +6,7 @@
 #include "platform/cp850.h"
 #include "platform/platform.h"
 
-#ifndef VORT_BUILD
-#define VORT_BUILD "desconhecida"
-#endif
-
 namespace {
-constexpr std::string_view Edition = "1.0";
-
 // Heights above the ellipsoid the batch takes, in metres: from below the lowest ground to well
 // above the ionosphere, where the reference field still describes the Earth's own field.
 constexpr double AltitudeMin = -1000, AltitudeMax = 1000000;
@@ -155,8 +149,8 @@ std::string_view HelpText() {
 }
 
 std::string VersionText() {
-    return std::string("vort (VORT) edição "_cp850) + std::string(Edition) + std::string("\nCompilação: "_cp850) +
-           std::string(VORT_BUILD) + "\n";
+    // The same form as vort-installer --version.
+    return std::string("vort (VORT) " VORT_VERSION "\nEdição " VORT_EDITION "\nCompilação: " VORT_BUILD "\n"_cp850);
 }
 
 std::optional<int> RunCommandLine(std::span<const std::string_view> arguments) {

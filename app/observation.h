@@ -38,7 +38,8 @@ std::string_view EntryFaultText(EntryFault fault);
 // for a double reads as the largest one of its sign, one too small as 0.
 std::optional<double> ReadNumber(std::string_view text);
 // Reads a packed DD.MMSS value: a number whose minutes and whole seconds (its first two and
-// next two decimals) are below 60.
+// next two decimals) are below 60, and whose magnitude is below 1e9 (beyond any position, and
+// beyond what the reduction by whole circles keeps exact).
 std::optional<double> ReadPackedAngle(std::string_view text);
 
 // A position field's text as radians, with the sign rules: a latitude beyond the northern limit

@@ -18,9 +18,13 @@ packages+=(libcairo2-dev)  # the map's drawing (vort --map): SVG, PNG and PDF th
 # GNU screen, whose Esc wait the end-to-end tests meet as tmux's, and PuTTY's pterm, whose keypad
 # they type on.
 [ "${1:-}" = --run ] || packages+=(screen pterm)
-# The map's tests read its SVG with libxml2 and its PDF with poppler's pdftotext; the README's map
-# is made smaller with pngquant.
-[ "${1:-}" = --run ] || packages+=(libxml2-dev poppler-utils pngquant)
+# strace holds the screen capture in its fsync, so that a test can end the program while it writes.
+[ "${1:-}" = --run ] || packages+=(strace)
+# The print test starts its own print server with a cups-pdf queue and renders its pages.
+[ "${1:-}" = --run ] || packages+=(cups cups-client printer-driver-cups-pdf poppler-utils)
+# The map's tests read its SVG with libxml2 (and its PDF with poppler's pdftotext, above); the
+# README's map is made smaller with pngquant.
+[ "${1:-}" = --run ] || packages+=(libxml2-dev pngquant)
 for pkg in "${packages[@]}"; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done

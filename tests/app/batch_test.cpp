@@ -166,6 +166,8 @@ TEST(BatchLines, SeparatorsSkippedLinesAndRefusals) {
         {"-40;10;31/12/2000", false, BatchLine::Refused,
          "Data fora dos limites; Latitude fora dos limites; Longitude fora dos limites"},
         {"-22.9068;-43.12;15/03/1996", false, BatchLine::Refused, "Latitude inválida"_cp850},
+        {";-43.12;15/03/1996", false, BatchLine::Refused, "Latitude inválida"_cp850},  // empty: no number here
+        {"1e20;-1e309;15/03/1996", false, BatchLine::Refused, "Latitude inválida; Longitude inválida"_cp850},
         {std::string_view("-22.54;-43.12;15/03/1996\0", 25), false, BatchLine::Refused, "a linha não é texto"_cp850},
         {"-22.54;-43.12;15/03/1996\x1b[A", false, BatchLine::Refused, "a linha não é texto"_cp850},
     };

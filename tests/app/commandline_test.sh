@@ -26,8 +26,10 @@ grep -q 'declinação magnética' out || fail "--help is not UTF-8 under C.UTF-8
 
 run C.UTF-8 --version
 [ $status = 0 ] || fail "--version exits with $status"
-head -n 1 out | grep -qx 'vort (VORT) edição 1.0' || fail "--version: $(head -n 1 out)"
-grep -q '^Compilação: ' out || fail "--version names no build"
+# The installer's form: the version, the edition, the build (the version and, from git, the commit).
+sed -n 1,2p out | tr '\n' '|' | grep -qx 'vort (VORT) 1.0.0|Edição 1.0|' || fail "--version: $(sed -n 1,2p out)"
+sed -n 3p out | grep -qE '^Compilação: 1\.0\.0( \([0-9a-f]+\))?$' || fail "--version names no build: $(sed -n 3p out)"
+[ "$(wc -l <out)" = 3 ] || fail "--version is not three lines"
 
 for wrong in --bogus -x "extra" "--batch a b" "--batch --batch" "--model igrf" "--batch --model" \
     "--batch --model x" "--batch --model igrf --model both" "--batch --altitude 10" \
