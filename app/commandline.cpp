@@ -1,6 +1,7 @@
 #include "app/commandline.h"
 
 #include "app/batch.h"
+#include "app/mapcommand.h"
 #include "app/observation.h"
 #include "platform/cp850.h"
 #include "platform/platform.h"
@@ -34,6 +35,7 @@ CommandLine ReadCommandLine(std::span<const std::string_view> arguments) {
         if (argument == "--help") return {CommandLine::Help, {}, {}, {}};
         if (argument == "--version") return {CommandLine::Version, {}, {}, {}};
     }
+    if (AsksForMap(arguments)) return {CommandLine::Map, {}, {}, {}};  // its own options, read by RunMap
     CommandLine command;
     BatchSettings& batch = command.batch;
     bool fileGiven = false, modelGiven = false, altitudeGiven = false;
@@ -102,6 +104,7 @@ CommandLine ReadCommandLine(std::span<const std::string_view> arguments) {
 std::string_view HelpText() {
     return "Uso: vort\n"
            "  ou: vort --batch [OPÇÃO]... [ARQUIVO]\n"
+           "  ou: vort --map DATA --output ARQUIVO [--model MODELO] [--step GRAUS]\n"
            "Calcula a declinação magnética e sua variação anual em um ponto do Brasil,\n"
            "para datas entre 31/12/1989 e 30/12/2000. Sem opções, abre o programa de tela\n"
            "cheia (80 x 25); grava as observações em VORT.OUT e a tela (Ctrl-X) em VORT.SCR,\n"
@@ -120,6 +123,13 @@ std::string_view HelpText() {
            "                           regional menos IGRF)\n"
            "      --altitude METROS  com --model igrf ou both, a altura sobre o\n"
            "                           elipsoide WGS84, de -1000 a 1000000 (padrão 0)\n"
+           "      --map DATA         desenha o mapa da declinação na DATA (DD/MM/AAAA) sobre\n"
+           "                           o retângulo do modelo: isogônicas, agônica e\n"
+           "                           isopóricas sobre o contorno do Brasil e dos vizinhos\n"
+           "      --output ARQUIVO   o arquivo do mapa; a extensão dá o formato: .svg,\n"
+           "                           .png, .pdf ou .geojson (as linhas, para SIG)\n"
+           "      --step GRAUS       graus entre as isogônicas do mapa (padrão 1); com\n"
+           "                           --map, --model é regional (o padrão) ou igrf\n"
            "      --help             mostra esta ajuda e sai\n"
            "      --version          mostra a edição e a compilação do programa e sai\n"
            "\n"
@@ -178,6 +188,7 @@ std::optional<int> RunCommandLine(std::span<const std::string_view> arguments) {
         case CommandLine::Help: return platform::StdoutWrite(HelpText()) == 0 ? 0 : 2;
         case CommandLine::Version: return platform::StdoutWrite(VersionText()) == 0 ? 0 : 2;
         case CommandLine::Batch: return RunBatch(command.file, command.batch);
+        case CommandLine::Map: return RunMap(arguments);
         case CommandLine::Wrong: break;
     }
     platform::StderrWrite("vort: " + command.error +

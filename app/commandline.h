@@ -11,7 +11,7 @@
 
 // What the arguments ask for.
 struct CommandLine {
-    enum Action { Screen, Help, Version, Batch, Wrong } action = Screen;
+    enum Action { Screen, Help, Version, Batch, Map, Wrong } action = Screen;
     std::string file;     // Batch: the input, empty or "-" for standard input
     BatchSettings batch;  // Batch: --decimal, --decimal-comma, --date, --model and --altitude
     std::string error;    // Wrong: the one-line reason, code page 850
