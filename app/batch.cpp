@@ -8,7 +8,7 @@
 #include <numbers>
 #include <vector>
 
-#include "app/observation.h"
+#include "core/observation.h"
 #include "core/angles.h"
 #include "core/calendar.h"
 #include "core/igrf.h"

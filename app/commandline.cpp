@@ -2,7 +2,7 @@
 
 #include "app/batch.h"
 #include "app/mapcommand.h"
-#include "app/observation.h"
+#include "core/observation.h"
 #include "platform/cp850.h"
 #include "platform/platform.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/form.h"
 #include "app/log.h"
-#include "app/observation.h"
+#include "core/observation.h"
 #include "app/programstate.h"
 #include "app/startup.h"
 #include "core/calendar.h"

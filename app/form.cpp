@@ -4,7 +4,7 @@
 
 #include "app/capture.h"
 #include "app/datefield.h"
-#include "app/observation.h"
+#include "core/observation.h"
 #include "app/programstate.h"
 #include "app/warning.h"
 #include "core/angles.h"

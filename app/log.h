@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/observation.h"
+#include "core/observation.h"
 #include "core/calendar.h"
 #include "platform/platform.h"
 

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cmath>
 
-#include "app/observation.h"
+#include "core/observation.h"
 #include "core/angles.h"
 #include "core/igrf.h"
 #include "map/drawing.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/batch.h"
-#include "app/observation.h"
+#include "core/observation.h"
 #include "core/igrf.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "app/batch.h"
 #include "app/flow.h"
-#include "app/observation.h"
+#include "core/observation.h"
 #include "app_fixture.h"
 #include "tests/common/warning_box.h"
 

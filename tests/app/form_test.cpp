@@ -9,7 +9,7 @@
 
 #include "app/flow.h"
 #include "app/form.h"
-#include "app/observation.h"
+#include "core/observation.h"
 #include "app_fixture.h"
 #include "core/angles.h"
 #include "core/calendar.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/mapcommand.h"
-#include "app/observation.h"
+#include "core/observation.h"
 #include "core/angles.h"
 #include "core/igrf.h"
 #include "map/geojson.h"

@@ -1,4 +1,4 @@
-#include "app/observation.h"
+#include "core/observation.h"
 
 #include <algorithm>
 #include <cfloat>
