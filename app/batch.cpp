@@ -8,10 +8,10 @@
 #include <numbers>
 #include <vector>
 
-#include "core/observation.h"
 #include "core/angles.h"
 #include "core/calendar.h"
 #include "core/igrf.h"
+#include "core/observation.h"
 #include "platform/cp850.h"
 #include "platform/platform.h"
 

@@ -4,9 +4,9 @@
 #include <cerrno>
 #include <cmath>
 
-#include "core/observation.h"
 #include "core/angles.h"
 #include "core/igrf.h"
+#include "core/observation.h"
 #include "map/drawing.h"
 #include "map/geojson.h"
 #include "map/isolines.h"

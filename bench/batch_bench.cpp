@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "app/batch.h"
-#include "core/observation.h"
 #include "core/igrf.h"
+#include "core/observation.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "app/batch.h"
 #include "app/flow.h"
-#include "core/observation.h"
 #include "app_fixture.h"
+#include "core/observation.h"
 #include "tests/common/warning_box.h"
 
 namespace apptest {

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "app/mapcommand.h"
-#include "core/observation.h"
 #include "core/angles.h"
 #include "core/igrf.h"
+#include "core/observation.h"
 #include "map/geojson.h"
 #include "map/outline.h"
 #include "tests/common/temp_folder.h"
