@@ -4,11 +4,11 @@
 
 #include "app/capture.h"
 #include "app/datefield.h"
-#include "app/observation.h"
 #include "app/programstate.h"
 #include "app/warning.h"
 #include "core/angles.h"
 #include "core/calendar.h"
+#include "core/observation.h"
 #include "menubar/menubar.h"
 #include "platform/cp850.h"
 #include "toolkit/keyboard.h"
@@ -76,7 +76,9 @@ KeyCode EnterPosition(FormField field, double& stored) {
     for (;;) {
         key &= KeyCodeBits;
         if (text == shown) return key;
-        const auto value = field == FieldLatitude ? LatitudeFromText(text) : LongitudeFromText(text);
+        // A field emptied (or left with blanks only) reads as 0.
+        const std::string_view read = text.find_first_not_of(' ') == std::string::npos ? std::string_view("0") : text;
+        const auto value = field == FieldLatitude ? LatitudeFromText(read) : LongitudeFromText(read);
         if (value) {
             stored = *value;
             return key;

@@ -1,4 +1,4 @@
-#include "app/observation.h"
+#include "core/observation.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -15,6 +15,9 @@ namespace {
 
 // Exponents are read no further than a bound that any double lies within.
 constexpr long ExponentBound = 100000;
+// The magnitude from which a position value is refused: whole circles are taken off a value
+// exactly only well below it, and no position lies anywhere near it.
+constexpr double PositionValueBound = 1e9;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -129,7 +132,15 @@ std::optional<double> ReadNumber(std::string_view text) {
 std::optional<double> ReadPackedAngle(std::string_view text) {
     const auto number = SplitNumber(text);
     if (!number || TwoDecimals(*number, 1) >= 60 || TwoDecimals(*number, 3) >= 60) return std::nullopt;
-    return ValueOf(*number);
+    const double value = ValueOf(*number);
+    if (std::fabs(value) >= PositionValueBound) return std::nullopt;
+    return value;
+}
+
+std::optional<PackedParts> ReadPackedParts(std::string_view text) {
+    const auto number = SplitNumber(text);
+    if (!number) return std::nullopt;
+    return PackedParts{TwoDecimals(*number, 1), TwoDecimals(*number, 3)};
 }
 
 std::optional<double> LatitudeFromText(std::string_view text) {
@@ -143,6 +154,25 @@ std::optional<double> LongitudeFromText(std::string_view text) {
     const auto packed = ReadPackedAngle(text);
     if (!packed) return std::nullopt;
     return -std::fabs(AngleToRadians(*packed));
+}
+
+std::optional<double> ReadDecimalAngle(std::string_view text) {
+    const auto degrees = ReadNumber(text);
+    if (!degrees || std::fabs(*degrees) >= PositionValueBound) return std::nullopt;
+    return degrees;
+}
+
+std::optional<double> LatitudeFromDecimalText(std::string_view text) {
+    const auto degrees = ReadDecimalAngle(text);
+    if (!degrees) return std::nullopt;
+    const double value = DegreesToRadians(*degrees);
+    return value > LatitudeMax ? -value : value;
+}
+
+std::optional<double> LongitudeFromDecimalText(std::string_view text) {
+    const auto degrees = ReadDecimalAngle(text);
+    if (!degrees) return std::nullopt;
+    return -std::fabs(DegreesToRadians(*degrees));
 }
 
 std::optional<PackedDate> DateFromText(std::string_view text) {
