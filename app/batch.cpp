@@ -8,6 +8,7 @@
 #include <numbers>
 #include <vector>
 
+#include "app/batchblocks.h"
 #include "core/angles.h"
 #include "core/calendar.h"
 #include "core/igrf.h"
@@ -476,6 +477,12 @@ BatchLine ReadBatchLine(std::string_view line, std::size_t number, BatchState& s
     return computed;
 }
 
+BatchLine ReadBatchRecord(std::string_view record, std::size_t number, bool overlong, BatchState& state) {
+    if (!overlong) return ReadBatchLine(record, number, state);
+    state.headerPossible = false;
+    return Refusal("linha longa demais (mais de 4096 bytes)");
+}
+
 namespace {
 // Ends the line `line`: the reader's own copy, or a whole line still in the bytes fed.
 bool EndLine(BatchReader& reader, std::string_view line, const BatchSink& sink) {
@@ -484,13 +491,14 @@ bool EndLine(BatchReader& reader, std::string_view line, const BatchSink& sink) 
     reader.number += 1 + reader.quotedLineEnds;
     reader.quotedLineEnds = 0;
     reader.quotes = BatchReader::FieldStart;
-    BatchLine result;
-    if (reader.overlong) {
-        reader.state.headerPossible = false;
-        result = Refusal("linha longa demais (mais de 4096 bytes)");
-    } else {
-        result = ReadBatchLine(line, number, reader.state);
+    if (reader.records && !reader.state.headerPossible) {
+        const bool overlong = reader.overlong;
+        const bool going = reader.records(number, overlong ? std::string_view() : line, overlong);
+        reader.line.clear();
+        reader.overlong = false;
+        return going;
     }
+    const BatchLine result = ReadBatchRecord(line, number, reader.overlong, reader.state);
     if (result.kind == BatchLine::Refused) ++reader.refused;
     reader.line.clear();
     reader.overlong = false;
@@ -638,6 +646,17 @@ int RunBatch(std::string_view path, const BatchSettings& settings) {
     };
     BatchReader reader;
     reader.state.settings = settings;
+    // With jobs, the records after the header are read in blocks by threads; what came before
+    // them is written first.
+    BatchBlocksPointer blocks;
+    if (settings.jobs > 0)
+        reader.records = [&](std::size_t number, std::string_view record, bool overlong) {
+            if (!blocks) {
+                if (!flush()) return false;
+                blocks = StartBatchBlocks(reader.state, settings.jobs);
+            }
+            return AddBatchRecord(*blocks, number, record, overlong);
+        };
     const BatchSink sink = [&](std::size_t number, const BatchLine& result) {
         if (result.kind == BatchLine::Skipped) return true;
         if (!headerWritten)
@@ -669,6 +688,13 @@ int RunBatch(std::string_view path, const BatchSettings& settings) {
         }
     }
     if (going && inputError == 0) going = FinishBatch(reader, sink);
+    if (blocks) {
+        const BatchBlocksEnd end = FinishBatchBlocks(*blocks);
+        if (end.outputError != 0) outputError = end.outputError;
+        errorFailed = errorFailed || end.errorFailed;
+        reader.refused += end.refused;
+        going = going && outputError == 0 && !errorFailed;
+    }
     if (going && inputError == 0 && !headerWritten) writeHeader(BatchHeader(settings.model));
     flush();
     if (!standardInput) std::fclose(input);

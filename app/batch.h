@@ -41,6 +41,9 @@ struct BatchSettings {
     bool decimalComma = false;  // the decimal-degree results written with a comma
     PackedDate date = 0;        // the date of a line that holds only a position; 0 for none
     BatchModel model;           // what the points are computed with
+    // Threads that read the lines, in blocks cut at record ends and written in input order; 0
+    // reads them one by one as they come (the plainest way, which the blocks must match).
+    unsigned jobs = 0;
 };
 
 // The first line of the output without carried columns, code page 850, without its line end.
@@ -98,6 +101,8 @@ struct BatchState {
 // Reads one input line, given without its line end (a CR before it is dropped here). `number`
 // is its 1-based number in the input. A header line sets the state's columns.
 BatchLine ReadBatchLine(std::string_view line, std::size_t number, BatchState& state);
+// The same for a record as the reader ends it: one that went beyond BatchLineLimit is refused.
+BatchLine ReadBatchRecord(std::string_view record, std::size_t number, bool overlong, BatchState& state);
 
 // The splitting of a stream of bytes into lines. Bytes arrive in any pieces through FeedBatch;
 // FinishBatch reads the last line when it has no line end. UTF-16 with its mark is decoded to
@@ -119,6 +124,10 @@ struct BatchReader {
     enum Encoding : std::uint8_t { Unknown, Bytes, Utf16Little, Utf16Big } encoding = Unknown;
     std::string held;            // the first bytes while the encoding is unknown; an odd byte of UTF-16
     char32_t highSurrogate = 0;  // UTF-16: the first half of a pair whose second is still to come
+    // When set, every record after the header is settled comes here instead of being read: its
+    // number, its text (empty when it went beyond BatchLineLimit) and whether it did; false
+    // stops the reading as a sink's false does.
+    std::function<bool(std::size_t number, std::string_view record, bool overlong)> records;
 };
 using BatchSink = std::function<bool(std::size_t number, const BatchLine& result)>;
 bool FeedBatch(BatchReader& reader, std::string_view bytes, const BatchSink& sink);

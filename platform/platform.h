@@ -222,6 +222,13 @@ std::string DirectoryPart(std::string_view path);
 int StdoutWrite(std::string_view cp850);
 int StderrWrite(std::string_view cp850);  // the same, to standard error
 int StdoutFlush();
+// The same text in the locale's character set, and writing bytes so made as they are; for text
+// made ahead of its writing (by several threads at once). Returns 0 or the system's error number.
+std::string TextInLocale(std::string_view cp850);
+int StdoutWriteBytes(std::string_view bytes);
+int StderrWriteBytes(std::string_view bytes);
+// The processors this process may run on (at least 1).
+unsigned AvailableProcessors();
 // Why a system call failed, in the short Portuguese words of the warning boxes ("Disco cheio",
 // "Acesso negado", ...), code page 850; "Erro NNN do sistema" for a number it has no words for.
 std::string SystemErrorText(int error);

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <sched.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
@@ -133,20 +134,27 @@ std::string DirectoryPart(std::string_view path) {
     return std::string(path.substr(0, p + 1));
 }
 
-namespace {
-// Writes code page 850 text to a descriptor in the locale's character set; 0 or the error number.
-int WriteInLocale(int fd, std::string_view cp850) {
+std::string TextInLocale(std::string_view cp850) {
     switch (LocaleCharset()) {
-        case Charset::Utf8: return WriteAll(fd, Cp850ToUtf8(cp850));
-        case Charset::Latin1: return WriteAll(fd, Cp850ToLatin1(cp850));
+        case Charset::Utf8: return Cp850ToUtf8(cp850);
+        case Charset::Latin1: return Cp850ToLatin1(cp850);
         case Charset::Ascii: break;
     }
-    return WriteAll(fd, Cp850ToAscii(cp850));
+    return Cp850ToAscii(cp850);
 }
-}  // namespace
 
-int StdoutWrite(std::string_view cp850) { return WriteInLocale(1, cp850); }
-int StderrWrite(std::string_view cp850) { return WriteInLocale(2, cp850); }
+int StdoutWrite(std::string_view cp850) { return WriteAll(1, TextInLocale(cp850)); }
+int StderrWrite(std::string_view cp850) { return WriteAll(2, TextInLocale(cp850)); }
+int StdoutWriteBytes(std::string_view bytes) { return WriteAll(1, bytes); }
+int StderrWriteBytes(std::string_view bytes) { return WriteAll(2, bytes); }
+
+unsigned AvailableProcessors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    const int count = CPU_COUNT(&set);
+    return count > 0 ? static_cast<unsigned>(count) : 1;
+}
 
 int StdoutFlush() {
     // Standard output is written straight to the descriptor: nothing waits in a buffer.
