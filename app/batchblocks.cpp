@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr std::size_t BlockBytes = 1 << 20;
+constexpr std::size_t BlockBytes = 256 * 1024;
 constexpr unsigned BlocksPerJob = 2;  // besides one being written: enough to keep every thread busy
 
 struct Record {
@@ -67,8 +67,8 @@ void ReadBlock(Block& block, Reading& reading) {
         // A blank line or a comment gives nothing; no header comes once it is settled.
     }
     if (!out.empty()) block.pieces.push_back({false, std::move(out)});
-    block.text = std::string();
-    block.records = std::vector<Record>();
+    block.text.clear();
+    block.records.clear();
 }
 
 }  // namespace
@@ -145,9 +145,12 @@ void WriteBlocks(BatchBlocks& blocks) {
 bool HandOver(BatchBlocks& blocks) {
     if (blocks.filling->records.empty()) return !blocks.stopped;
     if (blocks.jobs == 1) {
-        ReadBlock(*blocks.filling, blocks.reading);
-        const bool written = WriteBlock(*blocks.filling, blocks.end);
-        blocks.filling = std::make_unique<Block>();
+        // One block, read and written at once, and filled again.
+        Block& block = *blocks.filling;
+        ReadBlock(block, blocks.reading);
+        const bool written = WriteBlock(block, blocks.end);
+        block.pieces.clear();
+        block.refused = 0;
         blocks.stopped = !written;
         return written;
     }

@@ -7,6 +7,7 @@
 #include "core/angles.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <numbers>
@@ -68,8 +69,14 @@ double NormaliseAngle(double value, AngleMode mode) {
 }
 
 double RoundToDecimals(double value, std::int16_t count) {
-    double scale = 1.0;
-    for (std::int16_t i = 0; i < count && std::isfinite(scale); ++i) scale *= 10.0;
+    // The powers of ten up to 10^22 are exact doubles, the products of the tens below: they are
+    // taken from the table, the larger ones made by multiplying on.
+    constexpr std::array<double, 23> ExactPowers = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const std::int16_t tabled = std::clamp<std::int16_t>(count, 0, ExactPowers.size() - 1);
+    double scale = ExactPowers[static_cast<std::size_t>(tabled)];
+    for (std::int16_t i = tabled; i < count && std::isfinite(scale); ++i) scale *= 10.0;
     const double scaled = value * scale;
     // A scale or a product beyond the doubles means more decimals than the value holds: it is
     // already as rounded as it can be.
