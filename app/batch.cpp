@@ -505,9 +505,15 @@ bool EndLine(BatchReader& reader, std::string_view line, const BatchSink& sink) 
     return sink(number, result);
 }
 
-// The position of the first CR or LF, or npos.
+// The position of the first CR or LF, or npos. Each is looked for by the library's search
+// within a window a little longer than the longest line, so that a file of CR line ends is not
+// searched to its end for a LF at every line; past the window, byte by byte.
 std::size_t FindLineEnd(std::string_view bytes) {
-    for (std::size_t i = 0; i < bytes.size(); ++i)
+    const std::string_view window = bytes.substr(0, BatchLineLimit + 2);
+    const std::size_t lf = window.find('\n');
+    const std::size_t cr = window.substr(0, lf).find('\r');
+    if (cr != std::string_view::npos || lf != std::string_view::npos) return std::min(cr, lf);
+    for (std::size_t i = window.size(); i < bytes.size(); ++i)
         if (bytes[i] == '\n' || bytes[i] == '\r') return i;
     return std::string_view::npos;
 }

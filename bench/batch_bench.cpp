@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/batch.h"
+#include "app/batchquick.h"
 #include "core/igrf.h"
 #include "core/observation.h"
 
@@ -136,40 +137,112 @@ long PeakResidentKb(pid_t pid) {
     return 0;
 }
 
-// The real program on a file of the points, its output to /dev/null, under a UTF-8 locale; its
-// peak resident memory beside the speed.
+// A file of the points for the programs below, removed at the end of the run.
+const std::filesystem::path& InputFile(InputForm form) {
+    static std::filesystem::path files[3];
+    std::filesystem::path& file = files[form];
+    if (file.empty()) {
+        file = std::filesystem::temp_directory_path() /
+               ("vort-batch-bench-" + std::to_string(::getpid()) + "-" + std::to_string(form));
+        std::ofstream(file, std::ios::binary) << Input(form);
+        static const struct Removal {
+            ~Removal() {
+                for (const auto& path : files)
+                    if (!path.empty()) std::filesystem::remove(path);
+            }
+        } removal;
+    }
+    return file;
+}
+
+// Runs a program with its output to /dev/null under a UTF-8 locale and waits for it; the peak
+// resident memory of a vort among them is kept in `peakKb`. False when it failed.
+bool RunToNull(const std::vector<std::string>& argv, long& peakKb) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::setenv("LC_ALL", "C.UTF-8", 1);
+        std::vector<char*> args;
+        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        ::execvp(args[0], args.data());
+        ::_exit(127);
+    }
+    // The peak is read from the running process (its own memory after the exec; what the
+    // system reports at the end also counts the benchmark's memory from before the exec).
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        peakKb = std::max(peakKb, PeakResidentKb(pid));
+        ::usleep(2000);
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void CountPoints(benchmark::State& state) {
+    state.counters["points/s"] = benchmark::Counter(
+        static_cast<double>(PointCount) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// The real program on a file of the points with one job, its output to /dev/null, under a UTF-8
+// locale; its peak resident memory beside the speed.
 void BM_BatchProgram(benchmark::State& state) {
     const auto form = static_cast<InputForm>(state.range(0));
     const auto model = static_cast<std::size_t>(state.range(1));
     state.SetLabel(ModelNames[model]);
-    const auto file = std::filesystem::temp_directory_path() / ("vort-batch-bench-" + std::to_string(::getpid()));
-    std::ofstream(file, std::ios::binary) << Input(form);
+    std::vector<std::string> argv = {VORT_PROGRAM,       "--batch", InputFile(form).string(), "--model",
+                                     ModelNames[model], "--jobs",  "1"};
+    if (form == Decimal) argv.emplace_back("--decimal");
     long peakKb = 0;
-    for (auto _ : state) {
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            const int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, 1);
-            ::setenv("LC_ALL", "C.UTF-8", 1);
-            ::execl(VORT_PROGRAM, VORT_PROGRAM, "--batch", file.c_str(), "--model", ModelNames[model],
-                    form == Decimal ? "--decimal" : static_cast<char*>(nullptr), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        // The peak is read from the running process (its own memory after the exec; what the
-        // system reports at the end also counts the benchmark's memory from before the exec).
-        int status = 0;
-        while (::waitpid(pid, &status, WNOHANG) == 0) {
-            peakKb = std::max(peakKb, PeakResidentKb(pid));
-            ::usleep(10000);
-        }
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("vort --batch failed");
-    }
-    std::filesystem::remove(file);
-    state.counters["points/s"] = benchmark::Counter(
-        static_cast<double>(PointCount) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    for (auto _ : state)
+        if (!RunToNull(argv, peakKb)) state.SkipWithError("vort --batch failed");
+    CountPoints(state);
     state.counters["peak MB"] = static_cast<double>(peakKb) / 1024;
 }
 BENCHMARK(BM_BatchProgram)->Apply(FormsAndModels)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same with 1, 2, 4 and 8 jobs (packed values, the regional model), and beside it `cat` of
+// the same file to /dev/null: what reading the file costs at all.
+void BM_BatchJobs(benchmark::State& state) {
+    const std::string jobs = std::to_string(state.range(0));
+    long peakKb = 0;
+    for (auto _ : state)
+        if (!RunToNull({VORT_PROGRAM, "--batch", InputFile(Packed).string(), "--jobs", jobs}, peakKb))
+            state.SkipWithError("vort --batch failed");
+    CountPoints(state);
+    state.counters["peak MB"] = static_cast<double>(peakKb) / 1024;
+}
+BENCHMARK(BM_BatchJobs)->ArgName("jobs")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CatFile(benchmark::State& state) {
+    long peakKb = 0;
+    for (auto _ : state)
+        if (!RunToNull({"cat", InputFile(Packed).string()}, peakKb)) state.SkipWithError("cat failed");
+    CountPoints(state);
+}
+BENCHMARK(BM_CatFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The short road alone on the packed points, one core: reading each line, computing it and
+// writing its output line, without the reader's splitting, the blocks or the writes.
+void BM_QuickLines(benchmark::State& state) {
+    const std::string& input = Input(Packed);
+    BatchState batchState;
+    const QuickLines quick = QuickLinesFor(batchState, "\xC2\xB0");
+    std::string out;
+    for (auto _ : state) {
+        std::size_t number = 1, taken = 0;
+        for (std::size_t at = input.find('\n') + 1; at < input.size();) {
+            const std::size_t end = input.find('\n', at);
+            if (QuickLine(quick, std::string_view(input).substr(at, end - at), ++number, out)) ++taken;
+            if (out.size() > 64 * 1024) out.clear();
+            at = end + 1;
+        }
+        if (taken != PointCount) state.SkipWithError("lines left to the batch's own reading");
+        benchmark::DoNotOptimize(out);
+    }
+    CountPoints(state);
+}
+BENCHMARK(BM_QuickLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
