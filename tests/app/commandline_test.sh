@@ -207,4 +207,23 @@ status=$?
 )
 [ "$(cat status)" = 2 ] || fail "a closed pipe exits with $(cat status)"
 [ "$(cat err)" = "vort: saída padrão: Canal fechado pelo leitor" ] || fail "closed pipe: $(cat err)"
+# --jobs: from 1 to 1024, with --batch only. Any number of jobs, on a pipe as on a file, gives
+# what one job gives: the lines, the refusals, their order and the exit status.
+for wrong in "--jobs 2" "--batch --jobs 0" "--batch --jobs x" "--batch --jobs 1025" "--batch --jobs"; do
+    # shellcheck disable=SC2086
+    run C.UTF-8 $wrong
+    [ $status = 2 ] || fail "\"$wrong\" exits with $status"
+    [ ! -s out ] || fail "\"$wrong\" writes to standard output"
+done
+awk 'BEGIN { print "latitude;longitude;data"; for (i = 0; i < 40000; i++) {
+    printf "-%d,%02d%02d;-%d.%02d;%02d/%02d/%d\n", i % 33, i % 60, int(i / 60) % 60, 21 + i % 53, i % 60,
+        1 + i % 28, 1 + i % 12, 1990 + i % 11
+    if (i % 1000 == 7) print "-40;-43;15/03/1996" } }' >many.txt
+LC_ALL=C.UTF-8 "$vort" --batch many.txt --jobs 1 >one 2>one.err
+one=$?
+LC_ALL=C.UTF-8 "$vort" --batch --jobs 5 <many.txt >five 2>five.err
+five=$?
+[ $one = 1 ] && [ $five = 1 ] || fail "the refusals of many points exit with $one and $five"
+[ "$(wc -l <one.err)" = 40 ] || fail "many points: $(head -n 3 one.err)"
+cmp -s one five && cmp -s one.err five.err || fail "five jobs on a pipe differ from one on the file"
 echo "ok"
