@@ -16,8 +16,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <optional>
 #include <future>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -63,15 +63,15 @@ std::string AsOrdinaryUser(const OrdinaryUser& user, const std::function<std::st
         std::string faults;
         if (::setgroups(0, nullptr) != 0 || ::setgid(user.gid) != 0 || ::setuid(user.uid) != 0 || ::setuid(0) == 0)
             faults = "could not become the ordinary user";
-        else
-            faults = checks();
+        else faults = checks();
         [[maybe_unused]] const ssize_t n = ::write(ends[1], faults.data(), faults.size());
         ::_exit(0);
     }
     ::close(ends[1]);
     std::string faults;
     char buffer[512];
-    for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;) faults.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+        faults.append(buffer, static_cast<std::size_t>(n));
     ::close(ends[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -131,8 +131,7 @@ TEST_F(OrdinaryUserTest, AProgramIsSafeToRunOnlyWhenTheUserOrRootPutItThere) {
     const std::string faults = AsOrdinaryUser(user, [&] {
         std::string found;
         for (const Case& c : cases)
-            if (platform::SafeToRun(c.path) != c.safe)
-                found += c.path + (c.safe ? " refused; " : " accepted; ");
+            if (platform::SafeToRun(c.path) != c.safe) found += c.path + (c.safe ? " refused; " : " accepted; ");
         return found;
     });
     EXPECT_EQ(faults, "");
