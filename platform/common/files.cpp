@@ -301,7 +301,8 @@ bool ReplaceFile(TextFile& file) {
     file.error = 0;
     // A folder of that name cannot be replaced by a file: refused before anything is written.
     struct stat st {};
-    if (::lstat(file.name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return Fail(file, EISDIR);
+    if (::lstat(file.name.c_str(), &st) != 0) st.st_mode = 0;
+    if (S_ISDIR(st.st_mode)) return Fail(file, EISDIR);
     // The new file lies beside the old one, so that the rename stays on one disk; its name is
     // this process's own, and never an existing file.
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -310,6 +311,14 @@ bool ReplaceFile(TextFile& file) {
         const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) return Fail(file, errno);
+        // The new file takes the access the user gave the old one (a private capture stays
+        // private); a file that was not there gets what the umask leaves.
+        if (S_ISREG(st.st_mode) && ::fchmod(fd, st.st_mode & 07777) != 0) {
+            const int e = errno;
+            ::close(fd);
+            ::unlink(candidate.c_str());
+            return Fail(file, e);
+        }
         file.fd = fd;
         file.newName = candidate;
         file.mode = TextFile::Mode::Replacing;

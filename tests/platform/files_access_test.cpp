@@ -294,4 +294,36 @@ TEST(LogLink, ALinkToARegularLogIsReadAndWrittenThrough) {
     EXPECT_TRUE(platform::CloseFile(file));
 }
 
+// A file replaced whole keeps the access the user gave it: a capture the user made private stays
+// private, one the user shared stays shared, whatever the program's umask would give a new file.
+TEST(FileReplacement, TheReplacementKeepsTheModeOfTheFileItReplaces) {
+    testfiles::TemporaryFolder folder("vort-mode");
+    const fs::path capture = folder / "VORT.SCR";
+    const mode_t umaskBefore = ::umask(022);
+    for (const mode_t mode : {0600U, 0640U, 0664U}) {
+        SCOPED_TRACE(mode);
+        Put(capture, "old");
+        ASSERT_EQ(::chmod(capture.c_str(), mode), 0);
+        platform::TextFile file;
+        platform::AssignFile(file, capture.string());
+        ASSERT_TRUE(platform::ReplaceFile(file));
+        EXPECT_TRUE(platform::WriteText(file, "new"));
+        ASSERT_TRUE(platform::CloseFile(file));
+        struct stat st {};
+        ASSERT_EQ(::stat(capture.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_EQ(Contents(capture), "new");
+    }
+    // A new file gets what the umask leaves of read and write for all.
+    fs::remove(capture);
+    platform::TextFile file;
+    platform::AssignFile(file, capture.string());
+    ASSERT_TRUE(platform::ReplaceFile(file));
+    ASSERT_TRUE(platform::CloseFile(file));
+    struct stat st {};
+    ASSERT_EQ(::stat(capture.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644U);
+    ::umask(umaskBefore);
+}
+
 }  // namespace
