@@ -11,25 +11,33 @@ packages=(cmake g++ libncurses-dev)
 [ "${1:-}" = --run ] || packages+=(libgtest-dev libbenchmark-dev tmux clang libclang-rt-14-dev valgrind \
   clang-format clang-tidy lintian devscripts locales \
   ncurses-term xvfb xterm xdotool x11-utils rxvt-unicode dialog whiptail)
+# GNU screen, whose Esc wait the end-to-end tests meet as tmux's, and PuTTY's pterm, whose keypad
+# they type on.
+[ "${1:-}" = --run ] || packages+=(screen pterm)
 for pkg in "${packages[@]}"; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
-if [ ${#need[@]} -gt 0 ]; then
-  if [ "$(id -u)" = 0 ]; then
-    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}"
-  else
-    echo "missing packages: ${need[*]} (install them with: sudo apt-get install ${need[*]})" >&2
-    exit 1
-  fi
-fi
 # The users' own locale, under which the tests run as well as under C.UTF-8.
+need_locale=false
 if [ "${1:-}" != --run ] && ! locale -a 2>/dev/null | grep -qix 'pt_BR\.utf-\?8'; then
-  if [ "$(id -u)" = 0 ]; then
-    sed -i 's/^# *\(pt_BR\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
-    grep -qx 'pt_BR.UTF-8 UTF-8' /etc/locale.gen || echo 'pt_BR.UTF-8 UTF-8' >> /etc/locale.gen
-    locale-gen >/dev/null
-  else
-    echo "locale pt_BR.UTF-8 missing (enable it in /etc/locale.gen and run: sudo locale-gen)" >&2
-    exit 1
+  need_locale=true
+fi
+[ ${#need[@]} -gt 0 ] || [ "$need_locale" = true ] || exit 0
+# Installing takes root: a user who is not runs this script again through sudo where it is
+# installed, and is told the command otherwise.
+if [ "$(id -u)" != 0 ]; then
+  if command -v sudo >/dev/null 2>&1; then
+    exec sudo bash "$0" "$@"
   fi
+  echo "missing: ${need[*]}$([ "$need_locale" = true ] && echo ' locale pt_BR.UTF-8')" >&2
+  echo "sudo is not installed; as root, run: bash $(printf %q "$(realpath "$0")")${1:+ $1}" >&2
+  exit 1
+fi
+if [ ${#need[@]} -gt 0 ]; then
+  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}"
+fi
+if [ "$need_locale" = true ]; then
+  sed -i 's/^# *\(pt_BR\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  grep -qx 'pt_BR.UTF-8 UTF-8' /etc/locale.gen || echo 'pt_BR.UTF-8 UTF-8' >> /etc/locale.gen
+  locale-gen >/dev/null
 fi

@@ -204,9 +204,28 @@ std::optional<KeyEvent> Ss3Key(std::string_view parameters, char final) {
     return LetterFinalKey(final, modifiers);
 }
 
-// Passes a key on; after an ESC it is given its Alt code.
+constexpr bool IsLetterOrDigit(std::uint8_t b) {
+    return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9');
+}
+
+// The key of ESC and a printable ASCII character: Alt with a letter or a digit, else the
+// character alone.
+KeyEvent KeyAfterEscape(std::uint8_t byte) {
+    if (IsLetterOrDigit(byte)) return *AltKeyEvent(byte);
+    return CharKeyEvent(byte);
+}
+
+// An ESC typed before the key now read was the Esc key itself: it goes out first.
+void EscBefore(KeyDecoder& d, std::vector<KeyEvent>& keys) {
+    if (d.alt) keys.push_back(EscKey);
+    d.alt = false;
+}
+
+// Passes on the key a sequence named; after ESC ESC it is given its Alt code. A sequence that
+// names no key (dropped) shows that the ESC before it was the Esc key.
 void Emit(KeyDecoder& d, std::optional<KeyEvent> key, std::vector<KeyEvent>& keys) {
-    if (key) keys.push_back(d.alt ? WithAlt(*key) : *key);
+    if (!key) return EscBefore(d, keys);
+    keys.push_back(d.alt ? WithAlt(*key) : *key);
     d.alt = false;
 }
 
@@ -251,7 +270,10 @@ void FeedGround(KeyDecoder& d, std::uint8_t byte, std::vector<KeyEvent>& keys) {
     }
 }
 
-// ESC and then a byte that begins no sequence: Alt with the key of that byte.
+// ESC and then a byte. A letter or a digit is Alt with that key; another printable character is
+// the character alone. ESC, Enter, Tab, Backspace, any other control and the first byte of a
+// non-ASCII character are keys of their own, and the ESC before them was the Esc key: a
+// multiplexer that holds a lone Esc back hands it over in one read with the key typed after it.
 void FeedAfterEscape(KeyDecoder& d, std::uint8_t byte, std::vector<KeyEvent>& keys) {
     using State = KeyDecoder::State;
     if (byte == '[') return StartSequence(d, State::Csi);
@@ -263,14 +285,19 @@ void FeedAfterEscape(KeyDecoder& d, std::uint8_t byte, std::vector<KeyEvent>& ke
     }
     if (byte == 0x1B) {
         // ESC ESC: the second may begin a sequence that the first makes Alt (rxvt's Alt-F5 is
-        // ESC ESC [ 1 5 ~). A third ESC shows the second was the Esc key itself.
-        if (d.alt) Emit(d, EscKey, keys);
-        else d.alt = true;
+        // ESC ESC [ 1 5 ~). A third ESC shows the first was the Esc key itself.
+        EscBefore(d, keys);
+        d.alt = true;
         return;
     }
-    d.alt = true;
+    EscBefore(d, keys);
     d.state = State::Ground;
-    FeedGround(d, byte, keys);
+    if (byte >= 0x20 && byte < 0x7F) {
+        keys.push_back(KeyAfterEscape(byte));
+    } else {
+        keys.push_back(EscKey);
+        FeedGround(d, byte, keys);
+    }
 }
 
 void FeedSequence(KeyDecoder& d, std::uint8_t byte, std::vector<KeyEvent>& keys) {
@@ -290,16 +317,16 @@ void FeedSequence(KeyDecoder& d, std::uint8_t byte, std::vector<KeyEvent>& keys)
             // A mouse report of the xterm family: three bytes follow, of any value.
             d.state = State::MouseBytes;
             d.bytesLeft = 3;
-            d.alt = false;
+            EscBefore(d, keys);
             return;
         }
-        if (d.overlong) d.alt = false;
+        if (d.overlong) EscBefore(d, keys);
         else Emit(d, csi ? CsiKey(parameters, final, d.dialect) : Ss3Key(parameters, final), keys);
         return;
     }
     // A control or non-ASCII byte breaks the sequence off; the byte itself counts.
     d.state = State::Ground;
-    d.alt = false;
+    EscBefore(d, keys);
     FeedGround(d, byte, keys);
 }
 
@@ -331,6 +358,7 @@ KeyEvent CharKeyEvent(std::uint8_t code) {
         case 8:
         case 127: return BackspaceKey;
         case 9: return Event(9, 0x0F);
+        case 10:  // LF: the keypad's Enter in some terminals (alacritty)
         case 13: return EnterKey;
         case 27: return EscKey;
         case 28: return Event(28, 0x2B);
@@ -473,14 +501,14 @@ void KeyDecoderFeed(KeyDecoder& d, std::uint8_t byte, std::vector<KeyEvent>& key
         case State::LinuxFunction:  // ESC [ [ A to ESC [ [ E: F1 to F5 of the Linux console
             d.state = State::Ground;
             if (byte >= 'A' && byte <= 'E') return Emit(d, FunctionKey(byte - 'A' + 1, 0), keys);
-            d.alt = false;
+            EscBefore(d, keys);
             if (byte < 0x20 || byte >= 0x7F) FeedGround(d, byte, keys);
             return;
 
         case State::StringStart:
             // Anything after the introducer, at once, is the string itself.
             d.state = State::String;
-            d.alt = false;
+            EscBefore(d, keys);
             FeedString(d, byte, keys);
             return;
 
@@ -495,23 +523,15 @@ void KeyDecoderFeed(KeyDecoder& d, std::uint8_t byte, std::vector<KeyEvent>& key
 
 void KeyDecoderQuiet(KeyDecoder& d, std::vector<KeyEvent>& keys) {
     using State = KeyDecoder::State;
-    // ESC, ESC O, ESC [ or a string introducer that nothing followed: the ESC was Alt, or the
-    // Esc key alone.
-    switch (d.state) {
-        case State::Escape: Emit(d, EscKey, keys); break;
-        case State::Ss3:
-        case State::Csi:
-            if (d.length == 0) {
-                d.alt = true;
-                Emit(d, CharKeyEvent(d.state == State::Ss3 ? 'O' : '['), keys);
-            }
-            break;
-        case State::StringStart:
-            d.alt = true;
-            Emit(d, CharKeyEvent(d.introducer), keys);
-            break;
-        default: break;  // an unfinished sequence is dropped
-    }
+    // ESC, ESC O, ESC [ or a string introducer that nothing followed: the Esc key alone, or the
+    // ESC and that character typed together. An ESC before them was the Esc key.
+    const bool sequenceStart = (d.state == State::Ss3 || d.state == State::Csi) && d.length == 0;
+    const State state = d.state;
+    EscBefore(d, keys);
+    if (state == State::Escape) keys.push_back(EscKey);
+    else if (sequenceStart) keys.push_back(KeyAfterEscape(state == State::Ss3 ? 'O' : '['));
+    else if (state == State::StringStart) keys.push_back(KeyAfterEscape(d.introducer));
+    // anything else is an unfinished sequence, and dropped
     KeyDecoderReset(d);
 }
 
@@ -527,9 +547,13 @@ void KeyDecoderReset(KeyDecoder& d) {
 }
 
 void KeyDecoderCursesKey(KeyDecoder& d, std::string_view name, std::vector<KeyEvent>& keys) {
+    // curses decodes sequences: the last ESC before one is its Alt prefix, and an ESC before
+    // that one, or before an unfinished sequence that the key breaks off, was the Esc key.
     const bool alt = d.state == KeyDecoder::State::Escape;
+    EscBefore(d, keys);
     KeyDecoderReset(d);
     if (name == "KEY_MOUSE") {
+        if (alt) keys.push_back(EscKey);  // a mouse report is no key: the ESC was the Esc key
         // curses has read only the report's introducer; its rest follows as bytes.
         if (d.mouseSgr) {
             StartSequence(d, KeyDecoder::State::Csi);

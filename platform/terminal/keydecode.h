@@ -53,7 +53,7 @@ std::optional<KeyEvent> PcKeyEvent(PcKey key, int modifiers);
 
 // The event of a typed character: a code page 850 code (1-255) with the scan code of its key on
 // the PC keyboard where it has one. Code 0 (Ctrl-@) gives the scan code of the 2 key alone;
-// DEL and ^H are both Backspace.
+// DEL and ^H are both Backspace, CR and LF both Enter.
 KeyEvent CharKeyEvent(std::uint8_t code);
 
 // Alt with a letter or a digit key, or empty.
@@ -69,15 +69,21 @@ KeyDialect DialectOfTerm(std::string_view term);
 // Empty for names without a PC key (they are dropped).
 std::optional<KeyEvent> KeyFromCursesName(std::string_view name, KeyDialect dialect);
 
-// Alt with a key, as ESC before it asks: the PC's Alt code where it has one (letters, digits,
-// - and =, Enter, Esc, Backspace, Tab, the function keys and the cursor block), else the key
-// itself.
+// Alt with a key, as ESC ESC before its sequence asks: the PC's Alt code where it has one
+// (letters, digits, - and =, Enter, Esc, Backspace, Tab, the function keys and the cursor block),
+// else the key itself.
 KeyEvent WithAlt(KeyEvent key);
 
 // The decoder of raw bytes. Bytes go in one at a time; a key comes out as soon as its last byte
 // is in. A lone ESC cannot be told from the start of a sequence until the terminal has been quiet
 // for a short while: the caller says so with KeyDecoderQuiet, which finishes what is pending (ESC
 // alone is the Esc key, ESC O alone is Alt-O, an unfinished sequence is dropped).
+//
+// ESC before a letter or a digit is Alt with it, before another printable character that
+// character alone, before a CSI or SS3 sequence after ESC ESC (rxvt's Alt) that key with Alt.
+// Before ESC, Enter, Tab, Backspace, another control or a non-ASCII character the ESC is the Esc
+// key and the key after it counts too: tmux and screen hold a lone Esc back and hand it over in
+// one read with the key typed after it.
 //
 // Control sequences are read by their grammar (parameter bytes 30h-3Fh, intermediates 20h-2Fh, a
 // final byte 40h-7Eh; rxvt ends its shifted keys with "$"), and an unknown one is dropped whole.
@@ -100,7 +106,9 @@ struct KeyDecoder {
     // The terminal description's mouse key is ESC [ <: after curses has read it, the report's
     // parameters and final byte follow as bytes.
     bool mouseSgr = false;
-    bool alt = false;     // the key being read came after an ESC: it gets its Alt code
+    // An ESC came before the ESC being read: Alt with the key that its sequence names, else the
+    // Esc key.
+    bool alt = false;
     char sequence[16]{};  // parameter and intermediate bytes of the sequence being read
     int length = 0;
     bool overlong = false;        // the sequence outgrew the buffer: it is read to its end and dropped

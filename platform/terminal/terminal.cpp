@@ -273,8 +273,11 @@ void Start() {
     wakeWrite = wake[1];
     state.inputFd = state.tty ? fileno(state.tty) : 0;
     state.haveModes = ::tcgetattr(state.inputFd, &state.shellMode) == 0;
-    // The terminal's own size wins over LINES and COLUMNS left in the environment.
-    use_env(FALSE);
+    // The terminal's own size wins over LINES and COLUMNS left in the environment: they are
+    // removed before curses reads them. Telling curses to ignore them instead (use_env) would
+    // make it read the size once and miss every later change.
+    ::unsetenv("LINES");
+    ::unsetenv("COLUMNS");
     use_tioctl(TRUE);
     // Without a controlling terminal, standard input and output are the terminal. One that
     // cannot address the cursor (TERM=dumb) would show the grid run together on one line: it is
@@ -286,6 +289,7 @@ void Start() {
     if (!screen) CannotOpenTerminal(ttyError);
     set_term(screen);
     state.screen = screen;
+    KeepKeypadNumeric();
     EnterCursesMode();
     if (state.haveModes) state.haveModes = ::tcgetattr(state.inputFd, &state.programMode) == 0;
     const bool colours = SetUpScreen();

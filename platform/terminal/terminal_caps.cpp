@@ -66,6 +66,11 @@ std::string CursorStyleResetString() {
     return CursorStyleString(0);
 }
 
+bool DirectColours() {
+    // RGB is a flag in most descriptions, a number or a string in some.
+    return tigetflag("RGB") > 0 || tigetnum("RGB") > 0 || StringCapability("RGB") != nullptr || COLORS > 256;
+}
+
 bool WindowSizeRequests() {
     // The xterm family by name, or a description that declares the xterm extensions.
     const char* term = termname();
@@ -109,6 +114,19 @@ void GiveAltBack() {
     const int savedErrno = errno;
     WriteBytes(altKeysFd, AltGivenBackBytes, sizeof AltGivenBackBytes - 1);
     errno = savedErrno;
+}
+
+void KeepKeypadNumeric() {
+    // The description's keypad string (smkx) sets the keypad's application mode (ESC =) together
+    // with the cursor keys'. In it the top row of a VT100's keypad sends the PF keys, the bytes
+    // of F1 to F4 (PuTTY's NumLock / * -), and the other keys send what each terminal chooses; in
+    // numeric mode (ESC >) every terminal sends the characters its keys show. The string is
+    // changed where curses keeps it, one byte in place, so that curses sends it and the bytes
+    // prepared from it for the signal handlers carry it alike.
+    char* smkx = tigetstr("smkx");
+    if (smkx == nullptr || reinterpret_cast<std::intptr_t>(smkx) == -1) return;
+    for (char* p = smkx; p[0] != '\0'; ++p)
+        if (p[0] == '\x1b' && p[1] == '=') p[1] = '>';
 }
 
 bool CanAddressCursor(int fd) {

@@ -84,6 +84,11 @@ void AskAltAsEscape();
 // signal handler.
 void GiveAltBack();
 
+// ---------------------------------------------------------------- the keypad
+// Keeps the numeric keypad in numeric mode while curses has the cursor keys in application mode:
+// the current description's keypad string asks for numeric mode in place of application mode.
+void KeepKeypadNumeric();
+
 // ---------------------------------------------------------------- the terminal description
 // Whether the terminal named by TERM can address the cursor; looks at its description only,
 // and leaves the terminal untouched.
@@ -94,6 +99,9 @@ std::string CursorStyleResetString();      // Se, or the style 0 where only Ss i
 std::string CapabilityString(const char* name);
 // The terminal's move of the cursor to column 1 of a row (0-based); empty when it has none.
 std::string CursorToRowString(int row);
+// Whether the terminal takes colour numbers as red, green and blue (its description says RGB, or
+// it has more than 256 colours).
+bool DirectColours();
 // Whether the terminal is an xterm-compatible emulator, which takes window-size requests.
 bool WindowSizeRequests();
 // Writes bytes straight to the terminal, after curses has flushed its own output.

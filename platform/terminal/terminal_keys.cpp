@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
 #include <deque>
 #include <string>
@@ -163,6 +164,19 @@ void ResetKeys() {
         const std::string bytes = CapabilityString(keypadKey);
         if (!bytes.starts_with("\x1bO")) continue;
         if (const int code = key_defined(bytes.c_str()); code > 0) keyok(code, FALSE);
+    }
+    // Keys of one byte (Backspace as DEL, the Linux console's Ctrl-Z) are left to our decoder
+    // too: after an ESC they are keys of their own, where a key that curses decodes from a
+    // sequence is Alt with that key.
+    for (int code = KEY_MIN; code <= KEY_MAX; ++code) {
+        bool oneByte = false;
+        for (int count = 0;; ++count) {
+            char* bytes = keybound(code, count);
+            if (!bytes) break;
+            oneByte = oneByte || (bytes[0] != '\0' && bytes[1] == '\0');
+            std::free(bytes);
+        }
+        if (oneByte) keyok(code, FALSE);
     }
 }
 }  // namespace terminal

@@ -17,6 +17,7 @@
 
 #include "platform/cp850.h"
 #include "platform/internal/screen_state.h"
+#include "platform/terminal/pc_colours.h"
 #include "platform/terminal/terminal_internal.h"
 
 namespace platform::terminal {
@@ -165,10 +166,15 @@ short PairNumber(int foreground, int background) {
 
 void PrepareColourPairs() {
     const int foregrounds = setup.depth == ColourDepth::Sixteen ? 16 : 8;
+    // A direct-colour terminal takes a colour number as its red, green and blue: it gets the
+    // PC's own colour for each of the terminal's sixteen.
+    const bool direct = DirectColours();
     for (int bg = 0; bg < 8; ++bg)
         for (int fg = 0; fg < foregrounds; ++fg) {
             const short pair = PairNumber(fg, bg);
-            if (pair < COLOR_PAIRS) init_pair(pair, static_cast<short>(fg), static_cast<short>(bg));
+            if (pair >= COLOR_PAIRS) continue;
+            if (direct) init_extended_pair(pair, PcColourRgb(TerminalColour(fg)), PcColourRgb(TerminalColour(bg)));
+            else init_pair(pair, static_cast<short>(fg), static_cast<short>(bg));
         }
 }
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The real vort in real terminal emulators (xterm, rxvt-unicode) on a private X server, typed
+# The real vort in real terminal emulators (xterm, rxvt-unicode, pterm) on a private X server, typed
 # with real key events (XTEST, which the emulator takes as the keyboard's own): Alt with the
 # menu's letters, a latitude on the numeric keypad, a longitude and a date, Alterar, Sair; the
 # exact entries in VORT.OUT; and after the end the emulator's own Alt setting is back.
@@ -163,5 +163,11 @@ if command -v urxvt >/dev/null; then
     run_in urxvt urxvt -pe -searchable-scrollback
     ran=$((ran + 1))
 fi
-[ "$ran" -gt 0 ] || skip "neither xterm nor rxvt-unicode is installed"
+# PuTTY's pterm, under its own TERM (xterm): in the keypad's application mode its top row sends
+# the VT100 PF keys (the keypad's minus would be F4); in numeric mode it types its characters.
+if command -v pterm >/dev/null; then
+    run_in pterm pterm
+    ran=$((ran + 1))
+fi
+[ "$ran" -gt 0 ] || skip "neither xterm, rxvt-unicode nor pterm is installed"
 echo "PASS"

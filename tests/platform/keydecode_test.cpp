@@ -177,39 +177,61 @@ TEST(KeyDecoder, KeypadTypesWhatItsKeysShow) {
     // The 5 with NumLock off, as the Linux console and xterm send it, types 5 as well.
     EXPECT_EQ(Decode(E + "[G" + E + "OE" + E + "[E"), (std::vector<int>{'5', '5', '5'}));
     EXPECT_EQ(CodeOf(*platform::KeyFromCursesName("KEY_BEG", KeyDialect::Xterm)), '5');
+    // Enter, whatever the terminal sends for it: CR, LF (alacritty), ESC O M.
+    EXPECT_EQ(Decode("\r\n" + E + "OM"), (std::vector<int>{13, 13, 13}));
+    // In application mode a VT100's keypad top row (NumLock / * -, PuTTY's as well) sends the PF
+    // keys, the same bytes as F1 to F4: they are F1 to F4, which is why the keypad is kept in
+    // numeric mode.
+    EXPECT_EQ(Decode(E + "OP" + E + "OQ" + E + "OR" + E + "OS"), (std::vector<int>{315, 316, 317, 318}));
 }
 
-// ESC before another key is Alt with that key: the PC's Alt code where it has one, otherwise the
-// key itself, never an extra Esc; on the raw path and before a key that curses decoded.
-TEST(KeyDecoder, EscBeforeAKeyIsAltWithThatKey) {
+// ESC before another key, in one read: Alt with a letter or a digit, a symbol alone, Alt with
+// the key of a sequence after ESC ESC (rxvt). Before ESC, Enter, Tab, Backspace, another control
+// or a non-ASCII character it is the Esc key, and the key after it counts: tmux and screen hold a
+// lone Esc back (500 and 300 ms) and hand it over together with the next key.
+TEST(KeyDecoder, EscBeforeAKey) {
     const Case cases[] = {
+        // Alt with a letter or a digit; a symbol is the symbol.
+        {"Alt-P", E + "P", {281}},
+        {"Alt-X", E + "X", {301}},
+        {"Alt-1", E + "1", {376}},
+        {"Esc and a symbol", E + "!" + "g", {'!', 'g'}},
+        {"Esc and minus", E + "-", {'-'}},
+        {"Esc and [", E + "[", {'['}},
+        {"Esc and ]", E + "]", {']'}},
+        // rxvt's Alt with a cursor or function key: a sequence after ESC ESC.
         {"Alt-Up, rxvt", E + E + "[A", {408}},
         {"Alt-F5, rxvt", E + E + "[15~", {364}},
         {"Alt-Ctrl-F5 is Alt-F5", E + E + "[15;5~", {364}},
         {"Alt-Shift-F1", E + E + "[1;2P", {360}},
         {"Alt-Del", E + E + "[3~", {419}},
         {"Alt-keypad-Enter", E + E + "OM", {284}},
-        {"Alt-Enter", E + "\r", {284}},
-        {"Alt-Backspace", E + "\x7f", {270}},
-        {"Alt-Tab", E + "\t", {421}},
-        {"Alt-Esc", E + E, {257}},
-        {"Alt-Esc, then Up", E + E + E + "[A", {257, 328}},
-        {"Alt-minus", E + "-", {386}},
         {"Alt-Shift-Tab is Shift-Tab", E + E + "[Z", {271}},
-        {"Alt-Ctrl-X is Ctrl-X", E + "\x18", {24}},
-        {"Alt with a symbol", E + "!" + "g", {'!', 'g'}},
-        {"Alt with an accented letter", E + "\xc3\xa9", {130}},
-        {"Alt-[", E + "[", {'['}},
-        {"Alt-]", E + "]", {']'}},
-        {"Alt-P", E + "P", {281}},
-        {"Alt-X", E + "X", {301}},
+        // The Esc key held back by a multiplexer, and the key typed after it.
+        {"Esc, Esc", E + E, {27, 27}},
+        {"Esc, Enter", E + "\r", {27, 13}},
+        {"Esc, Tab", E + "\t", {27, 9}},
+        {"Esc, Backspace", E + "\x7f", {27, 8}},
+        {"Esc, Ctrl-X", E + "\x18", {27, 24}},
+        {"Esc, é", E + "\xc3\xa9", {27, 130}},
+        {"Esc, Alt-S", E + E + "s", {27, 287}},
+        {"Esc, Esc, Esc", E + E + E, {27, 27, 27}},
+        {"Esc, Up", E + E + E + "[A", {27, 408}},
+        {"Esc, Alt-O", E + E + "O", {27, 280}},
+        {"Esc, Esc and [", E + E + "[", {27, '['}},
+        {"Esc, Esc and Enter", E + E + "\r", {27, 27, 13}},
+        // What follows ESC ESC and names no key shows the first ESC was the Esc key.
+        {"Esc, a terminal answer", E + E + "]11;rgb:0/0/0\a" + "a", {27, 'a'}},
+        {"Esc, a mouse report", E + E + "[M !!" + "b", {27, 'b'}},
+        {"Esc, an unknown sequence", E + E + "[99~" + "c", {27, 'c'}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Decode(c.bytes, c.dialect), c.codes);
     }
 
-    // rxvt's Alt-F5 as curses reads it: the ESC reaches the decoder, ESC [ 1 5 ~ comes as a key.
+    // rxvt's Alt-F5 as curses reads it: the ESC reaches the decoder, ESC [ 1 5 ~ comes as a key;
+    // a second ESC before that one was the Esc key.
     const struct {
         const char* name;
         int plain, afterEsc;
@@ -226,6 +248,14 @@ TEST(KeyDecoder, EscBeforeAKeyIsAltWithThatKey) {
         EXPECT_EQ(CodeOf(keys[0]), c.plain);
         EXPECT_EQ(CodeOf(keys[1]), c.afterEsc);
     }
+    platform::KeyDecoder decoder;
+    std::vector<platform::KeyEvent> keys;
+    platform::KeyDecoderFeed(decoder, 0x1b, keys);
+    platform::KeyDecoderFeed(decoder, 0x1b, keys);
+    platform::KeyDecoderCursesKey(decoder, "KEY_F(5)", keys);
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(CodeOf(keys[0]), 27);
+    EXPECT_EQ(CodeOf(keys[1]), 364);
 }
 
 // What the terminal sends that is no key (its answers, mouse reports, sequences of other grammar)

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/common/temp_folder.h"
@@ -108,8 +109,8 @@ void Close(PtyProgram& p) {
     ::close(p.pipe);
 }
 
-PtyProgram StartKeyEcho() {
-    PtyProgram p = Launch(KEY_ECHO_PROGRAM, "xterm-256color", 3);
+PtyProgram StartKeyEcho(const char* term = "xterm-256color") {
+    PtyProgram p = Launch(KEY_ECHO_PROGRAM, term, 3);
     EXPECT_EQ(NextLine(p), "ready");
     return p;
 }
@@ -162,6 +163,54 @@ TEST(TerminalPty, SequencesSplitAcrossReads) {
             Serve(p, milliseconds(pause), false);
         }
         EXPECT_EQ(CodesUntilQuit(p), c.codes);
+    }
+}
+
+// Bytes that come in one read, as tmux and screen hand over an Esc they held back together with
+// the key typed after it, and the keys the program reads; through curses as well as our decoder.
+TEST(TerminalPty, EscAndTheNextKeyInOneRead) {
+    const std::string E = "\x1b";
+    const struct {
+        const char* term;
+        std::string bytes;
+        std::vector<int> codes;
+    } cases[] = {
+        {"xterm-256color", E + E, {27, 27}},
+        {"xterm-256color", E + "\r", {27, 13}},
+        {"xterm-256color", E + "\t", {27, 9}},
+        {"xterm-256color", E + "\x7f", {27, 8}},
+        {"linux", E + "\x7f" + E + "\x1a", {27, 8, 27, 26}},
+        {"xterm-256color", E + "\x18", {27, 24}},
+        {"xterm-256color", E + "\xc3\xa9", {27, 130}},
+        {"xterm-256color", E + E + "s", {27, 287}},
+        {"xterm-256color", E + E + "OA", {408}},  // rxvt's Alt-Up, the cursor keys in application mode
+        {"screen", E + E + "OA", {408}},
+        // Enter on the keypad, whatever the terminal sends for it.
+        {"xterm-256color", "\n\r" + E + "OM", {13, 13, 13}},
+        // putty's description calls ESC O q the keypad's upper left key: it is the key 1.
+        {"putty-256color", E + "Oq", {'1'}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.term) + " " + ::testing::PrintToString(c.bytes));
+        PtyProgram p = StartKeyEcho(c.term);
+        Type(p, c.bytes);
+        EXPECT_EQ(CodesUntilQuit(p), c.codes);
+    }
+}
+
+// The cursor keys in application mode, as the description has them, and the keypad in numeric
+// mode (ESC >, never ESC =), where every terminal sends the characters its keys show.
+TEST(TerminalPty, KeypadInNumericMode) {
+    for (const char* term : {"xterm-256color", "putty-256color", "rxvt-unicode-256color"}) {
+        SCOPED_TRACE(term);
+        PtyProgram p = StartKeyEcho(term);
+        Type(p, "a");
+        EXPECT_EQ(NextLine(p), "97");
+        const std::string running = p.shown;  // the modes while the program runs
+        EXPECT_EQ(CodesUntilQuit(p), std::vector<int>{});
+        if (std::string_view(term).starts_with("rxvt")) EXPECT_NE(running.find("\x1b>"), std::string::npos);
+        else EXPECT_NE(running.find("\x1b[?1h"), std::string::npos) << "cursor keys in application mode";
+        EXPECT_EQ(p.shown.find("\x1b="), std::string::npos) << "keypad in application mode";
     }
 }
 
@@ -248,6 +297,46 @@ TEST(TerminalPty, AnEndingSignalGivesTheTerminalItsOwnCursorStyle) {
     // xterm-256color's Se is ESC [ 2 SP q.
     EXPECT_NE(p.shown.find("\x1b[2 q", beforeSignal), std::string::npos)
         << "the terminal's own cursor style not given back";
+    Close(p);
+}
+
+// A direct-colour terminal takes colour numbers as red, green and blue: the warning box (bright
+// white on cyan for its title, bright white on red for its text) goes out in the PC's colours.
+TEST(TerminalPty, WarningBoxInPcColoursOnDirectColourTerminal) {
+    PtyProgram p = Launch(VORT_PROGRAM, "xterm-direct", 2);
+    // Where a text first went out, waited for up to ten seconds.
+    const auto shownUntil = [&](const std::string& text) {
+        for (int i = 0; i < 100 && p.shown.find(text) == std::string::npos; ++i) Serve(p, milliseconds(100), false);
+        return p.shown.find(text);
+    };
+    ASSERT_NE(shownUntil("Pressione ENTER"), std::string::npos);
+    Type(p, "\r");  // the announcement
+    ASSERT_NE(shownUntil("Latitude  :"), std::string::npos);
+    Type(p, "\x1bn");  // Novo
+    Serve(p, milliseconds(300), false);
+    Type(p, "-\r");  // a latitude that is not one
+    // The colours in force where a text is written: the last foreground and background set
+    // before it, with no reset between them and the text.
+    const auto coloursBefore = [&](std::size_t at) {
+        const std::size_t fg = p.shown.rfind("\x1b[38", at);
+        const std::size_t bg = p.shown.rfind("\x1b[48", at);
+        if (fg == std::string::npos || bg == std::string::npos) return std::string("no colours");
+        const std::size_t from = std::min(fg, bg);
+        const std::string between = p.shown.substr(from, at - from);
+        if (between.find("\x1b[39;49m") != std::string::npos || between.find("\x1b[m") != std::string::npos)
+            return std::string("reset");
+        return p.shown.substr(fg, p.shown.find('m', fg) + 1 - fg) + p.shown.substr(bg, p.shown.find('m', bg) + 1 - bg);
+    };
+    const std::size_t message = shownUntil("Latitude inv");
+    ASSERT_NE(message, std::string::npos) << "no warning box";
+    EXPECT_EQ(coloursBefore(message), "\x1b[38:2::255:255:255m\x1b[48:2::170:0:0m");
+    const std::size_t title = p.shown.rfind("Aviso", message);
+    ASSERT_NE(title, std::string::npos);
+    EXPECT_EQ(coloursBefore(title), "\x1b[38:2::255:255:255m\x1b[48:2::0:170:170m");
+    // No colour went out as a number below 256 read as blue.
+    EXPECT_EQ(p.shown.find("\x1b[38:2::0:0:"), std::string::npos);
+    ::kill(p.pid, SIGTERM);
+    ::waitpid(p.pid, nullptr, 0);
     Close(p);
 }
 
