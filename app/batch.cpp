@@ -11,7 +11,7 @@
 
 #include "app/observation.h"
 #include "core/angles.h"
-#include "dates/calendar.h"
+#include "core/calendar.h"
 #include "platform/cp850.h"
 #include "platform/platform.h"
 

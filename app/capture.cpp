@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "app/form.h"
 #include "app/warning.h"
 #include "platform/cp850.h"
 #include "platform/platform.h"
@@ -14,6 +13,8 @@ constexpr int CaptureRows = 25;
 constexpr int CaptureCells = CaptureColumns * CaptureRows;
 constexpr std::string_view LineEnd = "\r\n";
 constexpr char ShadeBlock = static_cast<char>(178);
+// The blanks shaded in the capture: those in black on light grey, the colour of the form.
+constexpr std::uint8_t ShadedAttr = 0x70;
 }  // namespace
 
 void CaptureScreen() {
@@ -24,7 +25,7 @@ void CaptureScreen() {
     for (int n = 1; n <= CaptureCells; ++n) {
         const std::uint8_t character = cells[2 * (n - 1)];
         const std::uint8_t attribute = cells[2 * (n - 1) + 1];
-        text.push_back(character == ' ' && attribute == FormAttr ? ShadeBlock : static_cast<char>(character));
+        text.push_back(character == ' ' && attribute == ShadedAttr ? ShadeBlock : static_cast<char>(character));
         if (n % CaptureColumns == 0) text.append(LineEnd);
     }
 

@@ -2,9 +2,10 @@
 
 #include "app/form.h"
 #include "app/log.h"
+#include "app/observation.h"
 #include "app/programstate.h"
 #include "app/startup.h"
-#include "dates/calendar.h"
+#include "core/calendar.h"
 #include "menubar/menubar.h"
 #include "toolkit/screen.h"
 #include "toolkit/window.h"
@@ -18,9 +19,12 @@ enum MenuChoice : std::int16_t {
     MenuQuit = 4,
 };
 
-void ComputeAndLog() {
-    CalculateDeclination();
-    AppendLogEntry();
+// One observation edited, then, when the entry is accepted, computed, shown and logged.
+void EnterObservation(Observation& observation) {
+    if (!EditObservation(observation)) return;
+    const ObservationResults results = ComputeObservation(observation);
+    ShowResults(results);
+    AppendLogEntry(observation, results);
 }
 }  // namespace
 
@@ -33,21 +37,24 @@ void RunVort() {
 }
 
 void RunMenuLoop() {
-    programState.date = Today();
-    WriteRunHeader();
+    // The form starts from the last observation: today's date and, until one is entered, the
+    // position the start-up values gave.
+    Observation& observation = programState.observation;
+    observation.date = Today();
+    WriteRunHeader(observation.date);
     std::int16_t choice = MenuNothing;
     do {
         choice = programState.menuBar->Run();
         switch (choice) {
             case MenuNew:
-                programState.latitude = 0;
-                programState.longitude = 0;
-                ClearForm();
-                if (EditObservation()) ComputeAndLog();
+                observation.latitude = 0;
+                observation.longitude = 0;
+                ClearForm(observation);
+                EnterObservation(observation);
                 break;
             case MenuChange:
-                ShowResults(0, 0);
-                if (EditObservation()) ComputeAndLog();
+                ShowResults({});
+                EnterObservation(observation);
                 break;
             case MenuPrint: PrintLog(); break;
             default: break;

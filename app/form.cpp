@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "app/capture.h"
+#include "app/datefield.h"
 #include "app/observation.h"
 #include "app/programstate.h"
 #include "app/warning.h"
 #include "core/angles.h"
-#include "dates/calendar.h"
-#include "dates/datefield.h"
+#include "core/calendar.h"
 #include "menubar/menubar.h"
 #include "platform/cp850.h"
 #include "toolkit/keyboard.h"
@@ -59,6 +59,56 @@ FormField Previous(FormField field) { return static_cast<FormField>(field - 1); 
 FormField ResumeAfterBox(FormField about, std::uint16_t answer) { return answer == BoxCancel ? Next(about) : about; }
 
 std::uint16_t Warn(EntryFault fault) { return ShowWarning(EntryFaultText(fault)); }
+
+double& PositionOf(Observation& observation, FormField field) {
+    return field == FieldLatitude ? observation.latitude : observation.longitude;
+}
+
+// Enters a position field until it is left with a text that is a packed value, or with Esc; a
+// changed text's value is stored. Returns the key that left the field, without the change flag.
+KeyCode EnterPosition(FormField field, double& stored) {
+    // The text the form showed stands for the stored value itself, never rounded to the decimals
+    // shown.
+    const std::string shown = EntryText(RadiansToAngle(stored));
+    std::string text = shown;
+    KeyCode key = EditField(text, FieldColumn, RowOf(field), FieldWidth, FormPalette);
+    if ((key & TextChangedFlag) == 0) return key;
+    for (;;) {
+        key &= KeyCodeBits;
+        if (text == shown) return key;
+        const auto value = field == FieldLatitude ? LatitudeFromText(text) : LongitudeFromText(text);
+        if (value) {
+            stored = *value;
+            return key;
+        }
+        if (key == KeyEsc) return key;
+        // Not a packed value: nothing is stored, and the field is entered again with the text as
+        // typed, after the screen capture or the warning; it is read again when the field is left,
+        // edited or not.
+        if (key == KeyCtrlX) CaptureScreen();
+        else Warn(field == FieldLatitude ? FaultLatitudeText : FaultLongitudeText);
+        key = EditField(text, FieldColumn, RowOf(field), FieldWidth, FormPalette);
+    }
+}
+
+// Enters the date field until its date lies within the model's period; neither answer to the
+// warning moves the entry. Returns the key that left the field.
+KeyCode EnterDate(PackedDate& date) {
+    for (;;) {
+        const KeyCode key = EditDate(FieldColumn, RowOf(FieldDate), FormPalette, date);
+        if (DateWithin(date)) return key;
+        Warn(FaultDateOutside);
+    }
+}
+
+// Where the entry resumes once Enter has left the date field: FieldNone when the position lies
+// within the limits. When both are refused both boxes are shown, and the second answer decides.
+FormField CheckPosition(const Observation& observation) {
+    FormField resume = FieldNone;
+    if (!LatitudeWithin(observation.latitude)) resume = ResumeAfterBox(FieldLatitude, Warn(FaultLatitudeOutside));
+    if (!LongitudeWithin(observation.longitude)) resume = ResumeAfterBox(FieldLongitude, Warn(FaultLongitudeOutside));
+    return resume;
+}
 }  // namespace
 
 std::string EntryText(double value) {
@@ -87,94 +137,37 @@ void BuildMainScreen() {
     bar->Leave();
 }
 
-bool EditObservation() {
+bool EditObservation(Observation& observation) {
     FormField field = FieldLatitude;
-    KeyCode key = 0;
-    std::string buffer;     // the text of the position field being entered
-    std::string shown;      // the text the form gave that field
-    bool keepText = false;  // enter the field again with the text as typed
     for (;;) {
-        // A text kept from a refusal is read again when the field is left, edited or not.
-        const bool kept = keepText;
-        // Prepare the field; the date field is entered here and checked against the period.
-        if (field == FieldDate) {
-            key = EditDate(FieldColumn, RowOf(FieldDate), FormPalette, programState.date);
-            if (!DateWithin(programState.date)) {
-                // Neither answer moves the entry: the date field is entered again.
-                Warn(FaultDateOutside);
-                continue;
-            }
-        } else {
-            const double stored = field == FieldLatitude ? programState.latitude : programState.longitude;
-            shown = EntryText(RadiansToAngle(stored));
-            if (!keepText) buffer = shown;
-            keepText = false;
-            key = EditField(buffer, FieldColumn, RowOf(field), FieldWidth, FormPalette);
-        }
-
-        const bool changed = (key & TextChangedFlag) != 0 || kept;
-        key &= KeyCodeBits;
-        if (changed) {
-            // The text the form showed stands for the stored value itself, never rounded to
-            // the decimals shown.
-            if (field != FieldDate && buffer != shown) {
-                const bool latitude = field == FieldLatitude;
-                const auto value = latitude ? LatitudeFromText(buffer) : LongitudeFromText(buffer);
-                if (value) {
-                    (latitude ? programState.latitude : programState.longitude) = *value;
-                } else if (key != KeyEsc) {
-                    // Not a packed value: nothing is stored, and the field is entered again
-                    // with the text as typed, after the screen capture or the warning.
-                    keepText = true;
-                    if (key == KeyCtrlX) CaptureScreen();
-                    else Warn(latitude ? FaultLatitudeText : FaultLongitudeText);
-                    continue;
-                }
-            }
-        }
-
+        const KeyCode key =
+            field == FieldDate ? EnterDate(observation.date) : EnterPosition(field, PositionOf(observation, field));
         switch (key) {
+            case KeyEsc: return false;
             case KeyUp: field = field == FieldLatitude ? FieldDate : Previous(field); break;
             case KeyDown: field = field == FieldDate ? FieldLatitude : Next(field); break;
             case KeyEnter: field = Next(field); break;
             case KeyCtrlX: CaptureScreen(); break;
             default: break;
         }
-        if (key == KeyEsc) return false;
-        if (field != FieldDone) continue;
-
-        // Enter left the date field: check the position. When both are refused both boxes are
-        // shown, and the second answer decides where the entry resumes.
-        field = FieldNone;
-        if (!LatitudeWithin(programState.latitude)) field = ResumeAfterBox(FieldLatitude, Warn(FaultLatitudeOutside));
-        if (!LongitudeWithin(programState.longitude))
-            field = ResumeAfterBox(FieldLongitude, Warn(FaultLongitudeOutside));
+        if (field == FieldDone) field = CheckPosition(observation);
         if (field == FieldNone) return true;
     }
 }
 
-void ShowResults(double declinationValue, double variationValue) {
-    if (std::fabs(declinationValue) > 0) {
-        WriteAt(ResultColumn, DeclinationRow, AngleText(declinationValue, ResultPrecision), FormAttr);
-        WriteAt(ResultColumn, VariationRow, AngleText(variationValue, ResultPrecision), FormAttr);
-    } else {
-        FillAt(ResultColumn, DeclinationRow, ResultWidth, ' ', FormAttr);
-        FillAt(ResultColumn, VariationRow, ResultWidth, ' ', FormAttr);
+void ShowResults(const ObservationResults& results) {
+    // Both areas are blanked first, so that no part of longer values shown before stays.
+    FillAt(ResultColumn, DeclinationRow, ResultWidth, ' ', FormAttr);
+    FillAt(ResultColumn, VariationRow, ResultWidth, ' ', FormAttr);
+    if (std::fabs(results.declination) > 0) {
+        WriteAt(ResultColumn, DeclinationRow, AngleText(results.declination, ResultPrecision), FormAttr);
+        WriteAt(ResultColumn, VariationRow, AngleText(results.annualVariation, ResultPrecision), FormAttr);
     }
 }
 
-void CalculateDeclination() {
-    const ObservationResults results =
-        ComputeObservation({programState.latitude, programState.longitude, programState.date});
-    programState.declination = results.declination;
-    programState.annualVariation = results.annualVariation;
-    ShowResults(0, 0);
-    ShowResults(programState.declination, programState.annualVariation);
-}
-
-void ClearForm() {
+void ClearForm(const Observation& observation) {
     FillAt(PositionAreaColumn, RowOf(FieldLatitude), PositionAreaWidth, ' ', FormAttr);
     FillAt(PositionAreaColumn, RowOf(FieldLongitude), PositionAreaWidth, ' ', FormAttr);
-    WriteAt(FieldColumn, RowOf(FieldDate), FormatDate(programState.date), FormAttr);
-    ShowResults(0, 0);
+    WriteAt(FieldColumn, RowOf(FieldDate), FormatDate(observation.date), FormAttr);
+    ShowResults({});
 }

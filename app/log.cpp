@@ -7,10 +7,10 @@
 #include <string>
 
 #include "app/programstate.h"
-#include "app/startup.h"
+#include "app/title.h"
 #include "app/warning.h"
 #include "core/angles.h"
-#include "dates/calendar.h"
+#include "core/calendar.h"
 #include "platform/cp850.h"
 #include "platform/platform.h"
 #include "toolkit/messagebox.h"
@@ -68,31 +68,31 @@ void PrintLine(PrintJob& printer, std::string_view text) {
 
 }  // namespace
 
-void WriteRunHeader() {
+void WriteRunHeader(PackedDate today) {
     platform::AssignFile(programState.logFile, LogName);
-    Record("---------- " + FormatDate(programState.date) + " --------------------" + std::string(LineEnd),
+    Record("---------- " + FormatDate(today) + " --------------------" + std::string(LineEnd),
            "Linha de abertura não registrada em VORT.OUT"_cp850);
 }
 
-void AppendLogEntry() {
+void AppendLogEntry(const Observation& observation, const ObservationResults& results) {
     // The whole entry is gathered first and reaches the file in one write.
     std::string entry;
     entry += "Observação : "_cp850;
     entry += std::to_string(programState.observationNumber);
     entry += LineEnd;
     entry += "Latirude   : "_cp850;
-    entry += AngleText(programState.latitude, 4);
+    entry += AngleText(observation.latitude, 4);
     entry += LineEnd;
     entry += "Longitude  : "_cp850;
-    entry += AngleText(programState.longitude, 4);
+    entry += AngleText(observation.longitude, 4);
     entry += LineEnd;
     entry += "Data       : "_cp850;
-    entry += FormatDate(programState.date);
+    entry += FormatDate(observation.date);
     entry += LineEnd;
     entry += "Declinação : "_cp850;
-    entry += AngleText(programState.declination, 4);
+    entry += AngleText(results.declination, 4);
     entry += "  Variação Anual : "_cp850;
-    entry += AngleText(programState.annualVariation, 4);
+    entry += AngleText(results.annualVariation, 4);
     entry += LineEnd;
     entry += LineEnd;
     Record(entry, "Observação não registrada em VORT.OUT"_cp850);

@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "app/observation.h"
+#include "core/calendar.h"
+
 // The open print job: whether everything written to the printer so far was taken, and the
 // printout not yet sent.
 struct PrintJob {
@@ -12,12 +15,13 @@ struct PrintJob {
     std::string pending;
 };
 
-// Binds the log to "VORT.OUT" and appends the run header, creating the file when it is
-// missing. A header that cannot be written is reported in a warning box, and the run goes on.
-void WriteRunHeader();
-// Appends the six lines of the current observation in one write, creating the log when it is
-// missing. An entry that cannot be written is left out whole and reported in a warning box.
-void AppendLogEntry();
+// Binds the log to "VORT.OUT" and appends the run header with the day's date, creating the file
+// when it is missing. A header that cannot be written is reported in a warning box, and the run
+// goes on.
+void WriteRunHeader(PackedDate today);
+// Appends the six lines of an observation and its results in one write, creating the log when it
+// is missing. An entry that cannot be written is left out whole and reported in a warning box.
+void AppendLogEntry(const Observation& observation, const ObservationResults& results);
 // Prints the log in pages and removes what was printed from it; what is appended meanwhile
 // stays. Nothing is printed from a missing or empty log, nor from one too large to print. A print
 // that fails, times out or is stopped with Esc keeps the log as it was and says so in a box.

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "dates/calendar.h"
+#include "core/calendar.h"
 
 // Position limits in radians (inclusive), date limits in decimal years.
 constexpr double LatitudeMax = 0.1395;    // about 7.99 N; also the threshold of the sign rule

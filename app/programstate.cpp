@@ -3,11 +3,7 @@
 ProgramState programState;
 
 void SetStartUpValues() {
-    programState.date = 0;
-    programState.latitude = 0;
-    programState.longitude = 0;
-    programState.declination = 0;
-    programState.annualVariation = 0;
+    programState.observation = Observation{};
     programState.linesPerPage = 57;
     programState.observationNumber = 1;
 }

@@ -1,10 +1,11 @@
-// The program's whole application state: one record for the run, shared by the form, the log,
-// the start-up screens and the menu loop.
+// The program's application state: one record for the run, holding what lives from one menu
+// choice to the next: the main screen's objects, the last observation and the log's binding. The
+// form, the computation and the log are handed the observation by the menu loop.
 #pragma once
 
 #include <cstdint>
 
-#include "dates/calendar.h"
+#include "app/observation.h"
 #include "platform/platform.h"
 
 struct MenuBar;
@@ -13,11 +14,9 @@ struct Window;
 struct ProgramState {
     MenuBar* menuBar = nullptr;  // owned from BuildMainScreen to CloseMainScreen
     Window* mainWindow = nullptr;
-    PackedDate date = 0;         // today's date once the menu loop begins
-    double latitude = 0;         // radians, north positive
-    double longitude = 0;        // radians, west (negative) once entered
-    double declination = 0;      // radians
-    double annualVariation = 0;  // radians per year
+    // The last observation entered; its date is today's once the menu loop begins, and its
+    // longitude west (negative) once entered.
+    Observation observation;
     std::uint16_t linesPerPage = 57;
     std::uint16_t observationNumber = 1;
     platform::TextFile logFile;  // "VORT.OUT", bound when the menu loop begins

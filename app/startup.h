@@ -5,15 +5,12 @@
 #include <array>
 #include <string_view>
 
+#include "app/title.h"
 #include "platform/cp850.h"
 
 // The announcement program, looked for in the current folder only, and run only when the platform
 // finds it safe to run.
 constexpr std::string_view AnnouncementProgram = "./TORVEKIN.EXE";
-
-// The program's title line with its edition: the banner's first row and the printed page's first
-// line.
-constexpr std::string_view TitleLine = "VORT - Cálculo da Declinação Magnética no Brasil - Edição 1.0"_cp850;
 
 // The built-in announcement, rows 1 to 19 of the cleared screen; the last row is the prompt,
 // written without a line end.

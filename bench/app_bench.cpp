@@ -22,6 +22,7 @@
 #include "platform/memory/memory.h"
 #include "pty_harness.h"
 #include "session_keys.h"
+#include "tests/common/log_text.h"
 #include "tests/common/temp_folder.h"
 
 namespace {
@@ -204,12 +205,13 @@ BENCHMARK(BM_LoneEscapeOnTerminal)->Unit(benchmark::kMillisecond)->UseManualTime
 // A log of a run header and the given number of observation entries, as the program writes it.
 std::string LogOf(int entries) {
     std::string log = "---------- 15/03/1996 --------------------\r\n";
+    // The complete run's entry, numbered as the entries follow each other.
+    const std::string_view rest =
+        std::string_view(testlog::CompleteRunEntry).substr(testlog::ObservationLabel.size() + 1);
     for (int n = 1; n <= entries; ++n) {
-        log += std::string("Observação : "_cp850) + std::to_string(n) + "\r\n";
-        log += "Latirude   :  -22°54'00\"\r\n"_cp850;
-        log += "Longitude  :  -43°12'00\"\r\n"_cp850;
-        log += "Data       : 15/03/1996\r\n";
-        log += "Declinação :  -21°01'37\"  Variação Anual :   -0°05'31\"\r\n\r\n"_cp850;
+        log += testlog::ObservationLabel;
+        log += std::to_string(n);
+        log += rest;
     }
     return log;
 }
@@ -303,7 +305,9 @@ void BM_AppendLogEntry(benchmark::State& state) {
     programState.observationNumber = 1;
     std::ofstream("VORT.OUT", std::ios::binary).flush();
     platform::AssignFile(programState.logFile, "VORT.OUT");
-    for (auto _ : state) AppendLogEntry();
+    const Observation observation{};
+    const ObservationResults results{};
+    for (auto _ : state) AppendLogEntry(observation, results);
     std::filesystem::remove("VORT.OUT");
 }
 BENCHMARK(BM_AppendLogEntry)->Unit(benchmark::kMicrosecond);

@@ -49,116 +49,147 @@ void ShowField(std::uint8_t column, std::uint8_t row, int width, std::string_vie
     FillAt(column, row, CellCount(width), ' ', attr);
     WriteAt(column, row, text, attr);
 }
+
+// The line editor's working state. Positions in the text count from 1: pos is the cursor's, and
+// may stand just after the last character; first is the one shown in the field's first cell.
+struct LineEdit {
+    std::string text;
+    int width = 0;  // cells
+    int pos = 1;
+    int first = 1;
+    bool insert = true;
+    bool replaceFirst = false;  // the next character typed replaces the whole text
+    bool changed = false;
+};
+
+int Length(const LineEdit& edit) { return static_cast<int>(edit.text.size()); }
+
+// The first character typed after replaceFirst empties the text before it is applied.
+void MarkEdit(LineEdit& edit) {
+    edit.changed = true;
+    if (!edit.replaceFirst) return;
+    edit.text.clear();
+    edit.pos = 1;
+    edit.first = 1;
+}
+
+void MoveLeft(LineEdit& edit) {
+    if (edit.pos > edit.first) {
+        --edit.pos;
+    } else if (edit.first > 1) {
+        --edit.first;
+        --edit.pos;
+    }
+}
+
+void MoveRight(LineEdit& edit) {
+    if (edit.pos >= Length(edit) + 1) return;
+    if (edit.pos < edit.first + edit.width) {
+        ++edit.pos;
+    } else if (edit.pos + 1 < 256) {
+        ++edit.pos;
+        ++edit.first;
+    }
+}
+
+void MoveToEnd(LineEdit& edit) {
+    edit.pos = Length(edit) + 1;
+    edit.first = edit.pos > edit.width ? edit.pos - edit.width : 1;
+}
+
+void MoveToStart(LineEdit& edit) {
+    edit.first = 1;
+    edit.pos = 1;
+}
+
+void DeleteBefore(LineEdit& edit) {
+    MarkEdit(edit);
+    if (edit.pos <= 1) return;
+    --edit.pos;
+    edit.text.erase(static_cast<std::size_t>(edit.pos - 1), 1);
+    if (edit.pos < edit.first) --edit.first;
+}
+
+void DeleteAt(LineEdit& edit) {
+    MarkEdit(edit);
+    if (edit.pos <= Length(edit)) edit.text.erase(static_cast<std::size_t>(edit.pos - 1), 1);
+}
+
+void Type(LineEdit& edit, char c) {
+    MarkEdit(edit);
+    // Beyond position 254 a typed character is dropped.
+    if (edit.pos + 1 >= 256) return;
+    const auto at = static_cast<std::size_t>(edit.pos - 1);
+    if (edit.insert) {
+        edit.text.insert(at, 1, c);
+        if (edit.text.size() > MaxTextLength) edit.text.pop_back();
+    } else if (at < edit.text.size()) {
+        edit.text[at] = c;
+    } else {
+        edit.text.push_back(c);
+    }
+    ++edit.pos;
+    if (edit.pos > edit.first + edit.width) ++edit.first;
+}
+
+void ApplyKey(LineEdit& edit, KeyCode key) {
+    // A move key ends replaceFirst before it acts, so Backspace and Del edit the text that is
+    // there; only a typed character replaces the whole text.
+    if (IsIn(FieldMoveKeys, key)) edit.replaceFirst = false;
+    switch (key) {
+        case KeyLeft: MoveLeft(edit); break;
+        case KeyRight: MoveRight(edit); break;
+        case KeyBackspace: DeleteBefore(edit); break;
+        case KeyDel: DeleteAt(edit); break;
+        case KeyEnd: MoveToEnd(edit); break;
+        case KeyHome: MoveToStart(edit); break;
+        case KeyIns: edit.insert = !edit.insert; break;
+        // The supplied text replaces the working copy; the cursor keeps its place.
+        case KeyCtrlF5: SuppliedValue(edit.text); break;
+        default:
+            if (key >= 32 && key <= 255) Type(edit, static_cast<char>(key));
+            break;
+    }
+    // Whatever the key, the next character no longer replaces the whole text.
+    edit.replaceFirst = false;
+}
+
+// The visible part of the text in the field, the cursor in the shape of the mode at its place.
+void DrawLine(const LineEdit& edit, std::uint8_t column, std::uint8_t row, std::uint8_t attr) {
+    SetCursorKind(edit.insert ? 1 : 2);
+    const auto from = static_cast<std::size_t>(edit.first - 1);
+    const std::string_view shown =
+        from < edit.text.size() ? std::string_view(edit.text).substr(from, CellCount(edit.width)) : std::string_view();
+    ShowField(column, row, edit.width, shown, attr);
+    platform::GotoXY(column + edit.pos - edit.first, row);
+}
 }  // namespace
 
 const std::array<KeyCode, 104> FieldExitKeys = ExitKeysFromRanges();
 
 KeyCode EditLine(std::string& text, std::uint8_t column, std::uint8_t row, std::int16_t width, Palette palette,
                  EditLineStart start) {
-    bool replaceFirst = start.replaceFirst;
-    bool changed = start.changed;
-    std::string s = text.substr(0, MaxTextLength);
+    LineEdit edit;
+    edit.text = text.substr(0, MaxTextLength);
+    // A negative width counts as a field of no cells, which keeps pos at first or beyond.
+    edit.width = std::max<int>(width, 0);
+    edit.pos = static_cast<int>(edit.text.size()) + 1;
+    edit.first = edit.pos > edit.width ? edit.pos - edit.width : 1;
+    edit.replaceFirst = start.replaceFirst;
+    edit.changed = start.changed;
     const CursorShape entryShape = GetCursorShape();
     const std::uint8_t attr = SchemeAttr(palette, RoleActive);
 
-    // A negative width counts as a field of no cells, which keeps pos at first or beyond.
-    width = std::max<std::int16_t>(width, 0);
-    // Indices into s count from 1; pos may stand just after the last character.
-    int pos = static_cast<int>(s.size()) + 1;
-    int first = pos > width ? pos - width : 1;
-    bool insert = true;
-
-    // The first character typed after replaceFirst empties the text before it is applied.
-    auto markEdit = [&] {
-        changed = true;
-        if (replaceFirst) {
-            s.clear();
-            pos = 1;
-            first = 1;
-        }
-    };
-
-    KeyCode key;
-    for (;;) {
-        SetCursorKind(insert ? 1 : 2);
-        const auto from = static_cast<std::size_t>(first - 1);
-        ShowField(column, row, width,
-                  from < s.size() ? std::string_view(s).substr(from, CellCount(width)) : std::string_view(), attr);
-        platform::GotoXY(column + pos - first, row);
-
+    KeyCode key = 0;
+    do {
+        DrawLine(edit, column, row, attr);
         key = GetKey();
-        // A move key ends replaceFirst before it acts, so Backspace and Del edit the text
-        // that is there; only a typed character replaces the whole text.
-        if (IsIn(FieldMoveKeys, key)) replaceFirst = false;
-        const int length = static_cast<int>(s.size());
-        switch (key) {
-            case KeyLeft:
-                if (pos > first) --pos;
-                else if (first > 1) --first, --pos;
-                break;
-            case KeyRight:
-                if (pos < length + 1) {
-                    if (pos < first + width) ++pos;
-                    else if (pos + 1 < 256) ++pos, ++first;
-                }
-                break;
-            case KeyBackspace:
-                markEdit();
-                if (pos > 1) {
-                    --pos;
-                    s.erase(static_cast<std::size_t>(pos - 1), 1);
-                    if (pos < first) --first;
-                }
-                break;
-            case KeyDel:
-                markEdit();
-                if (pos <= static_cast<int>(s.size())) s.erase(static_cast<std::size_t>(pos - 1), 1);
-                break;
-            case KeyEnd:
-                pos = length + 1;
-                first = pos > width ? pos - width : 1;
-                break;
-            case KeyHome:
-                first = 1;
-                pos = 1;
-                break;
-            case KeyIns:
-                insert = !insert;
-                SetCursorKind(insert ? 1 : 2);
-                break;
-            case KeyCtrlF5:
-                // The supplied text replaces the working copy; the cursor keeps its place.
-                SuppliedValue(s);
-                break;
-            default:
-                if (key >= 32 && key <= 255) {
-                    markEdit();
-                    // Beyond position 254 a typed character is dropped.
-                    if (pos + 1 < 256) {
-                        const auto at = static_cast<std::size_t>(pos - 1);
-                        const char c = static_cast<char>(key);
-                        if (insert) {
-                            s.insert(at, 1, c);
-                            if (s.size() > MaxTextLength) s.pop_back();
-                        } else if (at < s.size()) {
-                            s[at] = c;
-                        } else {
-                            s.push_back(c);
-                        }
-                        ++pos;
-                        if (pos > first + width) ++first;
-                    }
-                }
-                break;
-        }
-        // Whatever the key, the next character no longer replaces the whole text.
-        replaceFirst = false;
-        if (IsIn(FieldExitKeys, key)) break;
-    }
+        ApplyKey(edit, key);
+    } while (!IsIn(FieldExitKeys, key));
 
     SetCursorShape(entryShape);
-    text = s;
-    return changed ? static_cast<KeyCode>(key | TextChangedFlag) : key;
+    text = edit.text;
+    return edit.changed ? static_cast<KeyCode>(key | TextChangedFlag) : key;
 }
 
 KeyCode EditField(std::string& text, std::uint8_t column, std::uint8_t row, std::uint16_t widthAndAlignment,

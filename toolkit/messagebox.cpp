@@ -4,17 +4,9 @@
 #include "toolkit/keyboard.h"
 #include "toolkit/window.h"
 
-namespace {
-constexpr std::string_view LabelOk = " Ok "_cp850;
-constexpr std::string_view LabelCancel = " Cancelar "_cp850;
-constexpr std::string_view LabelYes = " Sim "_cp850;
-constexpr std::string_view LabelNo = " Nao "_cp850;
-constexpr std::string_view LabelRetry = " Repetir "_cp850;
-constexpr std::string_view LabelHelp = " Ajuda "_cp850;
-}  // namespace
-
-std::array<std::string, 4> ButtonLabels = {std::string(LabelOk), std::string(LabelCancel), std::string(LabelRetry),
-                                           std::string(LabelHelp)};
+const std::array<std::string_view, 4> ButtonLabels = {" Ok "_cp850, " Cancelar "_cp850, " Repetir "_cp850,
+                                                      " Ajuda "_cp850};
+const std::array<std::string_view, 2> YesNoLabels = {" Sim "_cp850, " Nao "_cp850};
 
 const std::array<std::array<std::uint8_t, 4>, 15> ButtonColumns = {{
     {30, 0, 0, 0},     // Ok
@@ -38,23 +30,106 @@ namespace {
 constexpr std::size_t MaxLines = 5;
 constexpr std::size_t MaxLineLength = 63;
 constexpr std::size_t MaxMessageLength = 255;
-constexpr std::size_t LabelLength = 20;
 constexpr char LineSeparator = '\r';
-
 
 // The box of a message with neither a warning nor an error title is a plain notice.
 constexpr std::string_view NoticeTitle = "Mensagem"_cp850;
 
-// Which of the buttons 1 to 4 (index 0 unused) the box shows.
-using Present = std::array<bool, 5>;
+// The buttons of one box, numbered 1 to 4 (Ok, Cancel, Retry, Help; index 0 unused): which are
+// present, their labels and the interior columns of their labels.
+struct BoxButtons {
+    std::array<bool, 5> present{};
+    std::array<std::string_view, 5> labels{};
+    std::array<std::uint8_t, 5> columns{};
+};
+
+// Only the four button bits choose a row of the column table; Yes and No stand on the places
+// and labels of Ok and Cancel. A box without buttons has Ok.
+BoxButtons ButtonsOf(std::uint16_t flags) {
+    const bool yesNo = (flags & BoxYesNo) != 0;
+    unsigned buttons = yesNo ? BoxOk | BoxCancel : flags & (BoxOk | BoxCancel | BoxRetry | BoxHelp);
+    if (buttons == 0) buttons = BoxOk;
+    BoxButtons box;
+    for (std::size_t button = 1; button <= 4; ++button) {
+        box.present[button] = (buttons & (1u << (button - 1))) != 0;
+        box.labels[button] = yesNo && button <= 2 ? YesNoLabels[button - 1] : ButtonLabels[button - 1];
+        box.columns[button] = ButtonColumns[buttons - 1][button - 1];
+    }
+    return box;
+}
+
+std::string_view TitleOf(std::uint16_t flags) {
+    if (flags & BoxWarning) return "Aviso"_cp850;
+    if (flags & BoxError) return "Erro"_cp850;
+    return NoticeTitle;
+}
 
 // The focus moved by one step, skipping absent buttons and wrapping between 4 and 1; it stays
 // where it is when no other button is present.
-int MoveFocus(int focus, int step, const Present& present) {
+int MoveFocus(int focus, int step, const BoxButtons& box) {
     auto wrap = [](int n) { return n < 1 ? 4 : n > 4 ? 1 : n; };
     int next = wrap(focus + step);
-    while (!present[static_cast<std::size_t>(next)] && next != focus) next = wrap(next + step);
+    while (!box.present[static_cast<std::size_t>(next)] && next != focus) next = wrap(next + step);
     return next;
+}
+
+// The button a hot key stands for: the letters of Ok, Cancel, Retry and Help whatever the
+// labels say; 0 for any other key.
+int HotKeyButton(KeyCode key) {
+    switch (key) {
+        case 'O':
+        case 'o': return 1;
+        case 'C':
+        case 'c': return 2;
+        case 'R':
+        case 'r': return 3;
+        case 'A':
+        case 'a': return 4;
+        default: return 0;
+    }
+}
+
+// Applies a key to the focused button; true when the key gives the box's answer, the button
+// then focused. Esc answers Cancel whether the box shows it or not.
+bool ApplyBoxKey(KeyCode key, const BoxButtons& box, int& focus) {
+    switch (key) {
+        case KeyLeft: focus = MoveFocus(focus, focus == 1 ? +1 : -1, box); return false;
+        case KeyRight:
+        case KeyTab: focus = MoveFocus(focus, focus == 4 ? -1 : +1, box); return false;
+        case KeyEsc: focus = 2; return true;
+        case KeyEnter: return true;
+        default: break;
+    }
+    const int button = HotKeyButton(key);
+    if (button == 0 || !box.present[static_cast<std::size_t>(button)]) return false;
+    focus = button;
+    return true;
+}
+
+// Opens the box's window with its message lines, the separator and the buttons in brackets.
+Window* OpenBox(const std::vector<std::string>& lines, std::string_view title, const BoxButtons& box, Palette palette,
+                std::uint8_t textAttr) {
+    const auto n = static_cast<std::uint8_t>(lines.size());
+    Window* window = OpenWindow(6, 10, 72, static_cast<std::uint8_t>(n + 16), title, ' ', palette, SingleFrame);
+    for (std::uint8_t i = 1; i <= n; ++i) WriteAt(2, static_cast<std::uint8_t>(i + 1), lines[i - 1], textAttr);
+    DrawSeparator(static_cast<std::uint8_t>(n + 3), palette, SingleFrame);
+    for (std::size_t button = 1; button <= 4; ++button)
+        if (box.present[button])
+            WriteAt(static_cast<std::uint8_t>(box.columns[button] - 1), static_cast<std::uint8_t>(n + 4),
+                    "[" + std::string(box.labels[button]) + "]", textAttr);
+    return window;
+}
+
+// Waits for the answer, the focused button drawn in the active colour; returns its number.
+int AwaitAnswer(const BoxButtons& box, std::uint8_t row, std::uint8_t textAttr, std::uint8_t activeAttr) {
+    int focus = MoveFocus(0, +1, box);
+    for (;;) {
+        const auto button = static_cast<std::size_t>(focus);
+        WriteAt(box.columns[button], row, box.labels[button], activeAttr);
+        const KeyCode key = GetKey();
+        WriteAt(box.columns[button], row, box.labels[button], textAttr);
+        if (ApplyBoxKey(key, box, focus)) return focus;
+    }
 }
 }  // namespace
 
@@ -98,81 +173,10 @@ std::uint16_t ShowMessageBox(std::uint16_t flags, Palette palette, std::string_v
     const std::uint8_t activeAttr = SchemeAttr(palette, RoleActive);
 
     const std::vector<std::string> lines = BreakMessageLines(message);
-    const auto n = static_cast<std::uint8_t>(lines.size());
-    const auto buttonRow = static_cast<std::uint8_t>(n + 4);
-
-    // Only the four button bits choose a row of the column table; Yes and No stand on the
-    // places of Ok and Cancel.
-    unsigned buttons;
-    if (flags & BoxYesNo) {
-        buttons = BoxOk | BoxCancel;
-        ButtonLabels[0] = LabelYes;
-        ButtonLabels[1] = LabelNo;
-    } else {
-        buttons = flags & (BoxOk | BoxCancel | BoxRetry | BoxHelp);
-        ButtonLabels[0] = LabelOk;
-        ButtonLabels[1] = LabelCancel;
-    }
-    if (buttons == 0) buttons = BoxOk;
-    const auto& columns = ButtonColumns[buttons - 1];
-
-    std::string_view title = NoticeTitle;
-    if (flags & BoxWarning) title = "Aviso"_cp850;
-    else if (flags & BoxError) title = "Erro"_cp850;
-
-    Window* box = OpenWindow(6, 10, 72, static_cast<std::uint8_t>(n + 16), title, ' ', palette, SingleFrame);
-    for (std::uint8_t i = 1; i <= n; ++i) WriteAt(2, static_cast<std::uint8_t>(i + 1), lines[i - 1], textAttr);
-    DrawSeparator(static_cast<std::uint8_t>(n + 3), palette, SingleFrame);
-
-    auto label = [](int button) {
-        return std::string_view(ButtonLabels[static_cast<std::size_t>(button - 1)]).substr(0, LabelLength);
-    };
-    auto column = [&](int button) { return columns[static_cast<std::size_t>(button - 1)]; };
-
-    Present present{};
-    for (int button = 1; button <= 4; ++button)
-        if (buttons & (1u << (button - 1))) {
-            WriteAt(static_cast<std::uint8_t>(column(button) - 1), buttonRow, "[" + std::string(label(button)) + "]",
-                    textAttr);
-            present[static_cast<std::size_t>(button)] = true;
-        }
-
-    int focus = MoveFocus(0, +1, present);
-    bool done = false;
-    while (!done) {
-        WriteAt(column(focus), buttonRow, label(focus), activeAttr);
-        const KeyCode key = GetKey();
-        WriteAt(column(focus), buttonRow, label(focus), textAttr);
-
-        // The hot keys are the letters of Ok, Cancel, Retry and Help whatever the labels say.
-        auto choose = [&](int button) {
-            if (present[static_cast<std::size_t>(button)]) {
-                focus = button;
-                done = true;
-            }
-        };
-        switch (key) {
-            case KeyLeft: focus = MoveFocus(focus, focus == 1 ? +1 : -1, present); break;
-            case KeyRight:
-            case KeyTab: focus = MoveFocus(focus, focus == 4 ? -1 : +1, present); break;
-            case 'A':
-            case 'a': choose(4); break;
-            case 'C':
-            case 'c': choose(2); break;
-            case 'O':
-            case 'o': choose(1); break;
-            case 'R':
-            case 'r': choose(3); break;
-            case KeyEsc:
-                focus = 2;
-                done = true;
-                break;
-            case KeyEnter: done = true; break;
-            default: break;
-        }
-    }
-
-    CloseWindow(box);
+    const BoxButtons box = ButtonsOf(flags);
+    Window* window = OpenBox(lines, TitleOf(flags), box, palette, textAttr);
+    const int answer = AwaitAnswer(box, static_cast<std::uint8_t>(lines.size() + 4), textAttr, activeAttr);
+    CloseWindow(window);
     SetCursorShape(entryShape);
-    return static_cast<std::uint16_t>(1u << (focus - 1));
+    return static_cast<std::uint16_t>(1u << (answer - 1));
 }

@@ -17,7 +17,10 @@ constexpr std::uint16_t BoxYesNo = 0x10;
 constexpr std::uint16_t BoxWarning = 0x200;
 constexpr std::uint16_t BoxError = 0x400;
 
-extern std::array<std::string, 4> ButtonLabels;
+// The labels of Ok, Cancel, Retry and Help, and those that stand for Ok and Cancel in a box with
+// Yes and No.
+extern const std::array<std::string_view, 4> ButtonLabels;
+extern const std::array<std::string_view, 2> YesNoLabels;
 // Interior column of each button's label for the combinations 1 to 15 (index 0 is row 1).
 extern const std::array<std::array<std::uint8_t, 4>, 15> ButtonColumns;
 

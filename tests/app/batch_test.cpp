@@ -8,6 +8,7 @@
 #include "app/batch.h"
 #include "app/flow.h"
 #include "app_fixture.h"
+#include "tests/common/warning_box.h"
 
 namespace apptest {
 namespace {
@@ -32,7 +33,7 @@ double Number(const std::string& text) {
 // The form's answer for a point: the log's entry, or the warning the first box said.
 struct FormAnswer {
     std::string log;                     // VORT.OUT after the run
-    std::string warning;                 // the first box's message, as far as it is `length` long
+    std::string warning;                 // the first box's message
     std::string declination, variation;  // the result lines, without their leading blanks
 };
 
@@ -46,7 +47,7 @@ bool boxSeen = false;
 void NextFieldKeys() {
     if (boxSeen) return;
     TakeSnapshot();
-    if (SnapshotText(7, 10, 5) == "Aviso") {
+    if (testbox::WarningBoxShown(snapshot.data())) {
         boxSeen = true;
         memory::PushKey(Enter);
         return;
@@ -61,8 +62,7 @@ class BatchTest : public AppTest {
     // One run of the whole program on the memory machine: the announcement, Novo, the point
     // (the date's eight digits end its field), and the screen where the keys ran out: at the
     // first box, or at the menu after the computation.
-    static FormAnswer ThroughTheForm(std::string_view latitude, std::string_view longitude, std::string_view date,
-                                     std::size_t warningLength) {
+    static FormAnswer ThroughTheForm(std::string_view latitude, std::string_view longitude, std::string_view date) {
         memory::Reset();
         programState = ProgramState{};
         std::filesystem::remove("VORT.OUT");
@@ -72,8 +72,9 @@ class BatchTest : public AppTest {
         memory::PushKeys({Enter, AltN});
         EXPECT_THROW(RunVort(), memory::KeysExhausted);
         CloseMainScreen();
-        return {ReadFile("VORT.OUT"), SnapshotText(8, 13, static_cast<int>(warningLength)),
-                Unaligned(SnapshotText(28, 17, 11)), Unaligned(SnapshotText(28, 18, 11))};
+        const testbox::WarningBox box = testbox::ReadWarningBox(snapshot.data());
+        return {ReadFile("VORT.OUT"), box.lines.empty() ? "" : box.lines.front(), Unaligned(SnapshotText(28, 17, 11)),
+                Unaligned(SnapshotText(28, 18, 11))};
     }
 };
 
@@ -103,7 +104,7 @@ TEST_F(BatchTest, GivesTheFormsTextsAndWarningsForTheSamePoints) {
         const std::string line = std::string(p.latitude) + ";" + std::string(p.longitude) + ";" + std::string(p.date);
         SCOPED_TRACE(line);
         const BatchLine batch = ReadBatchLine(line, ++number, false);
-        const FormAnswer form = ThroughTheForm(p.latitude, p.longitude, p.typedDate, batch.text.size());
+        const FormAnswer form = ThroughTheForm(p.latitude, p.longitude, p.typedDate);
         if (batch.kind == BatchLine::Refused) {
             EXPECT_EQ(form.warning, batch.text);
             EXPECT_EQ(form.log, testlog::RunHeader);
@@ -127,9 +128,10 @@ TEST_F(BatchTest, GivesTheFormsTextsAndWarningsForTheSamePoints) {
         EXPECT_EQ(fields[5], LogValue(form.log, 5, 43));
         EXPECT_EQ(fields[4], form.declination);
         EXPECT_EQ(fields[5], form.variation);
-        // The decimal degrees are the results' own, to the last bit.
-        EXPECT_EQ(Number(fields[6]), programState.declination * 180 / std::numbers::pi);
-        EXPECT_EQ(Number(fields[7]), programState.annualVariation * 180 / std::numbers::pi);
+        // The decimal degrees are the results of the form's observation, to the last bit.
+        const ObservationResults results = ComputeObservation(programState.observation);
+        EXPECT_EQ(Number(fields[6]), results.declination * 180 / std::numbers::pi);
+        EXPECT_EQ(Number(fields[7]), results.annualVariation * 180 / std::numbers::pi);
     }
 }
 

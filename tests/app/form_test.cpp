@@ -12,7 +12,8 @@
 #include "app/observation.h"
 #include "app_fixture.h"
 #include "core/angles.h"
-#include "dates/calendar.h"
+#include "core/calendar.h"
+#include "tests/common/warning_box.h"
 #include "toolkit/screen.h"
 
 namespace apptest {
@@ -102,13 +103,15 @@ TEST(Numbers, AreWrittenAndReadWithAFullStopInTheUsersLocale) {
     std::setlocale(LC_ALL, previous.c_str());
 }
 
+// The observation the form edits: position 0 and today's date at the start of each test.
+Observation observation;
+
 class FormTest : public AppTest {
   protected:
     void SetUp() override {
         AppTest::SetUp();
         InitToolkit();
-        SetStartUpValues();
-        programState.date = Today();  // 05/03/1998 on the memory machine
+        observation = Observation{.date = Today()};  // 05/03/1998 on the memory machine
         BuildMainScreen();
     }
     void TearDown() override {
@@ -119,9 +122,9 @@ class FormTest : public AppTest {
     // Runs the entry loop on the keys and answers, and tells which field it waits in when
     // they have run out.
     static int FieldAfter(std::initializer_list<std::uint16_t> keys) {
-        ClearForm();  // no field is left in the active colour by an earlier run
+        ClearForm(observation);  // no field is left in the active colour by an earlier run
         memory::PushKeys(keys);
-        EXPECT_THROW(EditObservation(), memory::KeysExhausted);
+        EXPECT_THROW(EditObservation(observation), memory::KeysExhausted);
         return ActiveField();
     }
 
@@ -165,12 +168,12 @@ TEST_F(FormTest, SignRulesOfLatitudeAndLongitude) {
         {2, "43.12", -(43 + 12 / 60.0)},
     };
     for (const auto& c : cases) {
-        programState.latitude = programState.longitude = 1 * Degree;
+        observation.latitude = observation.longitude = 1 * Degree;
         if (c.field == 2) memory::PushKey(Enter);
         memory::PushText(c.typed);
         memory::PushKeys({Enter, Esc});
-        EXPECT_FALSE(EditObservation());
-        const double stored = c.field == 1 ? programState.latitude : programState.longitude;
+        EXPECT_FALSE(EditObservation(observation));
+        const double stored = c.field == 1 ? observation.latitude : observation.longitude;
         EXPECT_NEAR(stored / Degree, c.degrees, 1e-9) << "field " << c.field << " typed " << c.typed;
     }
 }
@@ -189,10 +192,10 @@ TEST_F(FormTest, TheTextTheFormShowedStandsForTheStoredValue) {
         {13 * 3600 + 59 * 60 + 59.99, {KeyEnd, KeyBackspace, '0', Enter, Esc}},
     };
     for (const auto& c : cases) {
-        programState.latitude = (1 + c.seconds / 3600) * Degree;
+        observation.latitude = (1 + c.seconds / 3600) * Degree;
         memory::PushKeys(c.keys);
-        EXPECT_FALSE(EditObservation());
-        EXPECT_EQ(programState.latitude, (1 + c.seconds / 3600) * Degree) << c.seconds;
+        EXPECT_FALSE(EditObservation(observation));
+        EXPECT_EQ(observation.latitude, (1 + c.seconds / 3600) * Degree) << c.seconds;
     }
 }
 
@@ -246,10 +249,10 @@ TEST_F(FormTest, PositionLimitsHoldToTheSecond) {
     for (const auto& c : cases) {
         PushPosition(c.latitude, c.longitude);
         memory::PushKey(Enter);  // leaves the date field
-        if (c.resumesAt == Accepted) EXPECT_TRUE(EditObservation()) << c.latitude << " / " << c.longitude;
+        if (c.resumesAt == Accepted) EXPECT_TRUE(EditObservation(observation)) << c.latitude << " / " << c.longitude;
         else EXPECT_EQ(FieldAfter({Enter}), c.resumesAt) << c.latitude << " / " << c.longitude;
-        EXPECT_NEAR(programState.latitude / Degree, c.latitudeDegrees, 1e-9) << c.latitude;
-        EXPECT_NEAR(programState.longitude / Degree, c.longitudeDegrees, 1e-9) << c.longitude;
+        EXPECT_NEAR(observation.latitude / Degree, c.latitudeDegrees, 1e-9) << c.latitude;
+        EXPECT_NEAR(observation.longitude / Degree, c.longitudeDegrees, 1e-9) << c.longitude;
     }
 }
 
@@ -271,17 +274,16 @@ TEST_F(FormTest, BoxesSayWhatIsOutOfLimits) {
     };
     ArmSnapshots();
     for (const auto& c : cases) {
-        programState.latitude = programState.longitude = 0;
-        programState.date = Today();
+        observation.latitude = observation.longitude = 0;
+        observation.date = Today();
         memory::PushText(c.toTheBox);
         memory::PushPause(SnapshotPause);
         memory::PushText(c.afterIt);
-        EXPECT_FALSE(EditObservation());
+        EXPECT_FALSE(EditObservation(observation));
         EXPECT_EQ(memory::KeysLeft(), 0u);
-        EXPECT_EQ(SnapshotText(7, 10, 5), "Aviso") << c.message;
-        EXPECT_EQ(SnapshotText(8, 13, static_cast<int>(c.message.size())), c.message);
-        EXPECT_EQ(SnapshotAttr(7, 10), WarningTitleAttr) << c.message;
-        EXPECT_EQ(SnapshotAttr(8, 13), WarningTextAttr) << c.message;
+        const testbox::WarningBox box = testbox::ReadWarningBox(snapshot.data());
+        EXPECT_EQ(box.fault, "") << c.message;
+        EXPECT_EQ(box.lines, testbox::Lines({c.message}));
     }
 }
 
@@ -295,13 +297,13 @@ TEST_F(FormTest, DatesOutsideThePeriodAreEnteredAgainWhateverTheAnswer) {
     };
     for (const auto& c : cases) {
         for (const std::uint16_t answer : {Enter, Esc}) {
-            programState.latitude = -5 * Degree;
-            programState.longitude = -45 * Degree;
-            programState.date = Today();
+            observation.latitude = -5 * Degree;
+            observation.longitude = -45 * Degree;
+            observation.date = Today();
             memory::PushKeys({Enter, Enter});
             memory::PushText(c.date);
             if (c.accepted) {
-                EXPECT_TRUE(EditObservation()) << c.date;
+                EXPECT_TRUE(EditObservation(observation)) << c.date;
                 continue;
             }
             EXPECT_EQ(FieldAfter({answer}), 3) << c.date;
@@ -310,7 +312,7 @@ TEST_F(FormTest, DatesOutsideThePeriodAreEnteredAgainWhateverTheAnswer) {
 }
 
 TEST_F(FormTest, EscInTheDateFieldWithADateOutsideThePeriodDoesNotEndTheEntry) {
-    programState.date = PackDate(1, 1, 2001);  // as a clock after the period gives it
+    observation.date = PackDate(1, 1, 2001);  // as a clock after the period gives it
     EXPECT_EQ(FieldAfter({Up, Esc, Enter}), 3);
 }
 
@@ -341,18 +343,18 @@ TEST_F(FormTest, EscEndsTheEntryFromEveryField) {
     const std::initializer_list<std::uint16_t> cases[] = {{Esc}, {Enter, Esc}, {Enter, Enter, Esc}, {Up, Esc}};
     for (const auto& keys : cases) {
         memory::PushKeys(keys);
-        EXPECT_FALSE(EditObservation());
+        EXPECT_FALSE(EditObservation(observation));
         EXPECT_EQ(memory::KeysLeft(), 0u);
     }
 }
 
 TEST_F(FormTest, FieldLeftWithoutChangeKeepsTheStoredValue) {
     // 1.23456 seconds of arc more than 4 decimals of the packed value can show.
-    programState.latitude = -(10 + 1.23456 / 3600) * Degree;
-    const double before = programState.latitude;
+    observation.latitude = -(10 + 1.23456 / 3600) * Degree;
+    const double before = observation.latitude;
     memory::PushKeys({Enter, Esc});
-    EXPECT_FALSE(EditObservation());
-    EXPECT_EQ(programState.latitude, before);
+    EXPECT_FALSE(EditObservation(observation));
+    EXPECT_EQ(observation.latitude, before);
 }
 
 TEST_F(FormTest, ZeroLongitudeShowsWithoutSign) {
@@ -377,19 +379,19 @@ TEST_F(FormTest, CtrlXCapturesTheScreenFromAPositionFieldAndStaysThere) {
     };
     for (const auto& c : cases) {
         std::filesystem::remove("VORT.SCR");
-        programState.latitude = 0;
+        observation.latitude = 0;
         EXPECT_EQ(FieldAfter(c.keys), c.field);
         EXPECT_EQ(std::filesystem::exists("VORT.SCR"), c.captured);
-        EXPECT_NEAR(programState.latitude, c.latitudeDegrees * Degree, 1e-12);
+        EXPECT_NEAR(observation.latitude, c.latitudeDegrees * Degree, 1e-12);
     }
 }
 
 TEST_F(FormTest, ResultLinesShowBothValuesOrBlankBoth) {
-    ShowResults(-21.026883703 * Degree, -0.091901441 * Degree);
+    ShowResults({-21.026883703 * Degree, -0.091901441 * Degree});
     EXPECT_EQ(FormText(18, 6, 11), " -21°01'37\""_cp850);
     EXPECT_EQ(FormText(18, 7, 11), "  -0°05'31\""_cp850);
     // A declination of exactly 0 blanks both lines, whatever the variation.
-    ShowResults(0, -0.5 * Degree);
+    ShowResults({0, -0.5 * Degree});
     EXPECT_EQ(FormText(18, 6, 15), std::string(15, ' '));
     EXPECT_EQ(FormText(18, 7, 15), std::string(15, ' '));
     EXPECT_EQ(memory::AttrAt(ScreenColumnOf(32), ScreenRowOf(7)), 0x70);

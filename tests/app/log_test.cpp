@@ -15,7 +15,8 @@
 #include "app/warning.h"
 #include "app_fixture.h"
 #include "core/angles.h"
-#include "dates/calendar.h"
+#include "core/calendar.h"
+#include "tests/common/warning_box.h"
 
 namespace apptest {
 namespace {
@@ -28,50 +29,32 @@ class LogTest : public AppTest {
         AppTest::SetUp();
         InitToolkit();
         SetStartUpValues();
-        programState.date = Today();
         platform::AssignFile(programState.logFile, "VORT.OUT");
-    }
-
-    static std::string PageHeader() {
-        return std::string(PageTitleLine) + "\r\n" + std::string(PagePublisherLine) + "\r\n\r\n";
-    }
-
-    // The pages of lines ended by CR LF: 56 on the first page, 57 on each further one.
-    static std::string Printout(const std::string& lines) {
-        std::string out = PageHeader();
-        int onPage = 0, pageSize = 56;
-        for (std::size_t at = 0; at < lines.size();) {
-            const std::size_t end = lines.find("\r\n", at) + 2;
-            if (++onPage > pageSize) {
-                out += "\f\r\n" + PageHeader();
-                onPage = 1;
-                pageSize = 57;
-            }
-            out += lines.substr(at, end - at);
-            at = end;
-        }
-        return out;
     }
 };
 
+using testlog::PageHeader;
+// The printout of log text whose lines all end with CR LF.
+std::string Printout(const std::string& lines) { return testlog::Printout(testlog::LogLines(lines)); }
+// The lines of the warning box on the screen of the last snapshot.
+std::vector<std::string> BoxLines() {
+    const testbox::WarningBox box = testbox::ReadWarningBox(snapshot.data());
+    EXPECT_EQ(box.fault, "");
+    return box.lines;
+}
+
 TEST_F(LogTest, RunHeaderCreatesTheLogOrAppendsToIt) {
-    WriteRunHeader();
+    WriteRunHeader(Today());
     const std::string header = testlog::RunHeader;
     EXPECT_EQ(ReadFile("VORT.OUT"), header);
     EXPECT_EQ(header.size(), 44u);
-    programState.date = PackDate(6, 3, 1998);
-    WriteRunHeader();
+    WriteRunHeader(PackDate(6, 3, 1998));
     EXPECT_EQ(ReadFile("VORT.OUT"), header + "---------- 06/03/1998 --------------------\r\n");
 }
 
 TEST_F(LogTest, EntryCarriesTheSignsAndLayoutOfItsValues) {
-    programState.latitude = (7 + 59 / 60.0) * Degree;
-    programState.longitude = -45 * Degree;
-    programState.date = PackDate(1, 1, 1995);
-    programState.declination = -0.5 * Degree;
-    programState.annualVariation = 0.1 * Degree;
     WriteFile("VORT.OUT", "");
-    AppendLogEntry();
+    AppendLogEntry({(7 + 59 / 60.0) * Degree, -45 * Degree, PackDate(1, 1, 1995)}, {-0.5 * Degree, 0.1 * Degree});
     EXPECT_EQ(ReadFile("VORT.OUT"),
               "Observação : 1\r\n"
               "Latirude   :    7°59'00\"\r\n"
@@ -81,11 +64,6 @@ TEST_F(LogTest, EntryCarriesTheSignsAndLayoutOfItsValues) {
               "\r\n"_cp850);
 }
 
-// The two lines of the warning box on the screen of the last snapshot, from its interior's
-// second column.
-std::pair<std::string, std::string> BoxLines() { return {SnapshotText(8, 13, 63), SnapshotText(8, 14, 63)}; }
-std::string Padded(std::string_view text) { return std::string(text) + std::string(63 - text.size(), ' '); }
-
 TEST_F(LogTest, ARecordThatCannotBeWrittenSaysWhatWasLostAndWhy) {
     // A folder in the log's place: the header and the entry are each reported, and nothing else
     // changes. Once the folder is gone, the next entry is tried afresh and creates the log.
@@ -93,21 +71,21 @@ TEST_F(LogTest, ARecordThatCannotBeWrittenSaysWhatWasLostAndWhy) {
     std::filesystem::create_directory("VORT.OUT");
     memory::PushPause(SnapshotPause);
     memory::PushKey(Enter);
-    WriteRunHeader();
-    EXPECT_EQ(BoxLines(), std::pair(Padded("Linha de abertura não registrada em VORT.OUT"_cp850),
-                                    Padded("VORT.OUT é um diretório"_cp850)));
+    WriteRunHeader(Today());
+    EXPECT_EQ(BoxLines(),
+              testbox::Lines({"Linha de abertura não registrada em VORT.OUT"_cp850, "VORT.OUT é um diretório"_cp850}));
     snapshot.fill(0);
     memory::PushPause(SnapshotPause);
     memory::PushKey(Enter);
-    AppendLogEntry();
-    EXPECT_EQ(BoxLines(), std::pair(Padded("Observação não registrada em VORT.OUT"_cp850),
-                                    Padded("VORT.OUT é um diretório"_cp850)));
+    AppendLogEntry({}, {});
+    EXPECT_EQ(BoxLines(),
+              testbox::Lines({"Observação não registrada em VORT.OUT"_cp850, "VORT.OUT é um diretório"_cp850}));
     EXPECT_EQ(memory::KeysLeft(), 0u);
     EXPECT_TRUE(std::filesystem::is_directory("VORT.OUT"));
     EXPECT_EQ(memory::RowText(13), std::string(80, ' '));  // the box is gone
 
     std::filesystem::remove("VORT.OUT");
-    AppendLogEntry();
+    AppendLogEntry({}, {});
     EXPECT_EQ(ReadFile("VORT.OUT").substr(0, 16), "Observação : 1\r\n"_cp850);
 }
 
@@ -146,7 +124,7 @@ TEST_F(LogTest, ALogThatCannotBeAppendedToIsKeptWhole) {
     if (child == 0) {
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
         memory::PushKey(Enter);  // the answer to the box that reports the header as lost
-        WriteRunHeader();
+        WriteRunHeader(Today());
         ::_exit(memory::KeysLeft() == 0 ? 0 : 3);
     }
     int status = 0;
@@ -190,15 +168,15 @@ TEST_F(LogTest, PrintsInPagesOf56ThenOf57LinesAndEmptiesTheLog) {
         int next = 1;
         for (std::size_t page = 0; page < c.pages.size(); ++page) {
             if (page > 0) expected += "\f\r\n";
-            expected += PageHeader();
+            expected += PageHeader;
             for (int i = 0; i < c.pages[page]; ++i) expected += "linha " + std::to_string(next++) + "\r\n";
         }
         EXPECT_EQ(memory::PrinterBytes().substr(before.size()), expected) << c.lines << " lines";
         EXPECT_EQ(ReadFile("VORT.OUT"), "");
     }
-    // The page's title line is the banner's.
-    EXPECT_EQ(PageTitleLine, "VORT - Cálculo da Declinação Magnética no Brasil - Edição 1.0"_cp850);
-    EXPECT_FALSE(PagePublisherLine.empty());
+    // The page header holds the title line with the edition, as the banner's first row, and the
+    // publisher line.
+    EXPECT_EQ(std::string(PageTitleLine) + "\r\n" + std::string(PagePublisherLine) + "\r\n\r\n", PageHeader);
 }
 
 TEST_F(LogTest, PrintingTwicePrintsOnceAndCutsLongLines) {
@@ -206,7 +184,7 @@ TEST_F(LogTest, PrintingTwicePrintsOnceAndCutsLongLines) {
     PrintLog();
     PrintLog();
     EXPECT_EQ(memory::PrintJobs(), 1);
-    EXPECT_EQ(memory::PrinterBytes(), PageHeader() + std::string(255, 'x') + "\r\nfim\r\n");
+    EXPECT_EQ(memory::PrinterBytes(), PageHeader + std::string(255, 'x') + "\r\nfim\r\n");
     // A missing log prints nothing either.
     std::filesystem::remove("VORT.OUT");
     PrintLog();
@@ -266,10 +244,7 @@ TEST_F(LogTest, AFailedPrintKeepsTheLogAndSaysNothingWasPrinted) {
         memory::PushKey(Enter);
         PrintLog();
         EXPECT_EQ(memory::KeysLeft(), 0u) << "the warning waited for its answer";
-        EXPECT_EQ(SnapshotText(7, 10, 5), "Aviso");
-        EXPECT_EQ(SnapshotText(8, 13, 37), "Falha na impressão: nada foi impresso"_cp850);
-        EXPECT_EQ(SnapshotAttr(7, 10), WarningTitleAttr);
-        EXPECT_EQ(SnapshotAttr(8, 13), WarningTextAttr);
+        EXPECT_EQ(BoxLines(), testbox::Lines({"Falha na impressão: nada foi impresso"_cp850}));
         EXPECT_EQ(memory::RowText(13), std::string(80, ' ')) << "the box is closed again";
         EXPECT_EQ(ReadFile("VORT.OUT"), log);
         EXPECT_EQ(memory::PrintJobs(), 0);
@@ -278,7 +253,7 @@ TEST_F(LogTest, AFailedPrintKeepsTheLogAndSaysNothingWasPrinted) {
     memory::SetPrinter(memory::PrinterMode::Works);
     PrintLog();
     EXPECT_EQ(memory::PrintJobs(), 1);
-    EXPECT_EQ(memory::PrinterBytes(), PageHeader() + log);
+    EXPECT_EQ(memory::PrinterBytes(), PageHeader + log);
     EXPECT_EQ(ReadFile("VORT.OUT"), "");
 }
 
@@ -323,7 +298,7 @@ TEST_F(LogTest, APrintRemovesOnlyWhatItPrintedAndKeepsWhatWasAppendedMeanwhile) 
         for (int i = 0; i < othersAppended; ++i) expected += OtherEntry;
         EXPECT_EQ(ReadFile("VORT.OUT"), expected);
         const std::string printout = memory::PrinterBytes().substr(before.size());
-        EXPECT_EQ(printout.substr(0, PageHeader().size()), PageHeader());
+        EXPECT_EQ(printout.substr(0, PageHeader.size()), PageHeader);
         EXPECT_EQ(printout, Printout(c.printed));
     }
     // The long log went to the printer in a few large pieces, not line by line.
@@ -349,10 +324,8 @@ TEST_F(LogTest, APrintWhoseEntriesCannotBeRemovedSaysSo) {
     PrintLog();
     EXPECT_EQ(memory::PrintJobs(), 1);
     EXPECT_EQ(memory::KeysLeft(), 0u) << "the warning waited for its answer";
-    EXPECT_EQ(SnapshotText(7, 10, 5), "Aviso");
-    EXPECT_EQ(SnapshotText(8, 13, 38), "Impresso, mas não removido de VORT.OUT"_cp850);
-    EXPECT_EQ(SnapshotText(8, 14, 38), "VORT.OUT foi trocado por outro arquivo"_cp850);
-    EXPECT_EQ(SnapshotAttr(8, 13), 0x4F);
+    EXPECT_EQ(BoxLines(), testbox::Lines({"Impresso, mas não removido de VORT.OUT"_cp850,
+                                          "VORT.OUT foi trocado por outro arquivo"_cp850}));
     EXPECT_EQ(ReadFile("VORT.OUT"), NewLog);
 }
 
@@ -371,12 +344,7 @@ TEST_F(LogTest, ALogTooLargeToPrintOrNotAFileIsNotRead) {
     memory::PushKey(Enter);
     PrintLog();
     EXPECT_EQ(memory::KeysLeft(), 0u);
-    EXPECT_EQ(SnapshotText(7, 10, 5), "Aviso");
-    bool told = false;
-    for (int row = 1; row <= 25; ++row)
-        told |= SnapshotText(1, row, 80).find("Registro grande demais para imprimir: nada foi impresso"_cp850) !=
-                std::string::npos;
-    EXPECT_TRUE(told);
+    EXPECT_EQ(BoxLines(), testbox::Lines({"Registro grande demais para imprimir: nada foi impresso"_cp850}));
     EXPECT_EQ(memory::PrinterWrites(), 0);
     EXPECT_EQ(std::filesystem::file_size("VORT.OUT"), 65ULL * 1024 * 1024);
 }

@@ -4,6 +4,7 @@
 
 #include "app/flow.h"
 #include "app_fixture.h"
+#include "tests/common/warning_box.h"
 #include "toolkit/keyboard.h"
 
 namespace apptest {
@@ -36,12 +37,9 @@ class RefusalTest : public AppTest {
     static void RunUntilKeysRunOut() { EXPECT_THROW(RunVort(), memory::KeysExhausted); }
     // Expects the warning box of the form with its message, as the snapshot holds it.
     static void ExpectWarning(std::string_view message) {
-        EXPECT_EQ(SnapshotText(7, 10, 5), "Aviso");
-        EXPECT_EQ(SnapshotAttr(7, 10), 0x3F) << "title white on cyan";
-        EXPECT_EQ(SnapshotText(8, 13, static_cast<int>(message.size())), message);
-        EXPECT_EQ(SnapshotAttr(8, 13), 0x4F) << "message white on red";
-        EXPECT_EQ(SnapshotText(35, 16, 6), "[ Ok ]");
-        EXPECT_EQ(SnapshotAttr(36, 16), 0x74) << "focused button red on light grey";
+        const testbox::WarningBox box = testbox::ReadWarningBox(snapshot.data());
+        EXPECT_EQ(box.fault, "");
+        EXPECT_EQ(box.lines, testbox::Lines({message}));
     }
 };
 
@@ -67,7 +65,7 @@ TEST_F(RefusalTest, ALatitudeThatIsNoPackedValueIsRefusedAndEnteredAgainAsTyped)
         std::string shown(c.typed);
         shown.resize(12, ' ');
         EXPECT_EQ(FormText(15, 2, 12), shown);
-        EXPECT_EQ(programState.latitude, 0.0) << "nothing is stored";
+        EXPECT_EQ(programState.observation.latitude, 0.0) << "nothing is stored";
         CloseMainScreen();
         EXPECT_EQ(ReadFile("VORT.OUT"), RunHeader) << "nothing is logged";
         TearDown();
@@ -85,7 +83,7 @@ TEST_F(RefusalTest, ALongitudeThatIsNoPackedValueIsRefusedAndEnteredAgainAsTyped
     ExpectWarning("Longitude inválida"_cp850);
     EXPECT_EQ(ActiveField(), 2);
     EXPECT_EQ(FormText(15, 3, 12), "43.1260     ");
-    EXPECT_EQ(programState.longitude, 0.0);
+    EXPECT_EQ(programState.observation.longitude, 0.0);
     CloseMainScreen();
     EXPECT_EQ(ReadFile("VORT.OUT"), RunHeader);
 }
@@ -113,13 +111,7 @@ TEST_F(RefusalTest, TheMendedTextIsComputedAndLogged) {
     RunVort();
     EXPECT_EQ(memory::KeysLeft(), 0u);
     EXPECT_EQ(ReadFile("VORT.SCR").substr(82 * 13 + 24, 8), "-43.1260");
-    EXPECT_EQ(ReadFile("VORT.OUT"),
-              RunHeader + std::string("Observação : 1\r\n"
-                                      "Latirude   :  -22°54'00\"\r\n"
-                                      "Longitude  :  -43°12'00\"\r\n"
-                                      "Data       : 15/03/1996\r\n"
-                                      "Declinação :  -21°01'37\"  Variação Anual :   -0°05'31\"\r\n"
-                                      "\r\n"_cp850));
+    EXPECT_EQ(ReadFile("VORT.OUT"), RunHeader + testlog::CompleteRunEntry);
 }
 
 }  // namespace

@@ -9,14 +9,8 @@
 namespace apptest {
 namespace {
 
+using testlog::CompleteRunEntry;
 using testlog::RunHeader;
-const std::string CompleteRunEntry(
-    "Observação : 1\r\n"
-    "Latirude   :  -22°54'00\"\r\n"
-    "Longitude  :  -43°12'00\"\r\n"
-    "Data       : 15/03/1996\r\n"
-    "Declinação :  -21°01'37\"  Variação Anual :   -0°05'31\"\r\n"
-    "\r\n"_cp850);
 
 class SessionTest : public AppTest {
   protected:

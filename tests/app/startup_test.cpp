@@ -51,9 +51,7 @@ TEST_F(AppTest, BuiltInAnnouncementWaitsAtItsPromptAndEchoesWhatIsTyped) {
 }
 
 TEST_F(AppTest, EnterAtThePromptGoesOnToTheBannerWithTheStartUpValues) {
-    programState.latitude = programState.longitude = programState.declination = 1;
-    programState.annualVariation = 1;
-    programState.date = 1;
+    programState.observation = {1, 1, 1};
     programState.linesPerPage = 3;
     programState.observationNumber = 9;
     memory::PushText("abc");
@@ -62,11 +60,9 @@ TEST_F(AppTest, EnterAtThePromptGoesOnToTheBannerWithTheStartUpValues) {
     for (int row = 1; row <= 5; ++row)
         EXPECT_EQ(memory::RowText(row), Row(BannerTexts[static_cast<std::size_t>(row - 1)])) << row;
     for (int row = 6; row <= 25; ++row) EXPECT_EQ(memory::RowText(row), std::string(80, ' ')) << row;
-    EXPECT_EQ(programState.date, 0u);
-    EXPECT_EQ(programState.latitude, 0);
-    EXPECT_EQ(programState.longitude, 0);
-    EXPECT_EQ(programState.declination, 0);
-    EXPECT_EQ(programState.annualVariation, 0);
+    EXPECT_EQ(programState.observation.date, 0u);
+    EXPECT_EQ(programState.observation.latitude, 0);
+    EXPECT_EQ(programState.observation.longitude, 0);
     EXPECT_EQ(programState.linesPerPage, 57);
     EXPECT_EQ(programState.observationNumber, 1);
 }

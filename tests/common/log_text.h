@@ -12,14 +12,47 @@
 #include <string_view>
 #include <vector>
 
+#include "core/calendar.h"
 #include "core/model.h"
-#include "dates/calendar.h"
 #include "platform/cp850.h"
 
 namespace testlog {
 
 // The run header of a run on the memory machine's date, 05/03/1998.
 inline const std::string RunHeader = "---------- 05/03/1998 --------------------\r\n";
+
+// The entry of the complete run: latitude typed as -22.54, longitude as -43.12, date 15/03/1996.
+inline constexpr std::string_view CompleteRunEntryText =
+    "Observação : 1\r\n"
+    "Latirude   :  -22°54'00\"\r\n"
+    "Longitude  :  -43°12'00\"\r\n"
+    "Data       : 15/03/1996\r\n"
+    "Declinação :  -21°01'37\"  Variação Anual :   -0°05'31\"\r\n"
+    "\r\n"_cp850;
+inline const std::string CompleteRunEntry(CompleteRunEntryText);
+
+// The printed page's header: the title line with the edition, the publisher line, an empty line.
+inline constexpr std::string_view PageHeaderText =
+    "VORT - Cálculo da Declinação Magnética no Brasil - Edição 1.0\r\n"
+    "Núcleo Agulha Sul - Registro das observações\r\n"
+    "\r\n"_cp850;
+inline const std::string PageHeader(PageHeaderText);
+
+// The printout of log lines (without their line ends): a page header, then at most 56 lines on
+// the first page and 57 on each further one, a form-feed line before every further header.
+inline std::string Printout(const std::vector<std::string>& lines) {
+    std::string out = PageHeader;
+    std::size_t onPage = 0, pageSize = 56;
+    for (const std::string& line : lines) {
+        if (++onPage > pageSize) {
+            out += "\f\r\n" + PageHeader;
+            onPage = 1;
+            pageSize = 57;
+        }
+        out += line + "\r\n";
+    }
+    return out;
+}
 
 // The log's lines, each ended by CR LF; a single "(no line end)" when the text does not end so.
 inline std::vector<std::string> LogLines(const std::string& text) {

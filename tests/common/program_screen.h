@@ -9,6 +9,7 @@
 #include "platform/memory/memory.h"
 #include "platform/platform.h"
 #include "tests/common/keys.h"
+#include "tests/common/warning_box.h"
 
 namespace testprogram {
 
@@ -27,17 +28,10 @@ inline int ActiveField() {
     return 0;
 }
 
-// A message box waits for its answer: its button "[ Ok ]" drawn focused, red on light grey
-// (text typed into a field may read the same, but in the field's colours).
-inline constexpr std::uint8_t FocusedButtonAttr = 0x74;
-inline bool MessageBoxShown() {
-    for (int row = 1; row <= platform::MaxRows; ++row) {
-        const std::size_t at = platform::memory::RowText(row).find("[ Ok ]");
-        if (at != std::string::npos && platform::memory::AttrAt(static_cast<int>(at) + 3, row) == FocusedButtonAttr)
-            return true;
-    }
-    return false;
-}
+// A message box waits for its answer: the program's only boxes are its warnings, drawn whole
+// with their button focused (text typed into a field may read "[ Ok ]", but not in the box's
+// place and colours).
+inline bool MessageBoxShown() { return testbox::ReadWarningBox(platform::ScreenMemory()).fault.empty(); }
 
 // One step from where the program waits towards Sair: a box is answered, the date field gets
 // a date within the limits (Backspace runs back to its first digit, and the eighth digit ends

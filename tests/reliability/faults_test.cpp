@@ -18,6 +18,7 @@
 #include "app/flow.h"
 #include "app/log.h"
 #include "tests/common/log_text.h"
+#include "tests/common/warning_box.h"
 
 namespace apptest {
 namespace {
@@ -107,24 +108,11 @@ class FaultTest : public AppTest {
     bool mounted_ = false;
 };
 
-std::uint8_t AttrOf(const std::vector<std::uint8_t>& screen, int column, int row) {
-    return testscreen::SavedScreenAttr(screen.data(), column, row);
-}
-
-// The warning box of two lines as the screen of a stop shows it: the title "Aviso" in white on
-// cyan on row 10, the two lines from column 8 of rows 13 and 14 in white on red, and the Ok
-// button on row 17 with its label in red on light grey.
+// The warning box of two lines as the screen of a stop shows it.
 void ExpectWarningBox(const std::vector<std::uint8_t>& screen, std::string_view first, std::string_view second) {
-    auto padded = [](std::string_view text) { return std::string(text) + std::string(63 - text.size(), ' '); };
-    EXPECT_EQ(ScreenText(screen, 7, 10, 5), "Aviso");
-    EXPECT_EQ(AttrOf(screen, 7, 10), 0x3F);
-    EXPECT_EQ(ScreenText(screen, 8, 13, 63), padded(first));
-    EXPECT_EQ(ScreenText(screen, 8, 14, 63), padded(second));
-    EXPECT_EQ(AttrOf(screen, 8, 13), 0x4F);
-    EXPECT_EQ(AttrOf(screen, 8, 14), 0x4F);
-    EXPECT_EQ(ScreenText(screen, 35, 17, 6), "[ Ok ]");
-    EXPECT_EQ(AttrOf(screen, 35, 17), 0x4F);
-    EXPECT_EQ(AttrOf(screen, 36, 17), 0x74);
+    const testbox::WarningBox box = testbox::ReadWarningBox(screen.data());
+    EXPECT_EQ(box.fault, "");
+    EXPECT_EQ(box.lines, testbox::Lines({first, second}));
 }
 
 const std::string HeaderLost("Linha de abertura não registrada em VORT.OUT"_cp850);
@@ -244,10 +232,7 @@ TEST_F(FaultTest, CaptureThatCannotBeWrittenIsReportedAndTheFieldResumes) {
     EXPECT_EQ(fields[3], 1);
     EXPECT_EQ(ScreenText(screens[3], 25, 13, 8), "-22.5400");
     EXPECT_EQ(ScreenText(screens[4], 28, 17, 11), Declination);
-    EXPECT_EQ(logs[4],
-              RunHeader + std::string("Observação : 1\r\nLatirude   :  -22°54'00\"\r\n"
-                                      "Longitude  :  -43°12'00\"\r\nData       : 15/03/1996\r\n"
-                                      "Declinação :  -21°01'37\"  Variação Anual :   -0°05'31\"\r\n\r\n"_cp850));
+    EXPECT_EQ(logs[4], RunHeader + testlog::CompleteRunEntry);
     EXPECT_TRUE(std::filesystem::is_directory("VORT.SCR"));
 }
 

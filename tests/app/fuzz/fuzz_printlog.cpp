@@ -17,6 +17,7 @@
 #include "app/programstate.h"
 #include "platform/memory/memory.h"
 #include "platform/platform.h"
+#include "tests/common/log_text.h"
 #include "tests/common/temp_folder.h"
 #include "toolkit/screen.h"
 
@@ -40,22 +41,6 @@ std::vector<std::string> ExpectedLines(std::string_view log) {
         if (p < log.size() && log[p] == '\n') ++p;
     }
     return lines;
-}
-
-// The pages: a header of three lines, at most 56 log lines on the first page and 57 on the
-// others, a form-feed line before every further header.
-std::string ExpectedPrintout(const std::vector<std::string>& lines) {
-    const std::string header = std::string(PageTitleLine) + "\r\n" + std::string(PagePublisherLine) + "\r\n\r\n";
-    std::string out = header;
-    int onPage = 1;
-    for (const auto& line : lines) {
-        if (++onPage > 57) {
-            onPage = 1;
-            out += "\f\r\n" + header;
-        }
-        out += line + "\r\n";
-    }
-    return out;
 }
 
 std::string ReadAll(const char* name) {
@@ -101,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     if (printer == mem::PrinterMode::Works) {
-        if (mem::PrintJobs() != 1 || mem::PrinterBytes() != ExpectedPrintout(lines)) std::abort();
+        if (mem::PrintJobs() != 1 || mem::PrinterBytes() != testlog::Printout(lines)) std::abort();
         if (!after.empty() || mem::KeysLeft() != 1) std::abort();
     } else {
         if (mem::PrintJobs() != 0 || !mem::PrinterBytes().empty()) std::abort();
