@@ -12,6 +12,7 @@
 #include "app/observation.h"
 #include "core/angles.h"
 #include "core/calendar.h"
+#include "core/igrf.h"
 #include "platform/cp850.h"
 #include "platform/platform.h"
 
@@ -105,14 +106,78 @@ std::string SystemReason(int error) {
     }
 }
 
-}  // namespace
-
-std::string_view BatchHeader() {
-    return "linha;latitude;longitude;data;declinação;variação anual;declinação (graus);"
-           "variação anual (graus por ano)"_cp850;
+// Whether a date lies within the period of the batch's model.
+bool ModelDateWithin(PackedDate date, const BatchModel& model) {
+    return model.kind == BatchModel::Regional ? DateWithin(date) : IgrfDateWithin(date);
 }
 
-BatchLine ReadBatchLine(std::string_view line, std::size_t number, bool headerPossible) {
+// An observation's results by the batch's model: by the regional model when it is asked for and
+// the date lies in its period, by the reference field when it is asked for.
+struct ModelResults {
+    std::optional<ObservationResults> regional, igrf;
+};
+ModelResults ComputeForModel(const Observation& observation, const BatchModel& model) {
+    ModelResults results;
+    if (model.kind != BatchModel::Igrf && DateWithin(observation.date))
+        results.regional = ComputeObservation(observation);
+    if (model.kind != BatchModel::Regional) results.igrf = ComputeIgrf(observation, model.altitudeMetres);
+    return results;
+}
+
+// The result columns of one model: the declination and the annual variation as the log writes
+// them, then both in decimal degrees.
+void AppendResults(std::string& out, const ObservationResults& results) {
+    for (const double angle : {results.declination, results.annualVariation}) {
+        out += ';';
+        out += WithoutAlignment(AngleText(angle, TextPrecision));
+    }
+    for (const double angle : {results.declination, results.annualVariation}) {
+        out += ';';
+        AppendDegrees(out, angle);
+    }
+}
+
+// The model's result columns of a point: one model's four, or with both the regional model's
+// (each saying "fora do período" outside its period), the reference field's and their difference
+// (empty outside the regional period).
+void AppendModelColumns(std::string& out, const ModelResults& results, const BatchModel& model) {
+    if (model.kind != BatchModel::Both) {
+        AppendResults(out, results.regional ? *results.regional : *results.igrf);
+        return;
+    }
+    if (results.regional) AppendResults(out, *results.regional);
+    else
+        for (int column = 0; column < 4; ++column) out += std::string(";") + std::string("fora do período"_cp850);
+    AppendResults(out, *results.igrf);
+    if (results.regional)
+        AppendResults(out, {results.regional->declination - results.igrf->declination,
+                            results.regional->annualVariation - results.igrf->annualVariation});
+    else out += ";;;;";
+}
+
+}  // namespace
+
+std::string BatchHeader(const BatchModel& model) {
+    std::string header = "linha;latitude;longitude;data";
+    // One model's four result columns: the declination, the annual variation and both in
+    // degrees, each name between a prefix and a suffix.
+    const auto columns = [&](std::string_view prefix, std::string_view suffix) {
+        const std::string declination = std::string(prefix) + std::string("declinação"_cp850) + std::string(suffix);
+        const std::string variation = std::string(prefix) + std::string("variação anual"_cp850) + std::string(suffix);
+        header +=
+            ";" + declination + ";" + variation + ";" + declination + " (graus);" + variation + " (graus por ano)";
+    };
+    if (model.kind != BatchModel::Both) {
+        columns("", "");
+    } else {
+        columns("", " regional");
+        columns("", " IGRF");
+        columns("diferença da "_cp850, "");
+    }
+    return header;
+}
+
+BatchLine ReadBatchLine(std::string_view line, std::size_t number, bool headerPossible, const BatchModel& model) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (number == 1 && line.starts_with(Utf8Mark)) line.remove_prefix(Utf8Mark.size());
     if (!IsText(line)) return Refusal(std::string("a linha não é texto"_cp850));
@@ -132,7 +197,7 @@ BatchLine ReadBatchLine(std::string_view line, std::size_t number, bool headerPo
     if (!longitude) faults.push_back(FaultLongitudeText);
     const auto date = DateFromText(fields.field[2]);
     if (!date) faults.push_back(FaultDateText);
-    else if (!DateWithin(*date)) faults.push_back(FaultDateOutside);
+    else if (!ModelDateWithin(*date, model)) faults.push_back(FaultDateOutside);
     if (latitude && !LatitudeWithin(*latitude)) faults.push_back(FaultLatitudeOutside);
     if (longitude && !LongitudeWithin(*longitude)) faults.push_back(FaultLongitudeOutside);
     if (!faults.empty()) {
@@ -144,7 +209,7 @@ BatchLine ReadBatchLine(std::string_view line, std::size_t number, bool headerPo
         return Refusal(std::move(reason));
     }
 
-    const ObservationResults results = ComputeObservation({*latitude, *longitude, *date});
+    const ModelResults results = ComputeForModel({*latitude, *longitude, *date}, model);
     BatchLine computed{BatchLine::Computed, {}};
     std::string& out = computed.text;
     char count[24];
@@ -155,14 +220,7 @@ BatchLine ReadBatchLine(std::string_view line, std::size_t number, bool headerPo
     }
     out += ';';
     out += FormatDate(*date);
-    for (const double angle : {results.declination, results.annualVariation}) {
-        out += ';';
-        out += WithoutAlignment(AngleText(angle, TextPrecision));
-    }
-    for (const double angle : {results.declination, results.annualVariation}) {
-        out += ';';
-        AppendDegrees(out, angle);
-    }
+    AppendModelColumns(out, results, model);
     return computed;
 }
 
@@ -171,7 +229,7 @@ namespace {
 void EndLine(BatchReader& reader, std::string_view line, const BatchSink& sink) {
     ++reader.number;
     const BatchLine result = reader.overlong ? Refusal("linha longa demais (mais de 4096 bytes)")
-                                             : ReadBatchLine(line, reader.number, reader.headerPossible);
+                                             : ReadBatchLine(line, reader.number, reader.headerPossible, reader.model);
     // The first line that is neither blank nor a comment ends the chance of a header.
     if (result.kind != BatchLine::Skipped) reader.headerPossible = false;
     if (result.kind == BatchLine::Refused) ++reader.refused;
@@ -206,7 +264,19 @@ void FinishBatch(BatchReader& reader, const BatchSink& sink) {
     if (!reader.line.empty() || reader.overlong) EndLine(reader, reader.line, sink);
 }
 
-int RunBatch(std::string_view path) {
+int RunBatch(std::string_view path, const BatchModel& model) {
+    // The reference field's coefficients first: without them no point can be computed.
+    if (model.kind != BatchModel::Regional) {
+        const IgrfLoad field = LoadInstalledIgrf();
+        if (!field.Loaded()) {
+            platform::StderrWrite("vort: " + field.path + ": " +
+                                  (field.error != 0 ? SystemReason(field.error)
+                                                    : "linha " + std::to_string(field.line) +
+                                                          std::string(": não é um arquivo de coeficientes"_cp850)) +
+                                  "\n");
+            return 2;
+        }
+    }
     const bool standardInput = path.empty() || path == "-";
     const std::string name(path);
     std::FILE* input = standardInput ? stdin : std::fopen(name.c_str(), "rb");
@@ -216,7 +286,7 @@ int RunBatch(std::string_view path) {
         return 2;
     }
 
-    std::string out(BatchHeader());
+    std::string out = BatchHeader(model);
     out += '\n';
     int outputError = 0;
     const auto flush = [&] {
@@ -224,6 +294,7 @@ int RunBatch(std::string_view path) {
         out.clear();
     };
     BatchReader reader;
+    reader.model = model;
     const BatchSink sink = [&](std::size_t number, const BatchLine& result) {
         if (result.kind == BatchLine::Computed) {
             out += result.text;

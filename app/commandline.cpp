@@ -1,28 +1,44 @@
 #include "app/commandline.h"
 
 #include "app/batch.h"
+#include "app/observation.h"
 #include "platform/cp850.h"
 #include "platform/platform.h"
 
-#ifndef VORT_BUILD
-#define VORT_BUILD "desconhecida"
-#endif
-
 namespace {
-constexpr std::string_view Edition = "1.0";
+// Heights above the ellipsoid the batch takes, in metres: from below the lowest ground to well
+// above the ionosphere, where the reference field still describes the Earth's own field.
+constexpr double AltitudeMin = -1000, AltitudeMax = 1000000;
 
-CommandLine Wrong(std::string error) { return {CommandLine::Wrong, {}, std::move(error)}; }
+CommandLine Wrong(std::string error) { return {CommandLine::Wrong, {}, {}, std::move(error)}; }
+
+// The value of an option given as "--name=VALUE" or as "--name VALUE"; empty when `argument` is
+// not the option. `next` moves past a value taken from the following argument.
+std::optional<std::string_view> OptionValue(std::span<const std::string_view> arguments, std::size_t& next,
+                                            std::string_view name, bool& missing) {
+    const std::string_view argument = arguments[next];
+    if (!argument.starts_with(name)) return std::nullopt;
+    if (argument.size() > name.size() && argument[name.size()] == '=') return argument.substr(name.size() + 1);
+    if (argument.size() != name.size()) return std::nullopt;
+    if (next + 1 >= arguments.size()) {
+        missing = true;
+        return std::string_view();
+    }
+    return arguments[++next];
+}
 }  // namespace
 
 CommandLine ReadCommandLine(std::span<const std::string_view> arguments) {
     // --help and --version win wherever they stand, the first of them first, as GNU programs do.
     for (const std::string_view argument : arguments) {
-        if (argument == "--help") return {CommandLine::Help, {}, {}};
-        if (argument == "--version") return {CommandLine::Version, {}, {}};
+        if (argument == "--help") return {CommandLine::Help, {}, {}, {}};
+        if (argument == "--version") return {CommandLine::Version, {}, {}, {}};
     }
     CommandLine command;
-    bool fileGiven = false;
-    for (const std::string_view argument : arguments) {
+    bool fileGiven = false, modelGiven = false, altitudeGiven = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string_view argument = arguments[i];
+        bool missing = false;
         if (argument == "--batch" || argument.starts_with("--batch=")) {
             if (command.action == CommandLine::Batch)
                 return Wrong(std::string("a opção --batch foi dada duas vezes"_cp850));
@@ -31,6 +47,24 @@ CommandLine ReadCommandLine(std::span<const std::string_view> arguments) {
                 command.file = argument.substr(8);
                 fileGiven = true;
             }
+        } else if (const auto model = OptionValue(arguments, i, "--model", missing)) {
+            if (missing) return Wrong(std::string("a opção --model pede regional, igrf ou both"_cp850));
+            if (modelGiven) return Wrong(std::string("a opção --model foi dada duas vezes"_cp850));
+            modelGiven = true;
+            if (*model == "regional") command.model.kind = BatchModel::Regional;
+            else if (*model == "igrf") command.model.kind = BatchModel::Igrf;
+            else if (*model == "both") command.model.kind = BatchModel::Both;
+            else
+                return Wrong(std::string("modelo desconhecido \""_cp850) + std::string(*model) +
+                             "\" (regional, igrf ou both)");
+        } else if (const auto altitude = OptionValue(arguments, i, "--altitude", missing)) {
+            if (altitudeGiven) return Wrong(std::string("a opção --altitude foi dada duas vezes"_cp850));
+            altitudeGiven = true;
+            const auto metres = missing ? std::nullopt : ReadNumber(*altitude);
+            if (!metres || *metres < AltitudeMin || *metres > AltitudeMax)
+                return Wrong(std::string("altitude inválida \""_cp850) + std::string(*altitude) +
+                             std::string("\" (metros, de -1000 a 1000000)"_cp850));
+            command.model.altitudeMetres = *metres;
         } else if (argument.starts_with("-") && argument != "-") {
             return Wrong(std::string("opção não reconhecida \""_cp850) + std::string(argument) + "\"");
         } else if (command.action == CommandLine::Batch && !fileGiven) {
@@ -40,12 +74,17 @@ CommandLine ReadCommandLine(std::span<const std::string_view> arguments) {
             return Wrong(std::string("operando não esperado \""_cp850) + std::string(argument) + "\"");
         }
     }
+    if ((modelGiven || altitudeGiven) && command.action != CommandLine::Batch)
+        return Wrong(std::string(modelGiven ? "a opção --model só vale com --batch"_cp850
+                                            : "a opção --altitude só vale com --batch"_cp850));
+    if (altitudeGiven && command.model.kind == BatchModel::Regional)
+        return Wrong(std::string("a opção --altitude só vale com --model igrf ou --model both"_cp850));
     return command;
 }
 
 std::string_view HelpText() {
     return "Uso: vort\n"
-           "  ou: vort --batch [ARQUIVO]\n"
+           "  ou: vort --batch [--model MODELO] [--altitude METROS] [ARQUIVO]\n"
            "Calcula a declinação magnética e sua variação anual em um ponto do Brasil,\n"
            "para datas entre 31/12/1989 e 30/12/2000. Sem opções, abre o programa de tela\n"
            "cheia (80 x 25); grava as observações em VORT.OUT e a tela (Ctrl-X) em VORT.SCR,\n"
@@ -54,6 +93,11 @@ std::string_view HelpText() {
            "      --batch [ARQUIVO]  calcula muitos pontos de uma vez: lê as linhas de\n"
            "                           ARQUIVO (da entrada padrão quando ARQUIVO falta ou\n"
            "                           é -) e escreve os resultados na saída padrão\n"
+           "      --model MODELO     com --batch, o modelo dos resultados: regional (o\n"
+           "                           padrão), igrf ou both (os dois e a diferença,\n"
+           "                           regional menos IGRF)\n"
+           "      --altitude METROS  com --model igrf ou both, a altura sobre o\n"
+           "                           elipsoide WGS84, de -1000 a 1000000 (padrão 0)\n"
            "      --help             mostra esta ajuda e sai\n"
            "      --version          mostra a edição e a compilação do programa e sai\n"
            "\n"
@@ -72,15 +116,31 @@ std::string_view HelpText() {
            "  linha;latitude;longitude;data;declinação;variação anual;declinação (graus);...\n"
            "  1;-22°54'00\";-43°12'00\";15/03/1996;-21°01'37\";-0°05'31\";-21.0268...;-0.0919...\n"
            "\n"
+           "Os modelos: o regional, o modelo polinomial do Brasil, vale de 31/12/1989 a\n"
+           "30/12/2000 e difere do IGRF em cerca de 10,6' (RMS), no máximo cerca de 30',\n"
+           "no noroeste da Amazônia. O IGRF-14, o campo geomagnético de referência\n"
+           "internacional, vale de 01/01/1900 a 31/12/2029 e sua declinação é\n"
+           "tipicamente boa a cerca de 30'. Com --model both, uma data fora do período\n"
+           "regional dá as colunas do IGRF, e as regionais dizem \"fora do período\".\n"
+           "\n"
+           "Rumo magnético de 45°00' em uma escritura de 1962, trazido a 2026:\n"
+           "  $ printf '%s\\n' '-22,54;-43,12;15/03/1962' '-22,54;-43,12;15/03/2026' |\n"
+           "      vort --batch --model igrf\n"
+           "  1;-22°54'00\";-43°12'00\";15/03/1962;-16°47'14\";-0°07'42\";...\n"
+           "  2;-22°54'00\";-43°12'00\";15/03/2026;-23°00'08\";-0°01'31\";...\n"
+           "  rumo verdadeiro: 45°00' - 16°47'14\" = 28°12'46\"\n"
+           "  rumo magnético em 2026: 28°12'46\" + 23°00'08\" = 51°12'54\"\n"
+           "\n"
            "Estado de saída: 0 quando todos os pontos foram calculados, 1 quando alguma\n"
-           "linha foi recusada, 2 em um erro de uso ou quando a entrada não pode ser lida.\n"
+           "linha foi recusada, 2 em um erro de uso, quando a entrada não pode ser lida\n"
+           "ou quando os coeficientes do IGRF não podem ser lidos.\n"
            "\n"
            "Mais informações: man vort\n"_cp850;
 }
 
 std::string VersionText() {
-    return std::string("vort (VORT) edição "_cp850) + std::string(Edition) + std::string("\nCompilação: "_cp850) +
-           std::string(VORT_BUILD) + "\n";
+    // The same form as vort-installer --version.
+    return std::string("vort (VORT) " VORT_VERSION "\nEdição " VORT_EDITION "\nCompilação: " VORT_BUILD "\n"_cp850);
 }
 
 std::optional<int> RunCommandLine(std::span<const std::string_view> arguments) {
@@ -89,7 +149,7 @@ std::optional<int> RunCommandLine(std::span<const std::string_view> arguments) {
         case CommandLine::Screen: return std::nullopt;
         case CommandLine::Help: return platform::StdoutWrite(HelpText()) == 0 ? 0 : 2;
         case CommandLine::Version: return platform::StdoutWrite(VersionText()) == 0 ? 0 : 2;
-        case CommandLine::Batch: return RunBatch(command.file);
+        case CommandLine::Batch: return RunBatch(command.file, command.model);
         case CommandLine::Wrong: break;
     }
     platform::StderrWrite("vort: " + command.error +

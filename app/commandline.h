@@ -1,5 +1,6 @@
 // The program's command line. Without arguments VORT is the full-screen program; --help,
-// --version and --batch [FILE] do their work on the standard streams and end.
+// --version and --batch [FILE] (with --model and --altitude) do their work on the standard
+// streams and end.
 #pragma once
 
 #include <optional>
@@ -7,10 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "app/batch.h"
+
 // What the arguments ask for.
 struct CommandLine {
     enum Action { Screen, Help, Version, Batch, Wrong } action = Screen;
     std::string file;   // Batch: the input, empty or "-" for standard input
+    BatchModel model;   // Batch: --model and --altitude
     std::string error;  // Wrong: the one-line reason, code page 850
 };
 // Reads the arguments that follow the program's name.

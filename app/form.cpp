@@ -76,7 +76,9 @@ KeyCode EnterPosition(FormField field, double& stored) {
     for (;;) {
         key &= KeyCodeBits;
         if (text == shown) return key;
-        const auto value = field == FieldLatitude ? LatitudeFromText(text) : LongitudeFromText(text);
+        // A field emptied (or left with blanks only) reads as 0.
+        const std::string_view read = text.find_first_not_of(' ') == std::string::npos ? std::string_view("0") : text;
+        const auto value = field == FieldLatitude ? LatitudeFromText(read) : LongitudeFromText(read);
         if (value) {
             stored = *value;
             return key;

@@ -15,6 +15,9 @@ namespace {
 
 // Exponents are read no further than a bound that any double lies within.
 constexpr long ExponentBound = 100000;
+// The magnitude from which a position value is refused: whole circles are taken off a value
+// exactly only well below it, and no position lies anywhere near it.
+constexpr double PositionValueBound = 1e9;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -129,7 +132,9 @@ std::optional<double> ReadNumber(std::string_view text) {
 std::optional<double> ReadPackedAngle(std::string_view text) {
     const auto number = SplitNumber(text);
     if (!number || TwoDecimals(*number, 1) >= 60 || TwoDecimals(*number, 3) >= 60) return std::nullopt;
-    return ValueOf(*number);
+    const double value = ValueOf(*number);
+    if (std::fabs(value) >= PositionValueBound) return std::nullopt;
+    return value;
 }
 
 std::optional<double> LatitudeFromText(std::string_view text) {

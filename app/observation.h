@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/calendar.h"
+#include "core/observation.h"
 
 // Position limits in radians (inclusive), date limits in decimal years.
 constexpr double LatitudeMax = 0.1395;    // about 7.99 N; also the threshold of the sign rule
@@ -37,7 +38,8 @@ std::string_view EntryFaultText(EntryFault fault);
 // for a double reads as the largest one of its sign, one too small as 0.
 std::optional<double> ReadNumber(std::string_view text);
 // Reads a packed DD.MMSS value: a number whose minutes and whole seconds (its first two and
-// next two decimals) are below 60.
+// next two decimals) are below 60, and whose magnitude is below 1e9 (beyond any position, and
+// beyond what the reduction by whole circles keeps exact).
 std::optional<double> ReadPackedAngle(std::string_view text);
 
 // A position field's text as radians, with the sign rules: a latitude beyond the northern limit
@@ -51,17 +53,5 @@ bool LatitudeWithin(double radians);
 bool LongitudeWithin(double radians);
 bool DateWithin(PackedDate date);
 
-// One observation: a position (radians) and a date.
-struct Observation {
-    double latitude = 0;
-    double longitude = 0;
-    PackedDate date = 0;
-};
-
-// The declination and its annual variation (radians, radians per year) at the observation's
-// position on its date, by the model.
-struct ObservationResults {
-    double declination = 0;
-    double annualVariation = 0;
-};
+// The observation computed by the regional model.
 ObservationResults ComputeObservation(const Observation& observation);

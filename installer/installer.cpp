@@ -28,9 +28,9 @@ constexpr std::string_view HelpText =
     "      --version  mostra a versão e sai\n"
     "\n"
     "Mais informações: man vort-installer\n"_cp850;
-constexpr std::string_view VersionText = "vort-installer (VORT) " VORT_VERSION
-                                         "\n"
-                                         "Edição " VORT_EDITION "\n"_cp850;
+// The same form as vort --version.
+constexpr std::string_view VersionText =
+    "vort-installer (VORT) " VORT_VERSION "\nEdição " VORT_EDITION "\nCompilação: " VORT_BUILD "\n"_cp850;
 
 constexpr std::string_view CommandMakeDir = "/C MD C:\\VORT";
 constexpr std::string_view CommandChangeDir = "/C CD C:\\VORT";

@@ -155,7 +155,8 @@ bool AppendFile(TextFile& file);
 // Opens a new file that replaces the named one when it is closed: the text goes to a new file
 // in the same folder, which then takes the name in one rename. The name so holds either the old
 // file or the whole new one, never part of it, and a link of that name is replaced rather than
-// written through.
+// written through. Where the folder refuses a new file (the user may not write it), an existing
+// regular file of that name is rewritten where it lies, and cut to the new text at close.
 bool ReplaceFile(TextFile& file);
 bool WriteText(TextFile& file, std::string_view text);
 bool WriteLineEnd(TextFile& file);  // CR LF

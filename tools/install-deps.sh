@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need from Debian's packages, when it is missing.
-# With --run, only what building and running the program needs: the compiler, CMake and ncurses.
+# With --run, only what building and running the program needs: the compiler, CMake, ncurses and
+# GeographicLib.
 set -euo pipefail
 need=()
 packages=(cmake g++ libncurses-dev)
+# GeographicLib: the synthesis of the world's reference field, for the program and its tests.
+packages+=(libgeographiclib-dev)
 # The tests add GoogleTest, Google Benchmark, tmux, clang's fuzzing runtime, valgrind, the
 # formatter and the linter, the terminal descriptions and the X terminals of the end-to-end tests,
 # lintian and hardening-check (in devscripts) for the Debian package, the locales to generate
@@ -14,6 +17,8 @@ packages=(cmake g++ libncurses-dev)
 # GNU screen, whose Esc wait the end-to-end tests meet as tmux's, and PuTTY's pterm, whose keypad
 # they type on.
 [ "${1:-}" = --run ] || packages+=(screen pterm)
+# strace holds the screen capture in its fsync, so that a test can end the program while it writes.
+[ "${1:-}" = --run ] || packages+=(strace)
 for pkg in "${packages[@]}"; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/internal/fd_io.h"
+#include "platform/internal/shared.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -28,7 +29,10 @@ bool Fail(TextFile& file, int error) {
 // Closes the descriptor and drops a replacement that never took the name.
 void Release(TextFile& file) {
     if (file.fd >= 0) ::close(file.fd);
-    if (!file.newName.empty()) ::unlink(file.newName.c_str());
+    if (!file.newName.empty()) {
+        ::unlink(file.newName.c_str());
+        NoteTemporaryFile({});
+    }
     file.fd = -1;
     file.mode = TextFile::Mode::Closed;
     file.pending.clear();
@@ -189,14 +193,19 @@ bool FlushAppend(TextFile& file) {
     return Fail(file, e);
 }
 
-// Writes the replacement whole, on the disk, and gives it the name.
+// Writes the replacement whole, on the disk, and gives it the name. A file rewritten where it
+// lies (no new name) is cut to the new text once that is written.
 bool FlushReplacement(TextFile& file) {
     int e = WriteAll(file.fd, file.pending);
+    if (e == 0 && file.newName.empty() && ::ftruncate(file.fd, static_cast<off_t>(file.pending.size())) != 0) e = errno;
     if (e == 0 && ::fsync(file.fd) != 0) e = errno;
     if (e == 0 && ::close(std::exchange(file.fd, -1)) != 0) e = errno;
-    if (e == 0 && ::rename(file.newName.c_str(), file.name.c_str()) != 0) e = errno;
+    if (e == 0 && !file.newName.empty() && ::rename(file.newName.c_str(), file.name.c_str()) != 0) e = errno;
     if (e != 0) return Fail(file, e);
-    file.newName.clear();
+    if (!file.newName.empty()) {
+        file.newName.clear();
+        NoteTemporaryFile({});
+    }
     return true;
 }
 }  // namespace
@@ -301,22 +310,29 @@ bool ReplaceFile(TextFile& file) {
     file.error = 0;
     // A folder of that name cannot be replaced by a file: refused before anything is written.
     struct stat st {};
-    if (::lstat(file.name.c_str(), &st) != 0) st.st_mode = 0;
-    if (S_ISDIR(st.st_mode)) return Fail(file, EISDIR);
+    const bool present = ::lstat(file.name.c_str(), &st) == 0;
+    if (present && S_ISDIR(st.st_mode)) return Fail(file, EISDIR);
     // The new file lies beside the old one, so that the rename stays on one disk; its name is
-    // this process's own, and never an existing file.
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    // this process's own, and never an existing file. It is noted before it exists and until it
+    // has the name or is gone, so that an ending signal removes it.
+    int e = EEXIST;
+    for (int attempt = 0; attempt < 100 && e == EEXIST; ++attempt) {
         const std::string candidate =
             file.name + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
+        NoteTemporaryFile(candidate);
         const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fd < 0 && errno == EEXIST) continue;
-        if (fd < 0) return Fail(file, errno);
+        e = errno;
+        if (fd < 0) {
+            NoteTemporaryFile({});
+            continue;
+        }
         // The new file takes the access the user gave the old one (a private capture stays
         // private); a file that was not there gets what the umask leaves.
-        if (S_ISREG(st.st_mode) && ::fchmod(fd, st.st_mode & 07777) != 0) {
-            const int e = errno;
+        if (present && S_ISREG(st.st_mode) && ::fchmod(fd, st.st_mode & 07777) != 0) {
+            e = errno;
             ::close(fd);
             ::unlink(candidate.c_str());
+            NoteTemporaryFile({});
             return Fail(file, e);
         }
         file.fd = fd;
@@ -324,7 +340,19 @@ bool ReplaceFile(TextFile& file) {
         file.mode = TextFile::Mode::Replacing;
         return true;
     }
-    return Fail(file, EEXIST);
+    // The folder refuses a new file (the user may not write it): a regular file of that name that
+    // the user may write is rewritten where it lies, never through a link. A full disk is no
+    // such case: the old file then stays whole.
+    if ((e == EACCES || e == EPERM) && present && S_ISREG(st.st_mode)) {
+        const int fd = ::open(file.name.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        struct stat opened {};
+        if (fd >= 0 && Opened(file, fd, opened)) {
+            file.fd = fd;
+            file.mode = TextFile::Mode::Replacing;
+            return true;
+        }
+    }
+    return Fail(file, e);
 }
 
 bool WriteText(TextFile& file, std::string_view text) {

@@ -166,6 +166,8 @@ TEST(BatchLines, SeparatorsSkippedLinesAndRefusals) {
         {"-40;10;31/12/2000", false, BatchLine::Refused,
          "Data fora dos limites; Latitude fora dos limites; Longitude fora dos limites"},
         {"-22.9068;-43.12;15/03/1996", false, BatchLine::Refused, "Latitude inválida"_cp850},
+        {";-43.12;15/03/1996", false, BatchLine::Refused, "Latitude inválida"_cp850},  // empty: no number here
+        {"1e20;-1e309;15/03/1996", false, BatchLine::Refused, "Latitude inválida; Longitude inválida"_cp850},
         {std::string_view("-22.54;-43.12;15/03/1996\0", 25), false, BatchLine::Refused, "a linha não é texto"_cp850},
         {"-22.54;-43.12;15/03/1996\x1b[A", false, BatchLine::Refused, "a linha não é texto"_cp850},
     };
@@ -175,6 +177,78 @@ TEST(BatchLines, SeparatorsSkippedLinesAndRefusals) {
         if (c.kind == BatchLine::Computed) EXPECT_EQ(result.text.substr(1, c.text.size()), c.text) << c.line;
         else EXPECT_EQ(result.text, c.text) << c.line;
     }
+}
+
+// The fields of an output line.
+std::vector<std::string> Fields(const std::string& line) {
+    std::vector<std::string> fields;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = line.find(';', start);
+        fields.push_back(line.substr(start, end - start));
+        if (end == std::string::npos) return fields;
+        start = end + 1;
+    }
+}
+
+TEST(BatchModels, TheReferenceFieldOverItsOwnPeriod) {
+    const BatchModel igrf{BatchModel::Igrf, 5000};
+    // The reference calculator at 33° S 42° W, 5 km above the ellipsoid, on 01/01/2010.
+    const BatchLine reference = ReadBatchLine("-33;-42;01/01/2010", 1, false, igrf);
+    ASSERT_EQ(reference.kind, BatchLine::Computed);
+    const auto fields = Fields(reference.text);
+    ASSERT_EQ(fields.size(), 8u);
+    EXPECT_EQ(fields[4].substr(0, 7), "-19°41'"_cp850);  // 19°41'08" by the calculator, to 0.001°
+    EXPECT_NEAR(Number(fields[6]), -19.6856, 0.001);
+    EXPECT_NEAR(Number(fields[7]), -0.0859, 0.001);
+    EXPECT_EQ(BatchHeader(igrf), BatchHeader());
+    const struct {
+        std::string_view line;
+        BatchLine::Kind kind;
+        std::string_view text;  // the reason of a refusal
+    } cases[] = {
+        {"-22.54;-43.12;01/01/1900", BatchLine::Computed, ""},
+        {"-22.54;-43.12;31/12/2029", BatchLine::Computed, ""},
+        {"-22.54;-43.12;31/12/1899", BatchLine::Refused, "Data fora dos limites"},
+        {"-22.54;-43.12;01/01/2030", BatchLine::Refused, "Data fora dos limites"},
+        {"-40;-43.12;15/03/1962", BatchLine::Refused, "Latitude fora dos limites"},  // the form's limits
+    };
+    for (const auto& c : cases) {
+        const BatchLine result = ReadBatchLine(c.line, 1, false, igrf);
+        EXPECT_EQ(result.kind, c.kind) << c.line;
+        if (c.kind == BatchLine::Refused) {
+            EXPECT_EQ(result.text, c.text) << c.line;
+        }
+    }
+}
+
+TEST(BatchModels, BothSideBySideWithTheirDifference) {
+    const BatchModel both{BatchModel::Both, 0};
+    EXPECT_EQ(BatchHeader(both),
+              "linha;latitude;longitude;data;"
+              "declinação regional;variação anual regional;declinação regional (graus);"
+              "variação anual regional (graus por ano);"
+              "declinação IGRF;variação anual IGRF;declinação IGRF (graus);variação anual IGRF (graus por ano);"
+              "diferença da declinação;diferença da variação anual;diferença da declinação (graus);"
+              "diferença da variação anual (graus por ano)"_cp850);
+    const std::string line = "-22.54;-43.12;15/03/1996";
+    const auto fields = Fields(ReadBatchLine(line, 1, false, both).text);
+    const auto regional = Fields(ReadBatchLine(line, 1, false).text);
+    const auto igrf = Fields(ReadBatchLine(line, 1, false, {BatchModel::Igrf, 0}).text);
+    ASSERT_EQ(fields.size(), 16u);
+    for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(fields[i], regional[i]) << i;
+    for (std::size_t i = 4; i < 8; ++i) EXPECT_EQ(fields[i + 4], igrf[i]) << i;
+    EXPECT_EQ(fields[4], "-21°01'37\""_cp850);
+    EXPECT_NE(fields[8], fields[4]);
+    EXPECT_NEAR(Number(fields[14]), Number(regional[6]) - Number(igrf[6]), 1e-12);
+    EXPECT_NEAR(Number(fields[15]), Number(regional[7]) - Number(igrf[7]), 1e-12);
+    // The regional model's period ends on 30/12/2000: the reference field alone, and a word.
+    const BatchLine outside = ReadBatchLine("-22.54;-43.12;31/12/2000", 1, false, both);
+    ASSERT_EQ(outside.kind, BatchLine::Computed);
+    const auto later = Fields(outside.text);
+    ASSERT_EQ(later.size(), 16u);
+    for (std::size_t i = 4; i < 8; ++i) EXPECT_EQ(later[i], "fora do período"_cp850) << i;
+    for (std::size_t i = 8; i < 12; ++i) EXPECT_FALSE(later[i].empty()) << i;
+    for (std::size_t i = 12; i < 16; ++i) EXPECT_EQ(later[i], "") << i;
 }
 
 TEST(BatchLines, AStreamInAnyPiecesGivesTheSameLines) {

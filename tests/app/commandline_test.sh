@@ -26,10 +26,14 @@ grep -q 'declinação magnética' out || fail "--help is not UTF-8 under C.UTF-8
 
 run C.UTF-8 --version
 [ $status = 0 ] || fail "--version exits with $status"
-head -n 1 out | grep -qx 'vort (VORT) edição 1.0' || fail "--version: $(head -n 1 out)"
-grep -q '^Compilação: ' out || fail "--version names no build"
+# The installer's form: the version, the edition, the build (the version and, from git, the commit).
+sed -n 1,2p out | tr '\n' '|' | grep -qx 'vort (VORT) 1.0.0|Edição 1.0|' || fail "--version: $(sed -n 1,2p out)"
+sed -n 3p out | grep -qE '^Compilação: 1\.0\.0( \([0-9a-f]+\))?$' || fail "--version names no build: $(sed -n 3p out)"
+[ "$(wc -l <out)" = 3 ] || fail "--version is not three lines"
 
-for wrong in --bogus -x "extra" "--batch a b" "--batch --batch"; do
+for wrong in --bogus -x "extra" "--batch a b" "--batch --batch" "--model igrf" "--batch --model" \
+    "--batch --model x" "--batch --model igrf --model both" "--batch --altitude 10" \
+    "--batch --model igrf --altitude" "--batch --model igrf --altitude 1e7" "--batch --model igrf --altitude x"; do
     # shellcheck disable=SC2086
     run C.UTF-8 $wrong
     [ $status = 2 ] || fail "\"$wrong\" exits with $status"
@@ -68,6 +72,35 @@ printf -- '-22.54 -43.12 15/03/1996\n' | LC_ALL=C.UTF-8 "$vort" --batch >out 2>e
 sed -n 2p out | grep -q '^1;-22°54' || fail "stdin batch: $(cat out)"
 printf -- '-22.54 -43.12 15/03/1996\n' | LC_ALL=C "$vort" --batch=- >out 2>err || fail "batch under C exits with $?"
 sed -n 2p out | grep -q $'^1;-22\xf854' || fail "batch under C is not code page 850: $(cat -A out)"
+
+# The models: the reference field for a date of 1962 at 10 m, and both side by side.
+printf -- '-22.54;-43.12;15/03/1962\n-22.54;-43.12;15/03/1996\n' > dated.txt
+run C.UTF-8 --batch dated.txt --model igrf --altitude=10
+[ $status = 0 ] || fail "--model igrf exits with $status: $(cat err)"
+sed -n 2p out | grep -q '^1;-22°54'"'"'00";-43°12'"'"'00";15/03/1962;-1[0-9]°' || fail "--model igrf: $(cat out)"
+run C.UTF-8 --batch dated.txt --model both
+[ $status = 0 ] || fail "--model both exits with $status: $(cat err)"
+[ "$(sed -n 2p out | awk -F';' '{print NF, $5}')" = '16 fora do período' ] || fail "--model both, 1962: $(cat out)"
+[ "$(sed -n 3p out | awk -F';' '{print NF, $5}')" = "16 -21°01'37\"" ] || fail "--model both, 1996: $(cat out)"
+
+# The coefficients are found beside the program's folder as installed (bin/../share/vort); a
+# program without them, or with a damaged file, says which file and computes nothing.
+mkdir -p installed/bin installed/share/vort
+cp "$vort" installed/bin/vort
+env -u TERM LC_ALL=C.UTF-8 installed/bin/vort --batch dated.txt --model igrf >out 2>err
+status=$?
+[ $status = 2 ] || fail "no coefficients: exit $status"
+[ "$(cat err)" = "vort: $(realpath "$work")/installed/share/vort/IGRF14.shc: arquivo inexistente" ] || fail "no coefficients: $(cat err)"
+[ ! -s out ] || fail "no coefficients, yet output: $(cat out)"
+head -c 2000 "$(dirname "$vort")/share/vort/IGRF14.shc" > installed/share/vort/IGRF14.shc
+env -u TERM LC_ALL=C.UTF-8 installed/bin/vort --batch dated.txt --model both >out 2>err
+[ $? = 2 ] && grep -q "^vort: $(realpath "$work")/installed/share/vort/IGRF14.shc: linha [0-9]*: não é um arquivo de coeficientes\$" err \
+    || fail "damaged coefficients: $(cat err)"
+cp "$(dirname "$vort")/share/vort/IGRF14.shc" installed/share/vort/
+env -u TERM LC_ALL=C.UTF-8 installed/bin/vort --batch dated.txt --model igrf --altitude 10 >installed.out 2>err \
+    || fail "installed coefficients: $(cat err)"
+run C.UTF-8 --batch dated.txt --model igrf --altitude 10
+cmp -s out installed.out || fail "the installed layout computes otherwise: $(cat installed.out)"
 
 run C.UTF-8 --batch missing.txt
 [ $status = 2 ] || fail "a missing file exits with $status"

@@ -75,16 +75,17 @@ TEST(ReadNumber, ReadsNoFurtherThanTheText) {
     EXPECT_DOUBLE_EQ(ReadNumber(std::string(300, '9')).value_or(0), 1e300);
 }
 
-TEST(ReadPackedAngle, TakesOnlyMinutesAndSecondsBelowSixty) {
+TEST(ReadPackedAngle, TakesOnlyMinutesAndSecondsBelowSixtyInMagnitudesBelow1e9) {
     struct Case {
         std::string_view text;
         bool taken;
     };
     const Case cases[] = {
-        {"10.5959", true},  {"10.59599999", true}, {"-22.54", true},    {"10.29", true},     {"7.0503", true},
-        {"0,5959", true},   {"1059.59e-2", true},  {"0.0000005", true}, {"10.6", false},     {"10.60", false},
-        {"10.2960", false}, {"10.296", false},     {"-22.9068", false}, {"-22,9068", false}, {"0.60e1", true},
-        {"1.06e1", false},  {"5960e-4", false},    {"abc", false},      {"", false},
+        {"10.5959", true},  {"10.59599999", true},  {"-22.54", true},    {"10.29", true},     {"7.0503", true},
+        {"0,5959", true},   {"1059.59e-2", true},   {"0.0000005", true}, {"10.6", false},     {"10.60", false},
+        {"10.2960", false}, {"10.296", false},      {"-22.9068", false}, {"-22,9068", false}, {"0.60e1", true},
+        {"1.06e1", false},  {"5960e-4", false},     {"abc", false},      {"", false},         {"999999999.5959", true},
+        {"1e9", false},     {"-1000000000", false}, {"1e308", false},    {"-1e309", false},
     };
     for (const auto& c : cases) EXPECT_EQ(ReadPackedAngle(c.text).has_value(), c.taken) << c.text;
 }

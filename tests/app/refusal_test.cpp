@@ -4,6 +4,7 @@
 
 #include "app/flow.h"
 #include "app_fixture.h"
+#include "session_keys.h"
 #include "tests/common/warning_box.h"
 #include "toolkit/keyboard.h"
 
@@ -52,7 +53,9 @@ TEST_F(RefusalTest, ALatitudeThatIsNoPackedValueIsRefusedAndEnteredAgainAsTyped)
         {"-22.9068", Enter},  // decimal degrees: 90 minutes
         {"-22.5460", Esc},    // 60 seconds
         {"-22.60", Enter},    // 60 minutes
-        {"22S", Enter},      {"1.2.3", Esc}, {"-22 54", Enter}, {"-", Enter}, {"-22,54,", Enter},
+        {"22S", Enter},      {"1.2.3", Esc},     {"-22 54", Enter},
+        {"-", Enter},        {"-22,54,", Enter}, {"1e309", Enter},  // beyond the doubles
+        {"-1e9", Esc},                                              // beyond any position
     };
     for (const auto& c : cases) {
         memory::PushText(c.typed);
@@ -88,15 +91,37 @@ TEST_F(RefusalTest, ALongitudeThatIsNoPackedValueIsRefusedAndEnteredAgainAsTyped
     EXPECT_EQ(ReadFile("VORT.OUT"), RunHeader);
 }
 
-TEST_F(RefusalTest, AnEmptyFieldIsRefused) {
-    // KeyBackspace opens the editor on the form's 0.0000; six more erase it.
-    memory::PushKeys(
-        {KeyBackspace, KeyBackspace, KeyBackspace, KeyBackspace, KeyBackspace, KeyBackspace, KeyBackspace, Enter});
-    RunUntilKeysRunOut();
-    ExpectWarning("Latitude inválida"_cp850);
-    EXPECT_EQ(ActiveField(), 1);
-    EXPECT_EQ(FormText(15, 2, 12), std::string(12, ' '));
-    CloseMainScreen();
+TEST_F(RefusalTest, AnEmptiedFieldIsZero) {
+    // The first observation stores a latitude other than 0; Alterar then empties the latitude
+    // field and leaves the others. A 0 typed for the same point must give the same entry.
+    for (const bool blanks : {false, true}) {
+        SCOPED_TRACE(blanks ? "blanks typed over the field" : "the field erased");
+        memory::PushText("-22.54");
+        memory::PushKey(Enter);
+        memory::PushText("-43.12");
+        memory::PushKey(Enter);
+        memory::PushText("15031996");
+        memory::PushKey(AltA);
+        // KeyBackspace opens the editor on -22.5400; eight more erase it.
+        if (blanks) memory::PushText("   ");
+        else
+            for (int i = 0; i < 9; ++i) memory::PushKey(KeyBackspace);
+        memory::PushKeys({Enter, Enter, Enter});
+        PushObservation("0", "-43.12", "15031996");
+        memory::PushKey(AltS);
+        RunVort();
+        EXPECT_EQ(observed, 0) << "a box was shown";
+        // The header and three entries of six lines: the second (emptied) is the third (0 typed).
+        const std::string log = ReadFile("VORT.OUT");
+        const std::string entry("Latirude   :    0°00'00\"\r\n"_cp850);
+        const auto second = log.find(entry);
+        ASSERT_NE(second, std::string::npos) << log;
+        const auto third = log.find(entry, second + 1);
+        ASSERT_NE(third, std::string::npos) << log;
+        EXPECT_EQ(log.substr(second, third - second), log.substr(third) + std::string("Observação : 1\r\n"_cp850));
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(RefusalTest, TheMendedTextIsComputedAndLogged) {

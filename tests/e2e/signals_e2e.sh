@@ -29,6 +29,16 @@ expect_terminal_back() {
     screen | grep -qF -- "$2" || fail "the last screen is not readable: no \"$2\""
 }
 
+# Waits up to 30 seconds for a process to be gone: ended and reaped by its parent.
+wait_gone() {
+    local i
+    for i in $(seq 1 300); do
+        kill -0 "$1" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    fail "process $1 has not ended"
+}
+
 # The terminal modes as stty finds them on the pane's terminal, from outside the pane.
 pane_modes() {
     stty -a -F "$("$tmux" -L "$socket" display-message -p -t "$session" '#{pane_tty}')" | tr ' ;' '\n\n' |
@@ -53,9 +63,8 @@ for signal in TERM HUP INT QUIT USR1 ALRM XCPU; do
     start
     observe
     keys M-a
-    sleep 0.3
     keys -l -- "12"
-    sleep 0.3
+    wait_for "Latitude  :  12 "
     pid=$(vort_pid)
     [ -n "$pid" ] || fail "vort is not running"
     kill -s "$signal" "$pid"
@@ -69,7 +78,7 @@ done
 # The shell says "Stopped" in its own messages, whatever the locale vort runs in.
 scenario="SIGTSTP then SIGCONT"
 fresh_pane "env -i PATH=\"$PATH\" TERM=xterm-256color LANG=$vort_locale LC_MESSAGES=C PS1='$ ' bash --norc --noprofile -i"
-sleep 0.5
+wait_for "$"
 keys -l -- "'$vort'"
 keys Enter
 wait_for "Pressione ENTER para continuar ..."
@@ -90,7 +99,8 @@ wait_for "[Sair]"
 case "$(pane_modes)" in "-icanon -echo "*) ;; *) fail "continued, the terminal is not raw again: $(pane_modes)" ;; esac
 observe
 kill -s TERM "$pid"
-sleep 0.5
+# What is typed next is for the shell: it must not reach vort while vort still reads the terminal.
+wait_gone "$pid"
 keys -l -- "echo \"exit=\$?\"; echo \"modes:\$(stty -a | tr ' ;' '\n\n' | grep -xE -- '-?(icanon|echo)' | tr '\n' ' ')\""
 keys Enter
 expect_terminal_back 143 "Declinação Magnética"

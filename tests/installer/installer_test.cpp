@@ -337,7 +337,8 @@ TEST_F(InstallerTest, OptionsAnswerOnTheirOutputAndInstallNothing) {
         std::string outStart, err;
     } cases[] = {
         {{"--help"}, 0, help, ""},
-        {{"--version"}, 0, "vort-installer (VORT) 1.0.0\nEdição 1.0\n", ""},
+        // vort --version's form: the version, the edition, then the build (the commit follows).
+        {{"--version"}, 0, "vort-installer (VORT) 1.0.0\nEdição 1.0\nCompilação: 1.0.0", ""},
         {{"--version", "--help"}, 0, "vort-installer (VORT) 1.0.0\n", ""},
         {{"--xyz"}, 2, "", "vort-installer: opção não reconhecida \"--xyz\"\n" + pointer},
         {{"-h"}, 2, "", "vort-installer: opção não reconhecida \"-h\"\n" + pointer},

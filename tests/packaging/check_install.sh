@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build tree into a temporary prefix and checks what lands there: the programs,
 # executable, in bin/, and both manual pages in share/man/man1/, rendering without a warning; the
-# installer's page quotes its lines and lists its options, and the installer needs no curses.
+# installer's page quotes its lines and lists its options, and the installer needs no curses; the
+# reference field's coefficients in share/vort/, where the installed vort finds them.
 # Usage: check_install.sh BUILD_DIR [PROGRAM...]   (the programs that the tree builds)
 set -euo pipefail
 build=$1; shift
@@ -20,6 +21,12 @@ for program in "$@"; do
   [ -f "$prefix/bin/$program" ] && [ -x "$prefix/bin/$program" ] \
     || fail "bin/$program is missing or not executable"
 done
+
+if [[ " $* " == *" vort "* ]]; then
+  [ -f "$prefix/share/vort/IGRF14.shc" ] || fail "share/vort/IGRF14.shc is missing"
+  printf -- '-22.54;-43.12;15/03/1962\n' | env -u TERM LC_ALL=C.UTF-8 "$prefix/bin/vort" --batch --model igrf \
+    >"$tmp/igrf.out" 2>&1 || fail "the installed vort cannot compute the reference field: $(cat "$tmp/igrf.out")"
+fi
 
 for name in vort vort-installer; do
   pages=("$prefix"/share/man/man1/"$name".1*)

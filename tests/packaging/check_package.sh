@@ -28,7 +28,7 @@ deb=$tmp/out/vort_${version}_${arch}.deb
 
 dpkg-deb -c "$deb" | awk '{print $6}' >"$tmp/paths"
 want=(./usr/share/man/man1/vort.1.gz ./usr/share/man/man1/vort-installer.1.gz
-  ./usr/share/doc/vort/copyright ./usr/share/doc/vort/changelog.gz)
+  ./usr/share/doc/vort/copyright ./usr/share/doc/vort/changelog.gz ./usr/share/vort/IGRF14.shc)
 for program in "$@"; do want+=("./usr/bin/$program"); done
 for path in "${want[@]}"; do
   grep -qxF "$path" "$tmp/paths" || fail "$path is not in the package: $(cat "$tmp/paths")"
@@ -52,6 +52,7 @@ if [ $# -gt 0 ]; then
 fi
 if [[ " $* " == *" vort "* ]]; then
   grep -Eq 'lib(ncursesw|tinfo)6' <<<"$depends" || fail "Depends lacks ncurses: '$depends'"
+  grep -q 'libgeographiclib' <<<"$depends" || fail "Depends lacks GeographicLib: '$depends'"
 fi
 # The changelog's latest entry is the package's version.
 top=$(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/vort/changelog.gz | gzip -dc | head -1)

@@ -1,13 +1,16 @@
 // Text files: the Ctrl-Z rule of appending, line reading, writing in one piece, regular files
-// only, and replacing a file whole.
+// only, and replacing a file whole (or where it lies, in a folder that refuses new files).
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
 #include <filesystem>
 #include <fstream>
@@ -211,5 +214,66 @@ TEST_F(TextFileTest, AFileThatGoesClosesItself) {
     EXPECT_EQ(::fcntl(newFd, F_GETFD), -1);
     EXPECT_EQ(Get(), "old");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+// In a child process, as nobody when run as root: replaces the three files of the read-only
+// folder and ends with the number of outcomes that are not the expected ones, each said on
+// standard error.
+[[noreturn]] void ReplaceInAsNobody(const fs::path& readOnly, const struct passwd* nobody) {
+    if (::geteuid() == 0 && (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)) {
+        std::fputs("cannot become nobody\n", stderr);
+        std::_Exit(2);
+    }
+    struct Case {
+        const char* name;
+        bool taken;
+    } cases[] = {{"SCREEN.TXT", true}, {"LINK.TXT", false}, {"KEPT.TXT", false}};
+    int failures = 0;
+    for (const auto& c : cases) {
+        platform::TextFile f;
+        platform::AssignFile(f, (readOnly / c.name).string());
+        const bool closed = platform::ReplaceFile(f) && platform::WriteText(f, "new") && platform::CloseFile(f);
+        if (closed == c.taken && (c.taken || f.error == EACCES)) continue;
+        std::fprintf(stderr, "%s: closed %d, error %d\n", c.name, closed ? 1 : 0, f.error);
+        ++failures;
+    }
+    std::_Exit(failures);
+}
+
+// In a folder that refuses new files, a replacement rewrites a regular file of that name where
+// it lies, cut to the new text; a link of that name and a file the user may not write are
+// refused and left as they were. Modes bind only an unprivileged user: as root, the
+// replacements run in a child process that has become nobody.
+TEST_F(TextFileTest, AFolderThatRefusesNewFilesGetsOnlyAWritableRegularFileRewrittenWhereItLies) {
+    const struct passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() == 0 && nobody == nullptr) GTEST_SKIP() << "running as root, and there is no user nobody";
+    const fs::path readOnly = dir / "ro";
+    const fs::path target = dir / "ELSEWHERE.TXT";
+    fs::create_directory(readOnly);
+    std::ofstream(readOnly / "SCREEN.TXT", std::ios::binary) << std::string(3000, 'x');
+    std::ofstream(readOnly / "KEPT.TXT", std::ios::binary) << "kept";
+    std::ofstream(target, std::ios::binary) << "other";
+    fs::create_symlink(target, readOnly / "LINK.TXT");
+    const auto writable = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                          fs::perms::group_write | fs::perms::others_read | fs::perms::others_write;
+    fs::permissions(readOnly / "SCREEN.TXT", writable);
+    fs::permissions(target, writable);
+    fs::permissions(readOnly / "KEPT.TXT", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(dir, fs::perms::all);
+    fs::permissions(readOnly,
+                    fs::perms::all & ~(fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write));
+    struct stat before {};
+    ::stat((readOnly / "SCREEN.TXT").c_str(), &before);
+
+    EXPECT_EXIT(ReplaceInAsNobody(readOnly, nobody), ::testing::ExitedWithCode(0), "");
+    fs::permissions(readOnly, fs::perms::owner_all);
+    struct stat after {};
+    ::stat((readOnly / "SCREEN.TXT").c_str(), &after);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the file itself is rewritten";
+    EXPECT_EQ(Contents(readOnly / "SCREEN.TXT"), "new");
+    EXPECT_EQ(Contents(readOnly / "KEPT.TXT"), "kept");
+    EXPECT_TRUE(fs::is_symlink(readOnly / "LINK.TXT"));
+    EXPECT_EQ(Contents(target), "other");
+    EXPECT_EQ(std::distance(fs::directory_iterator(readOnly), fs::directory_iterator()), 3);
 }
 }  // namespace
