@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "app/programstate.h"
 #include "app/title.h"
@@ -45,12 +46,17 @@ void Record(std::string_view text, std::string_view whatIsLost) {
 constexpr std::size_t MaxLineLength = 255;
 // The printout reaches the printer in pieces of this size, not line by line.
 constexpr std::size_t PrintPiece = 64 * 1024;
-// The longest log that is printed: over a hundred thousand entries, far beyond what one print
-// should carry. A larger file is not a log to send to the printer.
-constexpr std::uint64_t LongestLogToPrint = 64ULL * 1024 * 1024;
+// The copy of the last printout that went out, beside the log.
+constexpr std::string_view CopyName = "VORT.IMP";
 
+// Sends the gathered piece of the printout: in UTF-8, which the spooler's text filter reads
+// whatever the user's locale, to the printer and, the same bytes, to the copy being prepared.
 void SendPending(PrintJob& printer) {
-    if (printer.ok && !printer.pending.empty()) printer.ok = platform::PrinterWrite(printer.pending);
+    if (printer.ok && !printer.pending.empty()) {
+        const std::string sent = platform::Cp850ToUtf8(printer.pending);
+        printer.ok = platform::PrinterWrite(sent);
+        if (printer.copying) printer.copying = platform::WriteText(printer.copy, sent);
+    }
     printer.pending.clear();
 }
 
@@ -66,6 +72,54 @@ void PrintLine(PrintJob& printer, std::string_view text) {
     Print(printer, LineEnd);
 }
 
+// Sends the log to the open printer in pages. False when the log could not be read to its end:
+// the printout is then not whole.
+bool PrintPages(PrintJob& printer, platform::TextFile& log) {
+    PrintPageHeader(printer);
+    // The counter starts at 1 for the header, so the first page holds one line fewer.
+    std::int16_t pageLines = 1;
+    std::string_view line;
+    bool read = true;
+    while (printer.ok && read && !platform::EndOfFile(log)) {
+        // The lines that still fit on the page and need no change (no cut, ended by CR LF)
+        // go to the printout as the log holds them, many at a time; the counter stays
+        // within its 16 bits, so that it goes on exactly as line by line.
+        const int room = std::min<int>(programState.linesPerPage, INT16_MAX) - pageLines;
+        if (room > 0) {
+            std::size_t count = 0;
+            const std::string_view plain =
+                platform::ReadPlainLines(log, static_cast<std::size_t>(room), MaxLineLength, count);
+            if (count > 0) {
+                pageLines = static_cast<std::int16_t>(pageLines + static_cast<int>(count));
+                Print(printer, plain);
+                continue;
+            }
+        }
+        ++pageLines;
+        read = platform::ReadLine(log, line, MaxLineLength);
+        if (pageLines > programState.linesPerPage) {
+            pageLines = 1;
+            PrintLine(printer, FormFeed);
+            PrintPageHeader(printer);
+        }
+        PrintLine(printer, line);
+    }
+    if (read) SendPending(printer);
+    return read;
+}
+
+// After a printout the printer took: the copy takes its name, and only then does the printed part
+// leave the log, so that the printout is never only on paper. A copy that cannot be kept leaves
+// the log whole. Each failure is told in a box.
+void KeepCopyAndEmptyLog(PrintJob& printer, platform::TextFile& log) {
+    if (!printer.copying || !platform::CloseFile(printer.copy)) {
+        ShowFileFailure("Impresso, mas não gravado em VORT.IMP nem removido de VORT.OUT"_cp850, CopyName,
+                        printer.copy.error);
+        return;
+    }
+    if (!platform::RemoveReadPart(log))
+        ShowFileFailure("Impresso, mas não removido de VORT.OUT"_cp850, LogName, log.error);
+}
 }  // namespace
 
 void WriteRunHeader(PackedDate today) {
@@ -106,69 +160,42 @@ void PrintPageHeader(PrintJob& printer) {
 
 void PrintLog() {
     platform::TextFile& log = programState.logFile;
-    if (!platform::ResetFile(log)) return;
+    if (!platform::ResetFile(log)) {
+        // A missing log has nothing to print; one that is there but cannot be read, or gone with
+        // its folder, says why.
+        if (log.error != ENOENT || platform::FolderRemoved(LogName))
+            ShowFileFailure("VORT.OUT não pôde ser lido: nada foi impresso"_cp850, LogName, log.error);
+        return;
+    }
     if (platform::EndOfFile(log)) {
         platform::CloseFile(log);
         return;
     }
-    if (log.size > LongestLogToPrint) {
-        platform::CloseFile(log);
-        ShowWarning("Registro grande demais para imprimir: nada foi impresso"_cp850);
-        return;
-    }
     PrintJob printer;
     printer.pending.reserve(PrintPiece + 256);
+    platform::AssignFile(printer.copy, CopyName);
+    printer.copying = platform::ReplaceFile(printer.copy);
     printer.ok = platform::PrinterOpen();
     platform::PrintEnd end = platform::PrintEnd::Failed;
+    bool read = true;
     if (printer.ok) {
-        PrintPageHeader(printer);
-        // The counter starts at 1 for the header, so the first page holds one line fewer.
-        std::int16_t pageLines = 1;
-        std::string_view line;
-        bool read = true;
-        while (printer.ok && read && !platform::EndOfFile(log)) {
-            // The lines that still fit on the page and need no change (no cut, ended by CR LF)
-            // go to the printout as the log holds them, many at a time; the counter stays
-            // within its 16 bits, so that it goes on exactly as line by line.
-            const int room = std::min<int>(programState.linesPerPage, INT16_MAX) - pageLines;
-            if (room > 0) {
-                std::size_t count = 0;
-                const std::string_view plain =
-                    platform::ReadPlainLines(log, static_cast<std::size_t>(room), MaxLineLength, count);
-                if (count > 0) {
-                    pageLines = static_cast<std::int16_t>(pageLines + static_cast<int>(count));
-                    Print(printer, plain);
-                    continue;
-                }
-            }
-            ++pageLines;
-            // A log that cannot be read to its end is not printed at all.
-            read = platform::ReadLine(log, line, MaxLineLength);
-            if (pageLines > programState.linesPerPage) {
-                pageLines = 1;
-                PrintLine(printer, FormFeed);
-                PrintPageHeader(printer);
-            }
-            PrintLine(printer, line);
-        }
-        if (read) SendPending(printer);
+        read = PrintPages(printer, log);
         // The spooler tells at close whether it took the whole printout.
         end = platform::PrinterClose(read);
         if (!printer.ok && end == platform::PrintEnd::Printed) end = platform::PrintEnd::Failed;
     }
-    // Only a printout the printer took removes from the log what was printed; what another
-    // program appended meanwhile stays.
-    const bool removed = end != platform::PrintEnd::Printed || platform::RemoveReadPart(log);
-    const int removalError = log.error;
+    const int readError = log.error;
+    if (end == platform::PrintEnd::Printed) KeepCopyAndEmptyLog(printer, log);
     platform::CloseFile(log);
+    // A printout that did not go out leaves the log whole and the last copy as it was.
+    platform::AssignFile(printer.copy, CopyName);
     switch (end) {
-        case platform::PrintEnd::Printed:
-            // The printout went out, but its entries are still in the log and a next print
-            // would give them again: the user is told so.
-            if (!removed) ShowFileFailure("Impresso, mas não removido de VORT.OUT"_cp850, LogName, removalError);
-            break;
+        case platform::PrintEnd::Printed: break;
         case platform::PrintEnd::Cancelled: ShowWarning("Impressão cancelada: nada foi impresso"_cp850); break;
         case platform::PrintEnd::TimedOut: ShowWarning("A impressora não responde: nada foi impresso"_cp850); break;
-        case platform::PrintEnd::Failed: ShowWarning("Falha na impressão: nada foi impresso"_cp850); break;
+        case platform::PrintEnd::Failed:
+            if (!read) ShowFileFailure("VORT.OUT não pôde ser lido: nada foi impresso"_cp850, LogName, readError);
+            else ShowWarning("Falha na impressão: nada foi impresso"_cp850);
+            break;
     }
 }

@@ -7,12 +7,15 @@
 
 #include "app/observation.h"
 #include "core/calendar.h"
+#include "platform/platform.h"
 
-// The open print job: whether everything written to the printer so far was taken, and the
-// printout not yet sent.
+// The open print job: whether everything written to the printer so far was taken, the printout
+// not yet sent, and the copy of the printout being prepared (while copying holds).
 struct PrintJob {
     bool ok = true;
     std::string pending;
+    platform::TextFile copy;
+    bool copying = false;
 };
 
 // Binds the log to "VORT.OUT" and appends the run header with the day's date, creating the file
@@ -22,9 +25,11 @@ void WriteRunHeader(PackedDate today);
 // Appends the six lines of an observation and its results in one write, creating the log when it
 // is missing. An entry that cannot be written is left out whole and reported in a warning box.
 void AppendLogEntry(const Observation& observation, const ObservationResults& results);
-// Prints the log in pages and removes what was printed from it; what is appended meanwhile
-// stays. Nothing is printed from a missing or empty log, nor from one too large to print. A print
-// that fails, times out or is stopped with Esc keeps the log as it was and says so in a box.
+// Prints the log in pages, in UTF-8, keeps the printout in "VORT.IMP" and removes what was
+// printed from the log; what is appended meanwhile, and what follows a character 26 that ends
+// the printout, stays. Nothing is printed from a missing or empty log; a log that cannot be read
+// prints nothing and says why. A print that fails, times out or is stopped with Esc keeps the log
+// and the last copy as they were and says so in a box.
 void PrintLog();
 // The page header: the title line, the publisher line and an empty line.
 void PrintPageHeader(PrintJob& printer);

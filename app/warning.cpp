@@ -10,6 +10,10 @@ std::string FileFailureReason(std::string_view fileName, int error) {
         case EISDIR: return std::string(fileName) + std::string(" é um diretório"_cp850);
         case platform::NotRegularFile: return std::string(fileName) + std::string(" não é um arquivo comum"_cp850);
         case ESTALE: return std::string(fileName) + std::string(" foi trocado por outro arquivo"_cp850);
+        case EWOULDBLOCK: return std::string(fileName) + std::string(" em uso por outro programa"_cp850);
+        case ENOENT:
+            if (platform::FolderRemoved(fileName)) return std::string("O diretório atual foi removido"_cp850);
+            return platform::SystemErrorText(error);
         default: return platform::SystemErrorText(error);
     }
 }

@@ -16,7 +16,8 @@ constexpr std::uint16_t WarningBox = BoxWarning | BoxOk;
 std::uint16_t ShowWarning(std::string_view message);
 
 // Why a file operation failed, as the warning boxes say it: "Disco cheio", "Acesso negado",
-// "VORT.OUT é um diretório", ..., "Erro NNN do sistema" for anything else (code page 850).
+// "VORT.OUT é um diretório", "VORT.OUT em uso por outro programa", "O diretório atual foi
+// removido", ..., "Erro NNN do sistema" for anything else (code page 850).
 std::string FileFailureReason(std::string_view fileName, int error);
 
 // A warning box of two lines: what was not written (code page 850), then the reason of the

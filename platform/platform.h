@@ -146,6 +146,11 @@ struct TextFile {
 // socket, a device); a folder gives EISDIR.
 constexpr int NotRegularFile = EINVAL;
 
+// Whether the folder that holds the named file (the current folder, for a name without one) has
+// been removed, as another program may do while this one runs: why a file there is missing and
+// none can be made.
+bool FolderRemoved(std::string_view fileName);
+
 void AssignFile(TextFile& file, std::string_view name);
 bool ResetFile(TextFile& file);    // open for reading
 bool RewriteFile(TextFile& file);  // create, or empty, for writing
@@ -156,7 +161,9 @@ bool AppendFile(TextFile& file);
 // in the same folder, which then takes the name in one rename. The name so holds either the old
 // file or the whole new one, never part of it, and a link of that name is replaced rather than
 // written through. Where the folder refuses a new file (the user may not write it), an existing
-// regular file of that name is rewritten where it lies, and cut to the new text at close.
+// regular file of that name is rewritten where it lies, and cut to the new text at close. A new
+// file takes the text a piece at a time as it is written, so that a long text costs no more
+// memory than a short one; an ending signal removes it.
 bool ReplaceFile(TextFile& file);
 bool WriteText(TextFile& file, std::string_view text);
 bool WriteLineEnd(TextFile& file);  // CR LF
@@ -172,10 +179,11 @@ bool EndOfFile(const TextFile& file);
 // next reading or the close), and their count; none when the next line is not such a
 // line, which is then read with ReadLine.
 std::string_view ReadPlainLines(TextFile& file, std::size_t maxLines, std::size_t maxLength, std::size_t& count);
-// On a file open for reading: removes from the file the bytes it had when it was opened, under
-// its lock, keeping what was appended since (moved to its start). When an append cut the file at
-// a character 26 meanwhile, what follows the cut is kept. False, the file untouched, when it was
-// replaced or cut below what was read.
+// On a file open for reading: removes from the file what was read, under its lock, keeping what
+// lies beyond it (moved to its start): what was appended since, and, when a character 26 ended
+// the reading, what follows that character (the character itself goes with what was read). When
+// an append cut the file at that character 26 meanwhile, what it appended is kept. False, the
+// file untouched, when it was replaced or no longer holds what was read.
 bool RemoveReadPart(TextFile& file);
 // Writes what is pending; false when that fails, and then the file is as it was before it was
 // opened (an append is taken back, a replacement is dropped).

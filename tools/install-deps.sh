@@ -19,6 +19,8 @@ packages+=(libgeographiclib-dev)
 [ "${1:-}" = --run ] || packages+=(screen pterm)
 # strace holds the screen capture in its fsync, so that a test can end the program while it writes.
 [ "${1:-}" = --run ] || packages+=(strace)
+# The print test starts its own print server with a cups-pdf queue and renders its pages.
+[ "${1:-}" = --run ] || packages+=(cups cups-client printer-driver-cups-pdf poppler-utils)
 for pkg in "${packages[@]}"; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done

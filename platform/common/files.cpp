@@ -9,6 +9,9 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -193,9 +196,25 @@ bool FlushAppend(TextFile& file) {
     return Fail(file, e);
 }
 
+// A new file that replaces a named one takes its text a piece at a time, so that memory stays the
+// same however long the text is; the name gets the file only whole, at close. A piece that cannot
+// be written drops the new file at once, and the close then fails with that error. (A file
+// rewritten where it lies gets its text whole at close, so that it holds the old text until then.)
+bool WriteReplacementPiece(TextFile& file) {
+    const int e = WriteAll(file.fd, file.pending);
+    file.pending.clear();
+    if (e == 0) return true;
+    ::close(std::exchange(file.fd, -1));
+    ::unlink(file.newName.c_str());
+    file.newName.clear();
+    NoteTemporaryFile({});
+    return Fail(file, e);
+}
+
 // Writes the replacement whole, on the disk, and gives it the name. A file rewritten where it
 // lies (no new name) is cut to the new text once that is written.
 bool FlushReplacement(TextFile& file) {
+    if (file.fd < 0) return false;  // dropped at a failed piece, whose error is kept
     int e = WriteAll(file.fd, file.pending);
     if (e == 0 && file.newName.empty() && ::ftruncate(file.fd, static_cast<off_t>(file.pending.size())) != 0) e = errno;
     if (e == 0 && ::fsync(file.fd) != 0) e = errno;
@@ -231,6 +250,14 @@ TextFile& TextFile::operator=(TextFile&& other) noexcept {
 }
 
 TextFile::~TextFile() { Release(*this); }
+
+bool FolderRemoved(std::string_view fileName) {
+    const auto slash = fileName.find_last_of('/');
+    const std::string folder = slash == std::string_view::npos ? "." : std::string(fileName.substr(0, slash + 1));
+    struct stat st {};
+    // A removed folder that is still someone's current folder has no links left.
+    return ::stat(folder.c_str(), &st) != 0 || st.st_nlink == 0;
+}
 
 void AssignFile(TextFile& file, std::string_view name) {
     Release(file);
@@ -356,7 +383,12 @@ bool ReplaceFile(TextFile& file) {
 }
 
 bool WriteText(TextFile& file, std::string_view text) {
-    if (file.mode != TextFile::Mode::Writing && file.mode != TextFile::Mode::Replacing) return Fail(file, EBADF);
+    if (file.mode == TextFile::Mode::Replacing) {
+        if (file.fd < 0) return false;  // dropped at a failed piece
+        file.pending.append(text);
+        return file.newName.empty() || file.pending.size() < ReadPiece || WriteReplacementPiece(file);
+    }
+    if (file.mode != TextFile::Mode::Writing) return Fail(file, EBADF);
     file.pending.append(text);
     return true;
 }
@@ -425,6 +457,69 @@ std::string_view ReadPlainLines(TextFile& file, std::size_t maxLines, std::size_
     return piece.substr(start, at - start);
 }
 
+namespace {
+// Where the reading of a file ended: the offset of its first unread byte, whether a character 26
+// there ended it, and the bytes just below that offset (with the character 26) as read, to tell
+// that the file still holds them there.
+struct ReadingEnd {
+    std::uint64_t at = 0;
+    bool atCtrlZ = false;
+    std::string_view lastRead;
+    std::uint64_t lastReadFrom = 0;
+};
+
+ReadingEnd WhereReadingEnded(const TextFile& file) {
+    ReadingEnd end;
+    end.at = file.readDone - (file.readBuffer.size() - file.readPos);
+    end.atCtrlZ = NextByte(file) == CtrlZ;
+    if (end.atCtrlZ) {
+        // The bytes of the piece up to the character 26, at most 128 of them before it.
+        const std::size_t from = file.readPos > 128 ? file.readPos - 128 : 0;
+        end.lastRead = std::string_view(file.readBuffer).substr(from, file.readPos + 1 - from);
+        end.lastReadFrom = end.at - (file.readPos - from);
+    } else {
+        end.lastRead = file.sizeTail;
+        end.lastReadFrom = file.size - file.sizeTail.size();
+    }
+    return end;
+}
+
+// Whether the file, of the given length, holds these bytes at this offset.
+bool Holds(int fd, std::uint64_t length, std::string_view bytes, std::uint64_t at) {
+    if (length < at + bytes.size()) return false;
+    std::string now(bytes.size(), '\0');
+    return ReadAt(fd, now.data(), now.size(), static_cast<off_t>(at)) == static_cast<ssize_t>(now.size()) &&
+           now == bytes;
+}
+
+// The offset from which the file keeps its bytes once what was read is removed: past what was
+// read, and past the character 26 that ended the reading, so that what follows it can be read
+// next time. When an append has cut the file at that character 26 meanwhile (it was among the
+// file's last 128 bytes), what it appended starts there. Nothing, when the file no longer holds
+// what was read.
+std::optional<std::uint64_t> KeepFrom(int fd, std::uint64_t length, const ReadingEnd& end) {
+    if (Holds(fd, length, end.lastRead, end.lastReadFrom)) return end.atCtrlZ ? end.at + 1 : end.at;
+    if (end.atCtrlZ && Holds(fd, length, end.lastRead.substr(0, end.lastRead.size() - 1), end.lastReadFrom))
+        return end.at;
+    return std::nullopt;
+}
+
+// Moves the bytes from keepFrom to the end down to the file's start and cuts the file after
+// them; piece by piece, so a stop half-way leaves some twice, none lost. 0 or the error number.
+int MoveDown(int fd, std::uint64_t keepFrom, std::uint64_t length) {
+    std::string piece(ReadPiece, '\0');
+    for (std::uint64_t moved = 0; keepFrom + moved < length;) {
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(ReadPiece, length - keepFrom - moved));
+        const ssize_t n = ReadAt(fd, piece.data(), want, static_cast<off_t>(keepFrom + moved));
+        if (n != static_cast<ssize_t>(want) ||
+            ::pwrite(fd, piece.data(), want, static_cast<off_t>(moved)) != static_cast<ssize_t>(want))
+            return errno != 0 ? errno : EIO;
+        moved += want;
+    }
+    return ::ftruncate(fd, static_cast<off_t>(length - keepFrom)) == 0 ? 0 : errno;
+}
+}  // namespace
+
 bool RemoveReadPart(TextFile& file) {
     if (file.mode != TextFile::Mode::Reading) return Fail(file, EBADF);
     const int fd = ::open(file.name.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
@@ -437,38 +532,12 @@ bool RemoveReadPart(TextFile& file) {
         ok = false;  // another file has taken the name: it is not what was read
         e = ESTALE;
     }
-    // What was appended since the reading starts at the size read, unless an append cut the file
-    // at the first character 26 of its last 128 bytes and wrote after that.
-    const std::uint64_t length = now.st_size > 0 ? static_cast<std::uint64_t>(now.st_size) : 0;
-    std::uint64_t keepFrom = file.size;
     if (ok) {
-        std::string tail(file.sizeTail.size(), '\0');
-        const bool whole = length >= file.size &&
-                           ReadAt(fd, tail.data(), tail.size(), static_cast<off_t>(file.size - tail.size())) ==
-                               static_cast<ssize_t>(tail.size()) &&
-                           tail == file.sizeTail;
-        if (!whole) {
-            const auto cut = file.sizeTail.find(static_cast<char>(CtrlZ));
-            keepFrom = file.size - file.sizeTail.size() + cut;
-            if (cut == std::string::npos || length < keepFrom) {
-                ok = false;
-                e = ESTALE;
-            }
-        }
-    }
-    // The kept bytes move down piece by piece; a stop half-way leaves some twice, none lost.
-    if (ok) {
-        std::string piece(ReadPiece, '\0');
-        std::uint64_t moved = 0;
-        while (ok && keepFrom + moved < length) {
-            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(ReadPiece, length - keepFrom - moved));
-            const ssize_t n = ReadAt(fd, piece.data(), want, static_cast<off_t>(keepFrom + moved));
-            ok = n == static_cast<ssize_t>(want) &&
-                 ::pwrite(fd, piece.data(), want, static_cast<off_t>(moved)) == static_cast<ssize_t>(want);
-            moved += want;
-        }
-        ok = ok && ::ftruncate(fd, static_cast<off_t>(length - keepFrom)) == 0;
-        e = ok ? 0 : (errno ? errno : EIO);
+        const std::uint64_t length = now.st_size > 0 ? static_cast<std::uint64_t>(now.st_size) : 0;
+        errno = 0;
+        const std::optional<std::uint64_t> keepFrom = KeepFrom(fd, length, WhereReadingEnded(file));
+        e = keepFrom ? MoveDown(fd, *keepFrom, length) : ESTALE;
+        ok = e == 0;
     }
     ::close(fd);
     return ok || Fail(file, e);

@@ -4,6 +4,7 @@
 #include <locale.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -177,63 +178,84 @@ void ResetHeapCounters() {
 
 // ---------------------------------------------------------------- the spooler `lp`
 // The printout goes to `lp` through a pipe whose writing end never blocks: each wait for room in
-// the pipe, and the wait for lp's end, sleeps on the pipe (or lp's process descriptor) and the
-// keyboard together, until progress, an Esc, or PrinterPatience without progress. A spooler that
-// is given up is stopped with its process group and reaped; one that does not die even then is
-// reaped at a later print.
+// the pipe, and the wait for lp's end, sleeps on the pipe, lp's process descriptor and the
+// keyboard together, until progress, lp's end, an Esc, or PrinterPatience without progress. A
+// copy of the pipe's reading end stays open here, so that once lp has ended the pipe still tells
+// whether it left any of the printout unread. A spooler that is given up is stopped with its
+// process group and reaped; one that does not die even then is reaped at a later print.
 namespace {
 using Clock = std::chrono::steady_clock;
-constexpr auto DefaultPatience = std::chrono::milliseconds(30'000);
+using std::chrono::milliseconds;
+constexpr auto DefaultPatience = milliseconds(30'000);
 // How long a spooler that was told to stop has to end before it is killed, and then reaped.
-constexpr auto StopGrace = std::chrono::milliseconds(1'000);
+constexpr auto StopGrace = milliseconds(1'000);
 constexpr std::size_t SpoolerPipeSize = 1024 * 1024;
+// The longest single sleep while the spooler is waited on, and how much longer than asked a sleep
+// may last before the time counts as time the program did not run (stopped and continued, or
+// the machine asleep): the patience then starts again.
+constexpr auto WaitSlice = milliseconds(250);
+constexpr auto Overslept = milliseconds(500);
 
 struct Spooler {
     pid_t pid = -1;
     int fd = -1;
-    int pidFd = -1;  // lp's process descriptor, to sleep on its end; -1 where the system lacks it
+    int readFd = -1;  // the pipe's reading end, to ask what lp left unread
+    int pidFd = -1;   // lp's process descriptor, to sleep on its end; -1 where the system lacks it
     PrintEnd end = PrintEnd::Printed;
     struct sigaction previousPipe {};
 } spooler;
 std::chrono::milliseconds patience = DefaultPatience;
 std::vector<pid_t> abandoned;  // spoolers that did not end even when killed
 
-enum class Wait { Ready, TimedOut, Cancelled, Failed };
+enum class Wait { Ready, Ended, TimedOut, Cancelled, Failed };
 
-// Sleeps until fd shows events (or, with fd -1, until pid has ended), the deadline passes, or
-// Esc is typed; keys other than Esc stay for later. With a process and no descriptor for it,
-// its end is looked for every hundredth.
-Wait WaitUntil(int fd, short events, pid_t pid, Clock::time_point deadline, bool escapeStops) {
+// Whether the spooler has ended, without reaping it.
+bool SpoolerEnded() {
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(spooler.pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0;
+}
+
+// Sleeps until fd shows events (none with fd -1), the spooler ends (with watchEnd), the patience
+// passes in time the program runs, or Esc is typed; keys other than Esc stay for later. Without a
+// descriptor for the spooler, its end is looked for every hundredth. The patience is over only
+// after a sleep that looked at the descriptors and found nothing, so that a spooler that ended
+// while the program was stopped is seen to have ended.
+Wait WaitUntil(int fd, short events, bool watchEnd, milliseconds limit, bool escapeStops) {
     int keyFd = backend::KeyInputFd();
+    auto left = std::chrono::duration_cast<Clock::duration>(limit);
     for (;;) {
         int askAgainMs = -1;
         if (escapeStops && backend::EscapeTyped(askAgainMs)) return Wait::Cancelled;
-        if (fd < 0 && pid > 0) {
-            siginfo_t info{};
-            if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0)
-                return Wait::Ready;
+        const int endFd = watchEnd ? spooler.pidFd : -1;
+        if (watchEnd && endFd < 0) {
+            if (SpoolerEnded()) return Wait::Ended;
             askAgainMs = askAgainMs < 0 ? 10 : std::min(askAgainMs, 10);
         }
-        const auto now = Clock::now();
-        if (now >= deadline) return Wait::TimedOut;
-        auto waitMs = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
-        if (askAgainMs >= 0) waitMs = std::min<decltype(waitMs)>(waitMs, askAgainMs);
-        pollfd fds[2] = {{fd, events, 0}, {escapeStops ? keyFd : -1, POLLIN, 0}};
-        const int n = ::poll(fds, 2, static_cast<int>(waitMs));
+        auto askMs = std::chrono::ceil<milliseconds>(std::min<Clock::duration>(left, WaitSlice)).count();
+        if (askMs < 0) askMs = 0;
+        if (askAgainMs >= 0) askMs = std::min<decltype(askMs)>(askMs, askAgainMs);
+        pollfd fds[3] = {{fd, events, 0}, {endFd, POLLIN, 0}, {escapeStops ? keyFd : -1, POLLIN, 0}};
+        const auto before = Clock::now();
+        const int n = ::poll(fds, 3, static_cast<int>(askMs));
         if (n < 0 && errno != EINTR) return Wait::Failed;
         if (n > 0 && fds[0].revents != 0) return Wait::Ready;
+        if (n > 0 && fds[1].revents != 0) return Wait::Ended;
         // A keyboard that is gone is watched no longer.
-        if (n > 0 && (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) keyFd = -1;
+        if (n > 0 && (fds[2].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) keyFd = -1;
+        const auto slept = Clock::now() - before;
+        if (slept > milliseconds(askMs) + Overslept) left = limit;
+        else left -= slept;
+        if (n == 0 && left <= Clock::duration::zero()) return Wait::TimedOut;
     }
 }
 
 // Waits for the spooler's end and reaps it, giving its status.
-Wait WaitForEnd(Clock::time_point deadline, bool escapeStops, int& status) {
-    const Wait w = WaitUntil(spooler.pidFd, POLLIN, spooler.pid, deadline, escapeStops);
-    if (w != Wait::Ready) return w;
+Wait WaitForEnd(milliseconds limit, bool escapeStops, int& status) {
+    const Wait w = WaitUntil(-1, 0, true, limit, escapeStops);
+    if (w != Wait::Ended) return w;
     while (::waitpid(spooler.pid, &status, 0) < 0)
         if (errno != EINTR) return Wait::Failed;
-    return Wait::Ready;
+    return Wait::Ended;
 }
 
 // Stops a spooler that is given up: its group is asked to end, then killed; it is reaped, or
@@ -241,9 +263,9 @@ Wait WaitForEnd(Clock::time_point deadline, bool escapeStops, int& status) {
 void StopSpooler() {
     int status = 0;
     ::kill(-spooler.pid, SIGTERM);
-    if (WaitForEnd(Clock::now() + StopGrace, false, status) == Wait::Ready) return;
+    if (WaitForEnd(StopGrace, false, status) == Wait::Ended) return;
     ::kill(-spooler.pid, SIGKILL);
-    if (WaitForEnd(Clock::now() + StopGrace, false, status) != Wait::Ready) abandoned.push_back(spooler.pid);
+    if (WaitForEnd(StopGrace, false, status) != Wait::Ended) abandoned.push_back(spooler.pid);
 }
 
 void ReapAbandoned() {
@@ -255,6 +277,25 @@ void ReapAbandoned() {
 
 PrintEnd EndOf(Wait w) {
     return w == Wait::Cancelled ? PrintEnd::Cancelled : w == Wait::TimedOut ? PrintEnd::TimedOut : PrintEnd::Failed;
+}
+
+// Starts lp in a process group of its own, reading the pipe. The group is noted for the ending
+// signals at once: no signal is taken between the start and the note, so that no lp ever
+// outlives the program to submit the printout cut short.
+int StartSpooler(int readFd, int devNull, pid_t& pid) {
+    sigset_t all, previous;
+    sigfillset(&all);
+    ::sigprocmask(SIG_BLOCK, &all, &previous);
+    const int rc = Spawn("lp", {}, readFd, devNull, devNull, pid, true);
+    if (rc == 0) NoteSpoolerGroup(pid);
+    ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+    return rc;
+}
+
+// Whether lp, having ended with status 0, read the whole printout: the pipe holds none of it.
+bool NothingLeftUnread() {
+    int unread = 0;
+    return ::ioctl(spooler.readFd, FIONREAD, &unread) == 0 && unread == 0;
 }
 }  // namespace
 
@@ -271,16 +312,17 @@ bool SpoolerOpen() {
     ::fcntl(pipeFds[1], F_SETPIPE_SZ, static_cast<int>(SpoolerPipeSize));
     const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     pid_t pid = 0;
-    const int rc = Spawn("lp", {}, pipeFds[0], devNull, devNull, pid, true);
-    ::close(pipeFds[0]);
+    const int rc = StartSpooler(pipeFds[0], devNull, pid);
     if (devNull >= 0) ::close(devNull);
     if (rc != 0) {
+        ::close(pipeFds[0]);
         ::close(pipeFds[1]);
         return false;
     }
     spooler = Spooler{};
     spooler.pid = pid;
     spooler.fd = pipeFds[1];
+    spooler.readFd = pipeFds[0];
     spooler.pidFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
     if (spooler.pidFd >= 0) ::fcntl(spooler.pidFd, F_SETFD, FD_CLOEXEC);
     // A spooler that goes away must not end the program with SIGPIPE: the write fails instead.
@@ -293,13 +335,11 @@ bool SpoolerOpen() {
 
 bool SpoolerWrite(std::string_view bytes) {
     if (spooler.fd < 0 || spooler.end != PrintEnd::Printed) return false;
-    auto deadline = Clock::now() + patience;
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(spooler.fd, bytes.data() + done, bytes.size() - done);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
-            deadline = Clock::now() + patience;
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -307,7 +347,9 @@ bool SpoolerWrite(std::string_view bytes) {
             spooler.end = PrintEnd::Failed;
             break;
         }
-        const Wait w = WaitUntil(spooler.fd, POLLOUT, -1, deadline, true);
+        // The pipe is full: wait for room, each time with the whole patience. A spooler that
+        // ends before it has taken the printout has not printed it.
+        const Wait w = WaitUntil(spooler.fd, POLLOUT, true, patience, true);
         if (w != Wait::Ready) {
             spooler.end = EndOf(w);
             break;
@@ -320,23 +362,25 @@ PrintEnd SpoolerClose(bool whole) {
     if (spooler.pid <= 0) return PrintEnd::Failed;
     PrintEnd end = spooler.end;
     if (!whole && end == PrintEnd::Printed) end = PrintEnd::Failed;
-    if ((end != PrintEnd::Printed && end != PrintEnd::Failed) || !whole) {
-        // Given up, or the printout is not whole: lp is stopped before its input ends, so that
-        // it submits nothing.
+    if (end != PrintEnd::Printed) {
+        // Given up, failed, or the printout is not whole: lp is stopped before its input ends, so
+        // that it submits nothing.
         StopSpooler();
     } else {
         if (spooler.fd >= 0) ::close(spooler.fd);
         spooler.fd = -1;
         int status = 0;
-        const Wait w = WaitForEnd(Clock::now() + patience, true, status);
-        if (w != Wait::Ready) {
-            if (end == PrintEnd::Printed) end = EndOf(w);
+        const Wait w = WaitForEnd(patience, true, status);
+        if (w != Wait::Ended) {
+            end = EndOf(w);
             StopSpooler();
-        } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !NothingLeftUnread()) {
             end = PrintEnd::Failed;
         }
     }
+    NoteSpoolerGroup(0);
     if (spooler.fd >= 0) ::close(spooler.fd);
+    if (spooler.readFd >= 0) ::close(spooler.readFd);
     if (spooler.pidFd >= 0) ::close(spooler.pidFd);
     ::sigaction(SIGPIPE, &spooler.previousPipe, nullptr);
     spooler = Spooler{};

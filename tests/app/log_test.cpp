@@ -1,8 +1,11 @@
 // The log: the run header, the entry's exact bytes, printing in pages, and prints that fail.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -89,6 +92,29 @@ TEST_F(LogTest, ARecordThatCannotBeWrittenSaysWhatWasLostAndWhy) {
     EXPECT_EQ(ReadFile("VORT.OUT").substr(0, 16), "Observação : 1\r\n"_cp850);
 }
 
+TEST_F(LogTest, AFolderRemovedWhileTheProgramRunsIsNamedInTheBoxes) {
+    // Another program removes the current folder: the entry and a print each say so in words.
+    const std::filesystem::path gone = std::filesystem::current_path() / "gone";
+    std::filesystem::create_directory(gone);
+    std::filesystem::current_path(gone);
+    std::filesystem::remove(gone);
+    ArmSnapshots();
+    memory::PushPause(SnapshotPause);
+    memory::PushKey(Enter);
+    AppendLogEntry({}, {});
+    EXPECT_EQ(BoxLines(),
+              testbox::Lines({"Observação não registrada em VORT.OUT"_cp850, "O diretório atual foi removido"_cp850}));
+    snapshot.fill(0);
+    memory::PushPause(SnapshotPause);
+    memory::PushKey(Enter);
+    PrintLog();
+    EXPECT_EQ(BoxLines(), testbox::Lines({"VORT.OUT não pôde ser lido: nada foi impresso"_cp850,
+                                          "O diretório atual foi removido"_cp850}));
+    EXPECT_EQ(memory::KeysLeft(), 0u);
+    EXPECT_EQ(memory::PrinterWrites(), 0);
+    std::filesystem::current_path(gone.parent_path());
+}
+
 // The reasons, as the box's second line gives them for each of the system's error numbers; each
 // fits a line of the box.
 TEST(FileFailureReason, NamesTheCauseInAShortPhrase) {
@@ -102,7 +128,10 @@ TEST(FileFailureReason, NamesTheCauseInAShortPhrase) {
         {EFBIG, "Limite de tamanho de arquivo excedido"},
         {EISDIR, "VORT.SCR é um diretório"},
         {platform::NotRegularFile, "VORT.SCR não é um arquivo comum"},
-        {EMFILE, "Erro 24 do sistema"},
+        {ENOENT, "Arquivo ou diretório não encontrado"},
+        {EWOULDBLOCK, "VORT.SCR em uso por outro programa"},
+        {EMFILE, "Arquivos abertos demais"},
+        {EXDEV, "Erro 18 do sistema"},
     };
     for (const auto& [error, reason] : cases) {
         const std::string expected = platform::Utf8ToCp850(reason);
@@ -176,7 +205,8 @@ TEST_F(LogTest, PrintsInPagesOf56ThenOf57LinesAndEmptiesTheLog) {
     }
     // The page header holds the title line with the edition, as the banner's first row, and the
     // publisher line.
-    EXPECT_EQ(std::string(PageTitleLine) + "\r\n" + std::string(PagePublisherLine) + "\r\n\r\n", PageHeader);
+    EXPECT_EQ(std::string(PageTitleLine) + "\r\n" + std::string(PagePublisherLine) + "\r\n\r\n",
+              platform::Utf8ToCp850(PageHeader));
 }
 
 TEST_F(LogTest, PrintingTwicePrintsOnceAndCutsLongLines) {
@@ -229,7 +259,9 @@ TEST_F(LogTest, EveryKindOfLinePrintsTheSameAmongPlainLinesAndAcrossPieces) {
         const std::string before = memory::PrinterBytes();
         PrintLog();
         EXPECT_EQ(memory::PrinterBytes().substr(before.size()), Printout(c.printed));
-        EXPECT_EQ(ReadFile("VORT.OUT"), "");
+        // What follows a character 26 stays for the next print.
+        const std::size_t cut = c.log.find('\x1a');
+        EXPECT_EQ(ReadFile("VORT.OUT"), cut == std::string::npos ? "" : c.log.substr(cut + 1));
     }
 }
 
@@ -253,7 +285,8 @@ TEST_F(LogTest, AFailedPrintKeepsTheLogAndSaysNothingWasPrinted) {
     memory::SetPrinter(memory::PrinterMode::Works);
     PrintLog();
     EXPECT_EQ(memory::PrintJobs(), 1);
-    EXPECT_EQ(memory::PrinterBytes(), PageHeader + log);
+    // The printout in UTF-8.
+    EXPECT_EQ(memory::PrinterBytes(), PageHeader + "---------- 05/03/1998 --------------------\r\nObservação : 1\r\n");
     EXPECT_EQ(ReadFile("VORT.OUT"), "");
 }
 
@@ -278,13 +311,18 @@ TEST_F(LogTest, APrintRemovesOnlyWhatItPrintedAndKeepsWhatWasAppendedMeanwhile) 
         const char* what;
         std::string log;
         std::string printed;  // the log lines the printout carries, each ended by CR LF
+        std::string kept;     // what stays in the log before what was appended
     };
+    std::string secondLog;
+    for (int i = 1; i <= 10; ++i) secondLog += "linha " + std::to_string(i) + " do segundo registro\r\n";
     const Case cases[] = {
-        {"a long log", big, big},
+        {"a long log", big, big, ""},
         {"a log ended by a character 26",
          "linha 1\r\n\x1a"
          "resto",
-         "linha 1\r\n"},
+         "linha 1\r\n", ""},
+        // Two logs joined: the printout ends at the character 26, and the second log stays.
+        {"two logs joined after a character 26", "linha 1\r\n\x1a" + secondLog, "linha 1\r\n", secondLog},
     };
     memory::SetPrinterObserver(AppendAsAnotherProgram);
     for (const Case& c : cases) {
@@ -294,7 +332,7 @@ TEST_F(LogTest, APrintRemovesOnlyWhatItPrintedAndKeepsWhatWasAppendedMeanwhile) 
         const std::string before = memory::PrinterBytes();
         PrintLog();
         ASSERT_GT(othersAppended, 0);
-        std::string expected;
+        std::string expected = c.kept;
         for (int i = 0; i < othersAppended; ++i) expected += OtherEntry;
         EXPECT_EQ(ReadFile("VORT.OUT"), expected);
         const std::string printout = memory::PrinterBytes().substr(before.size());
@@ -329,24 +367,104 @@ TEST_F(LogTest, APrintWhoseEntriesCannotBeRemovedSaysSo) {
     EXPECT_EQ(ReadFile("VORT.OUT"), NewLog);
 }
 
-TEST_F(LogTest, ALogTooLargeToPrintOrNotAFileIsNotRead) {
-    // A log linked to an endless device prints nothing and ends.
+TEST_F(LogTest, ALogThatCannotBeReadPrintsNothingAndSaysWhy) {
+    ArmSnapshots();
+    const auto printAndAnswer = [] {
+        snapshot.fill(0);
+        memory::PushPause(SnapshotPause);
+        memory::PushKey(Enter);
+        PrintLog();
+        EXPECT_EQ(memory::KeysLeft(), 0u) << "the box waited for its answer";
+    };
+    const std::string_view unreadable = "VORT.OUT não pôde ser lido: nada foi impresso"_cp850;
+    // A log linked to an endless device is not read at all.
     ASSERT_EQ(::symlink("/dev/zero", "VORT.OUT"), 0);
-    PrintLog();
-    EXPECT_EQ(memory::PrintJobs(), 0);
+    printAndAnswer();
+    EXPECT_EQ(BoxLines(), testbox::Lines({unreadable, "VORT.OUT não é um arquivo comum"_cp850}));
     std::filesystem::remove("VORT.OUT");
 
-    // A log of 65 MB (sparse: a line, then zeros) is refused with a box, and kept.
+    // A log another program keeps locked for longer than an append takes.
+    const std::string log("linha 1\r\n");
+    WriteFile("VORT.OUT", log);
+    const int other = ::open("VORT.OUT", O_RDONLY);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    printAndAnswer();
+    ::close(other);
+    EXPECT_EQ(BoxLines(), testbox::Lines({unreadable, "VORT.OUT em uso por outro programa"_cp850}));
+    EXPECT_EQ(memory::PrinterWrites(), 0);
+    EXPECT_EQ(ReadFile("VORT.OUT"), log);
+}
+
+TEST_F(LogTest, ALargeLogPrintsWithNoLimitOnItsSize) {
+    // A log of 65 MB (sparse: a line, then zeros, which make one long line) prints its two lines
+    // and is emptied.
     WriteFile("VORT.OUT", "linha 1\r\n");
     std::filesystem::resize_file("VORT.OUT", 65ULL * 1024 * 1024);
+    PrintLog();
+    EXPECT_EQ(memory::PrintJobs(), 1);
+    EXPECT_EQ(memory::PrinterBytes(), PageHeader + "linha 1\r\n" + std::string(255, '\0') + "\r\n");
+    EXPECT_EQ(std::filesystem::file_size("VORT.OUT"), 0u);
+}
+
+// The files of the current folder, by name.
+std::vector<std::string> FolderNames() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(LogTest, ThePrintoutGoesOutInUtf8AndIsKeptInVortImpUntilTheNextPrint) {
+    // An entry with accents and degree signs: the spooler gets UTF-8 (° as C2 B0), the log stays
+    // in code page 850 (° as F8), and VORT.IMP holds the printout as it was sent.
+    const std::string entry("Observação : 1\r\nLatirude   :  -22°54'00\"\r\n"_cp850);
+    EXPECT_NE(entry.find("-22\xF8"
+                         "54"),
+              std::string::npos);
+    const std::string printout = PageHeader + "Observação : 1\r\nLatirude   :  -22°54'00\"\r\n";
+    EXPECT_NE(printout.find("-22\xC2\xB0"
+                            "54"),
+              std::string::npos);
+    WriteFile("VORT.OUT", entry);
+    PrintLog();
+    EXPECT_EQ(memory::PrinterBytes(), printout);
+    EXPECT_EQ(ReadFile("VORT.IMP"), printout);
+    EXPECT_EQ(ReadFile("VORT.OUT"), "");
+
+    // A print that fails keeps the last copy as it was, and leaves no part of a new one.
+    WriteFile("VORT.OUT", "linha 2\r\n");
+    memory::SetPrinter(memory::PrinterMode::Refuses);
+    memory::PushKey(Enter);
+    PrintLog();
+    EXPECT_EQ(ReadFile("VORT.IMP"), printout);
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"VORT.IMP", "VORT.OUT"}));
+
+    // The next print that goes out replaces it; a long printout reaches it whole.
+    std::string lines;
+    for (int i = 1; i <= 3000; ++i) lines += "linha " + std::to_string(i) + " do registro\r\n";
+    WriteFile("VORT.OUT", lines);
+    memory::SetPrinter(memory::PrinterMode::Works);
+    PrintLog();
+    EXPECT_EQ(ReadFile("VORT.IMP"), Printout(lines));
+    EXPECT_EQ(memory::PrinterBytes(), printout + Printout(lines));
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"VORT.IMP", "VORT.OUT"}));
+}
+
+TEST_F(LogTest, APrintWhoseCopyCannotBeKeptKeepsTheLogAndSaysSo) {
+    // A folder in the place of VORT.IMP: the printout goes out, but the log keeps its entries,
+    // which are so never only on paper.
+    const std::string log("linha 1\r\n");
+    WriteFile("VORT.OUT", log);
+    std::filesystem::create_directory("VORT.IMP");
     ArmSnapshots();
     memory::PushPause(SnapshotPause);
     memory::PushKey(Enter);
     PrintLog();
     EXPECT_EQ(memory::KeysLeft(), 0u);
-    EXPECT_EQ(BoxLines(), testbox::Lines({"Registro grande demais para imprimir: nada foi impresso"_cp850}));
-    EXPECT_EQ(memory::PrinterWrites(), 0);
-    EXPECT_EQ(std::filesystem::file_size("VORT.OUT"), 65ULL * 1024 * 1024);
+    EXPECT_EQ(memory::PrintJobs(), 1);
+    EXPECT_EQ(BoxLines(), testbox::Lines({"Impresso, mas não gravado em VORT.IMP nem removido de VORT.OUT"_cp850,
+                                          "VORT.IMP é um diretório"_cp850}));
+    EXPECT_EQ(ReadFile("VORT.OUT"), log);
 }
 
 }  // namespace

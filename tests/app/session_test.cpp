@@ -132,7 +132,11 @@ TEST_F(SessionTest, ImprimirPrintsAndTheNextEntryStartsTheEmptiedLog) {
     memory::PushKey(AltS);
     RunVort();
     EXPECT_EQ(memory::PrintJobs(), 1);
-    EXPECT_NE(memory::PrinterBytes().find("\r\n\r\n" + RunHeader + CompleteRunEntry), std::string::npos);
+    // The printout reaches the spooler in UTF-8.
+    EXPECT_NE(memory::PrinterBytes().find("\r\n\r\n" + RunHeader +
+                                          "Observação : 1\r\n"
+                                          "Latirude   :  -22°54'00\"\r\n"),
+              std::string::npos);
     EXPECT_EQ(memory::PrinterBytes().find('\f'), std::string::npos);
     EXPECT_EQ(ReadFile("VORT.OUT"), CompleteRunEntry);
 }

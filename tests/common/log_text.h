@@ -31,15 +31,17 @@ inline constexpr std::string_view CompleteRunEntryText =
     "\r\n"_cp850;
 inline const std::string CompleteRunEntry(CompleteRunEntryText);
 
-// The printed page's header: the title line with the edition, the publisher line, an empty line.
+// The printed page's header as the spooler gets it, in UTF-8: the title line with the edition,
+// the publisher line, an empty line.
 inline constexpr std::string_view PageHeaderText =
     "VORT - Cálculo da Declinação Magnética no Brasil - Edição 1.0\r\n"
     "Núcleo Agulha Sul - Registro das observações\r\n"
-    "\r\n"_cp850;
+    "\r\n";
 inline const std::string PageHeader(PageHeaderText);
 
-// The printout of log lines (without their line ends): a page header, then at most 56 lines on
-// the first page and 57 on each further one, a form-feed line before every further header.
+// The printout of log lines (code page 850, without their line ends) as the spooler gets it, in
+// UTF-8: a page header, then at most 56 lines on the first page and 57 on each further one, a
+// form-feed line before every further header.
 inline std::string Printout(const std::vector<std::string>& lines) {
     std::string out = PageHeader;
     std::size_t onPage = 0, pageSize = 56;
@@ -49,7 +51,7 @@ inline std::string Printout(const std::vector<std::string>& lines) {
             onPage = 1;
             pageSize = 57;
         }
-        out += line + "\r\n";
+        out += platform::Cp850ToUtf8(line) + "\r\n";
     }
     return out;
 }

@@ -106,4 +106,46 @@ keys Enter
 expect_terminal_back 143 "Declinação Magnética"
 expect_log_whole
 
+# Ended while the spooler is still to read the printout: the spooler's whole group is killed
+# before the terminal is given back, so that it never submits a printout cut short; the log
+# keeps its entry and no part of the printout's copy is left beside it.
+for signal in HUP TERM; do
+    scenario="SIG$signal while lp reads"
+    mkdir -p "$work/bin"
+    rm -f "$work/submitted"
+    # The spooler's own sleep, told apart from any other by its length.
+    marker="sleep 2.0$$"
+    cat > "$work/bin/lp" <<LP
+#!/bin/sh
+/bin/$marker
+/bin/cat > /dev/null
+echo submitted > '$work/submitted'
+LP
+    chmod 755 "$work/bin/lp"
+    fresh_pane "env PATH='$work/bin':\"\$PATH\" LC_ALL=$vort_locale '$vort'; echo \"exit=\$?\"; echo \"modes:\$(stty -a | tr ' ;' '\n\n' | grep -xE -- '-?(icanon|echo)' | tr '\n' ' ')\"; sleep 60"
+    wait_for "Pressione ENTER para continuar ..."
+    keys Enter
+    wait_for "[Sair]"
+    observe
+    pid=$(vort_pid)
+    [ -n "$pid" ] || fail "vort is not running"
+    keys M-i
+    for i in $(seq 1 50); do pgrep -f "$marker" >/dev/null && break; sleep 0.1; done
+    pgrep -f "$marker" >/dev/null || fail "the spooler did not start"
+    kill -s "$signal" "$pid"
+    expect_terminal_back $((128 + $(kill -l "$signal"))) "Declinação Magnética"
+    # A spooler left alive would submit once its sleep is over: the test waits until none of it
+    # runs any more, then looks.
+    for i in $(seq 1 100); do
+        pgrep -f "$marker" >/dev/null || pgrep -f "$work/bin/lp" >/dev/null || break
+        sleep 0.1
+    done
+    pgrep -f "$marker" >/dev/null && fail "the spooler outlived the program"
+    [ -e "$work/submitted" ] && fail "the spooler submitted the printout after the program ended"
+    expect_log_whole
+    leftover=$(ls "$work/run" | grep -vx 'VORT.OUT')
+    [ -z "$leftover" ] && continue
+    fail "left beside the log: $leftover"
+done
+
 echo "PASS"

@@ -118,6 +118,7 @@ void ExpectWarningBox(const std::vector<std::uint8_t>& screen, std::string_view 
 const std::string HeaderLost("Linha de abertura não registrada em VORT.OUT"_cp850);
 const std::string EntryLost("Observação não registrada em VORT.OUT"_cp850);
 const std::string ScreenLost("Tela não gravada em VORT.SCR"_cp850);
+const std::string LogUnreadable("VORT.OUT não pôde ser lido: nada foi impresso"_cp850);
 
 const std::vector<std::uint16_t> Observation = {AltN, '-', '2',   '2', '.', '5', '4', Enter, '-', '4', '3', '.',
                                                 '1',  '2', Enter, '1', '5', '0', '3', '1',   '9', '9', '6'};
@@ -131,16 +132,21 @@ void RunToTheEnd() {
 // A run where the log cannot be written at all: the header is reported after the
 // announcement, then one observation and the same one again through Alterar are each reported;
 // the results stay on screen, the menu takes the next choice, and the log never changes. A
-// print (when asked for) and Sair end it.
-void RunWithALogThatCannotBeWritten(std::string_view reason, bool print) {
+// print (when its box's first line is given: the box it ends with, with the same reason) and Sair
+// end it.
+void RunWithALogThatCannotBeWritten(std::string_view reason, std::string_view printBox = {}) {
     stops = {{Enter}, {Enter}, Observation, {Enter}, {AltA, Enter, Enter, Enter}, {Enter}};
-    if (print) stops.push_back({AltI});
+    if (!printBox.empty()) {
+        stops.push_back({AltI});
+        stops.push_back({Enter});
+    }
     stops.push_back({AltS});
     RunToTheEnd();
     ASSERT_EQ(screens.size(), stops.size()) << "the run stopped early";
     ExpectWarningBox(screens[1], HeaderLost, reason);
     ExpectWarningBox(screens[3], EntryLost, reason);
     ExpectWarningBox(screens[5], EntryLost, reason);
+    if (!printBox.empty()) ExpectWarningBox(screens[7], printBox, reason);
     for (std::size_t stop : {4u, 6u}) {
         EXPECT_EQ(ScreenText(screens[stop], 28, 17, 11), Declination) << "computation " << stop;
         EXPECT_EQ(ScreenText(screens[stop], 28, 18, 11), Variation) << "computation " << stop;
@@ -154,7 +160,7 @@ void RunWithALogThatCannotBeWritten(std::string_view reason, bool print) {
 
 TEST_F(FaultTest, LogThatIsNotARegularFileIsReportedAndLeftAlone) {
     std::filesystem::create_directory("VORT.OUT");
-    RunWithALogThatCannotBeWritten("VORT.OUT é um diretório"_cp850, true);
+    RunWithALogThatCannotBeWritten("VORT.OUT é um diretório"_cp850, LogUnreadable);
     EXPECT_TRUE(std::filesystem::is_directory("VORT.OUT"));
     EXPECT_EQ(memory::PrintJobs(), 0);
 
@@ -164,7 +170,7 @@ TEST_F(FaultTest, LogThatIsNotARegularFileIsReportedAndLeftAlone) {
     memory::Reset();
     programState = ProgramState{};
     ClearStops();
-    RunWithALogThatCannotBeWritten("VORT.OUT não é um arquivo comum"_cp850, true);
+    RunWithALogThatCannotBeWritten("VORT.OUT não é um arquivo comum"_cp850, LogUnreadable);
     EXPECT_TRUE(std::filesystem::is_symlink("VORT.OUT"));
     EXPECT_EQ(memory::PrintJobs(), 0);
 }
@@ -178,12 +184,12 @@ TEST_F(FaultTest, LogInAFolderThatCannotBeWrittenIsReported) {
     } else {
         std::filesystem::permissions(folder_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     }
-    RunWithALogThatCannotBeWritten(root ? "Disco protegido contra gravação"_cp850 : "Acesso negado"_cp850, false);
+    RunWithALogThatCannotBeWritten(root ? "Disco protegido contra gravação"_cp850 : "Acesso negado"_cp850);
     if (!root) std::filesystem::permissions(folder_, std::filesystem::perms::owner_all);
     EXPECT_FALSE(std::filesystem::exists("VORT.OUT"));
 }
 
-TEST_F(FaultTest, FullDiskIsReportedAndThePrintStillEmptiesTheLog) {
+TEST_F(FaultTest, FullDiskIsReportedAndAPrintWithoutItsCopyKeepsTheLog) {
     std::string reason;
     if (!MountDisk("size=16k", 0, reason)) GTEST_SKIP() << reason;
     // A log that fills its blocks to the last byte, so that any more needs room the disk lacks.
@@ -193,11 +199,17 @@ TEST_F(FaultTest, FullDiskIsReportedAndThePrintStillEmptiesTheLog) {
     ASSERT_EQ(log.size(), 4096u);
     WriteFile("VORT.OUT", log);
     FillDisk();
-    RunWithALogThatCannotBeWritten("Disco cheio", true);
-    // Neither the run's header nor an entry fitted; the print took the old log and emptied it.
+    RunWithALogThatCannotBeWritten("Disco cheio",
+                                   "Impresso, mas não gravado em VORT.IMP nem removido de VORT.OUT"_cp850);
+    // Neither the run's header nor an entry fitted; the print went out, but without room for its
+    // copy the log keeps what was printed, and no part of a copy is left.
     EXPECT_EQ(logs[0], log);
     EXPECT_EQ(memory::PrintJobs(), 1);
-    EXPECT_EQ(ReadFile("VORT.OUT"), "");
+    EXPECT_EQ(ReadFile("VORT.OUT"), log);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"VORT.OUT", "filler"}));
 }
 
 TEST_F(FaultTest, EntryThatFitsOnlyInPartIsTakenBackWhole) {
@@ -277,6 +289,9 @@ TEST_F(FaultTest, SpoolerThatFailsKeepsTheLogWholeAndSaysSo) {
         {"lp not executable", "#!/bin/sh\nexit 0\n", false, false},
         {"lp exits with 1", "#!/bin/sh\n/bin/cat >/dev/null\nexit 1\n", true, false},
         {"lp dies half-way", "#!/bin/sh\n/usr/bin/head -c 100 >/dev/null\nkill -KILL $$\n", true, false},
+        // An lp that ends with 0 but left the printout, or part of it, in the pipe took nothing.
+        {"lp reads nothing and exits with 0", "#!/bin/sh\nexit 0\n", true, false},
+        {"lp reads part and exits with 0", "#!/bin/sh\n/usr/bin/head -c 100 >/dev/null\nexit 0\n", true, false},
         {"lp works", "#!/bin/sh\n/bin/cat >printed\n", true, true},
     };
     const std::string log = LongLog();
@@ -303,6 +318,7 @@ TEST_F(FaultTest, SpoolerThatFailsKeepsTheLogWholeAndSaysSo) {
         EXPECT_EQ(ReadFile("VORT.OUT"), c.prints ? "" : log);
         if (c.prints) {
             EXPECT_EQ(ReadFile("printed"), memory::PrinterBytes());
+            EXPECT_EQ(ReadFile("VORT.IMP"), ReadFile("printed"));
         }
         EXPECT_EQ(platform::HeapInUse(), 0u);
         while (memory::KeysLeft() > 0) platform::ReadKey();
@@ -365,6 +381,47 @@ TEST_F(FaultTest, SpoolerThatHangsIsGivenUpOrStoppedWithEscAndTheLogKept) {
         const std::string look = "/usr/bin/pgrep -f '[s]leep " + sleep + "' >/dev/null";
         EXPECT_NE(std::system(look.c_str()), 0) << "the spooler's child lives on";
     }
+    ::setenv("PATH", path.c_str(), 1);
+}
+
+// The program catches SIGCONT to draw its screen again, which breaks off the spooler's wait.
+void OnContinue(int) {}
+
+TEST_F(FaultTest, SpoolerWaitedOnWhileTheProgramIsStoppedCountsOnlyTheTimeItRuns) {
+    // The fake lp takes the printout, stops the program for longer than the patience, has it
+    // continued, and ends: while it is stopped, or after it has run again for less than the
+    // patience. Either way the print went out and the log is emptied.
+    struct Case {
+        const char* what;
+        const char* end;  // what lp does once the program is stopped
+    };
+    const Case cases[] = {
+        {"lp ends while the program is stopped", "exit 0"},
+        {"lp ends soon after the program goes on", "/bin/sleep 2\nexit 0"},
+    };
+    struct sigaction onContinue {
+    }, previous{};
+    onContinue.sa_handler = OnContinue;
+    sigemptyset(&onContinue.sa_mask);
+    ::sigaction(SIGCONT, &onContinue, &previous);
+    const auto bin = folder_ / "bin";
+    const std::string path = PrintThroughStandIns(bin);
+    std::filesystem::create_directory(bin);
+    memory::SetPrinterPatience(std::chrono::milliseconds(1'000));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile((bin / "lp").string(), std::string("#!/bin/sh\n/bin/cat >printed\nprogram=$PPID\n") +
+                                             "/bin/sh -c \"/bin/sleep 1.5; kill -CONT $program\" &\n" +
+                                             "kill -STOP $program\n" + c.end + "\n");
+        ::chmod((bin / "lp").c_str(), 0755);
+        WriteFile("VORT.OUT", LongLog());
+        const std::size_t before = memory::PrinterBytes().size();
+        EXPECT_NO_THROW(PrintLog()) << "a box, which no key answers, told of a failed print";
+        EXPECT_EQ(memory::PrintJobs(), &c - cases + 1);
+        EXPECT_EQ(ReadFile("VORT.OUT"), "");
+        EXPECT_EQ(ReadFile("printed"), memory::PrinterBytes().substr(before));
+    }
+    ::sigaction(SIGCONT, &previous, nullptr);
     ::setenv("PATH", path.c_str(), 1);
 }
 

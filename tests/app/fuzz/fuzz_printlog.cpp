@@ -1,7 +1,8 @@
 // Printing a log of arbitrary bytes (long lines, character 26, NUL bytes, lone CR or LF, no final
 // line end) through a printer that works or fails: a print the printer took holds every log line,
-// cut to 255 characters, in pages of the fixed layout, and empties the log; a failed print leaves
-// the log byte for byte as it was, prints nothing and says so in a box.
+// cut to 255 characters, in pages of the fixed layout, in UTF-8, and removes from the log what it
+// printed (what follows a character 26 stays); a failed print leaves the log byte for byte as it
+// was, prints nothing and says so in a box.
 #include <unistd.h>
 
 #include <cstdint>
@@ -87,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (printer == mem::PrinterMode::Works) {
         if (mem::PrintJobs() != 1 || mem::PrinterBytes() != testlog::Printout(lines)) std::abort();
-        if (!after.empty() || mem::KeysLeft() != 1) std::abort();
+        const std::size_t cut = log.find(CtrlZ);
+        if (after != (cut == std::string::npos ? "" : log.substr(cut + 1)) || mem::KeysLeft() != 1) std::abort();
     } else {
         if (mem::PrintJobs() != 0 || !mem::PrinterBytes().empty()) std::abort();
         if (after != log || mem::KeysLeft() != 0) std::abort();
