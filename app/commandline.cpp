@@ -1,7 +1,8 @@
 #include "app/commandline.h"
 
 #include "app/batch.h"
-#include "app/observation.h"
+#include "app/mapcommand.h"
+#include "core/observation.h"
 #include "platform/cp850.h"
 #include "platform/platform.h"
 
@@ -34,8 +35,12 @@ CommandLine ReadCommandLine(std::span<const std::string_view> arguments) {
         if (argument == "--help") return {CommandLine::Help, {}, {}, {}};
         if (argument == "--version") return {CommandLine::Version, {}, {}, {}};
     }
+    if (AsksForMap(arguments)) return {CommandLine::Map, {}, {}, {}};  // its own options, read by RunMap
     CommandLine command;
+    BatchSettings& batch = command.batch;
     bool fileGiven = false, modelGiven = false, altitudeGiven = false;
+    std::string_view batchOption;  // the first option that only the batch takes
+    std::string_view dateGiven;    // the text of --date, checked once the model is known
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
         bool missing = false;
@@ -47,13 +52,23 @@ CommandLine ReadCommandLine(std::span<const std::string_view> arguments) {
                 command.file = argument.substr(8);
                 fileGiven = true;
             }
+        } else if (argument == "--decimal" || argument == "--decimal-comma") {
+            (argument == "--decimal" ? batch.decimal : batch.decimalComma) = true;
+            if (batchOption.empty()) batchOption = argument;
+        } else if (const auto date = OptionValue(arguments, i, "--date", missing)) {
+            if (missing) return Wrong(std::string("a opção --date pede uma data (DD/MM/AAAA)"_cp850));
+            if (batchOption.empty()) batchOption = "--date";
+            const auto value = BatchDateFromText(*date);
+            if (!value) return Wrong(std::string("data inválida em --date: \""_cp850) + std::string(*date) + "\"");
+            batch.date = *value;
+            dateGiven = *date;
         } else if (const auto model = OptionValue(arguments, i, "--model", missing)) {
             if (missing) return Wrong(std::string("a opção --model pede regional, igrf ou both"_cp850));
             if (modelGiven) return Wrong(std::string("a opção --model foi dada duas vezes"_cp850));
             modelGiven = true;
-            if (*model == "regional") command.model.kind = BatchModel::Regional;
-            else if (*model == "igrf") command.model.kind = BatchModel::Igrf;
-            else if (*model == "both") command.model.kind = BatchModel::Both;
+            if (*model == "regional") batch.model.kind = BatchModel::Regional;
+            else if (*model == "igrf") batch.model.kind = BatchModel::Igrf;
+            else if (*model == "both") batch.model.kind = BatchModel::Both;
             else
                 return Wrong(std::string("modelo desconhecido \""_cp850) + std::string(*model) +
                              "\" (regional, igrf ou both)");
@@ -64,7 +79,7 @@ CommandLine ReadCommandLine(std::span<const std::string_view> arguments) {
             if (!metres || *metres < AltitudeMin || *metres > AltitudeMax)
                 return Wrong(std::string("altitude inválida \""_cp850) + std::string(*altitude) +
                              std::string("\" (metros, de -1000 a 1000000)"_cp850));
-            command.model.altitudeMetres = *metres;
+            batch.model.altitudeMetres = *metres;
         } else if (argument.starts_with("-") && argument != "-") {
             return Wrong(std::string("opção não reconhecida \""_cp850) + std::string(argument) + "\"");
         } else if (command.action == CommandLine::Batch && !fileGiven) {
@@ -74,17 +89,22 @@ CommandLine ReadCommandLine(std::span<const std::string_view> arguments) {
             return Wrong(std::string("operando não esperado \""_cp850) + std::string(argument) + "\"");
         }
     }
-    if ((modelGiven || altitudeGiven) && command.action != CommandLine::Batch)
-        return Wrong(std::string(modelGiven ? "a opção --model só vale com --batch"_cp850
-                                            : "a opção --altitude só vale com --batch"_cp850));
-    if (altitudeGiven && command.model.kind == BatchModel::Regional)
+    if (batchOption.empty() && modelGiven) batchOption = "--model";
+    if (batchOption.empty() && altitudeGiven) batchOption = "--altitude";
+    if (!batchOption.empty() && command.action != CommandLine::Batch)
+        return Wrong(std::string("a opção "_cp850) + std::string(batchOption) +
+                     std::string(" só vale com --batch"_cp850));
+    if (altitudeGiven && batch.model.kind == BatchModel::Regional)
         return Wrong(std::string("a opção --altitude só vale com --model igrf ou --model both"_cp850));
+    if (!dateGiven.empty() && !BatchDateWithin(batch.date, batch.model))
+        return Wrong(std::string("data fora dos limites em --date: \""_cp850) + std::string(dateGiven) + "\"");
     return command;
 }
 
 std::string_view HelpText() {
     return "Uso: vort\n"
-           "  ou: vort --batch [--model MODELO] [--altitude METROS] [ARQUIVO]\n"
+           "  ou: vort --batch [OPÇÃO]... [ARQUIVO]\n"
+           "  ou: vort --map DATA --output ARQUIVO [--model MODELO] [--step GRAUS]\n"
            "Calcula a declinação magnética e sua variação anual em um ponto do Brasil,\n"
            "para datas entre 31/12/1989 e 30/12/2000. Sem opções, abre o programa de tela\n"
            "cheia (80 x 25); grava as observações em VORT.OUT e a tela (Ctrl-X) em VORT.SCR,\n"
@@ -93,28 +113,45 @@ std::string_view HelpText() {
            "      --batch [ARQUIVO]  calcula muitos pontos de uma vez: lê as linhas de\n"
            "                           ARQUIVO (da entrada padrão quando ARQUIVO falta ou\n"
            "                           é -) e escreve os resultados na saída padrão\n"
+           "      --decimal          com --batch: latitude e longitude em graus decimais\n"
+           "                           (-22.9 ou -22,9 é 22°54' S)\n"
+           "      --decimal-comma    com --batch: os graus decimais da saída com vírgula,\n"
+           "                           para planilhas em português\n"
+           "      --date DD/MM/AAAA  com --batch: a data das linhas que só trazem a posição\n"
            "      --model MODELO     com --batch, o modelo dos resultados: regional (o\n"
            "                           padrão), igrf ou both (os dois e a diferença,\n"
            "                           regional menos IGRF)\n"
            "      --altitude METROS  com --model igrf ou both, a altura sobre o\n"
            "                           elipsoide WGS84, de -1000 a 1000000 (padrão 0)\n"
+           "      --map DATA         desenha o mapa da declinação na DATA (DD/MM/AAAA) sobre\n"
+           "                           o retângulo do modelo: isogônicas, agônica e\n"
+           "                           isopóricas sobre o contorno do Brasil e dos vizinhos\n"
+           "      --output ARQUIVO   o arquivo do mapa; a extensão dá o formato: .svg,\n"
+           "                           .png, .pdf ou .geojson (as linhas, para SIG)\n"
+           "      --step GRAUS       graus entre as isogônicas do mapa (padrão 1); com\n"
+           "                           --map, --model é regional (o padrão) ou igrf\n"
            "      --help             mostra esta ajuda e sai\n"
            "      --version          mostra a edição e a compilação do programa e sai\n"
            "\n"
            "Cada linha traz latitude, longitude e data, separadas por \";\", por tabulação\n"
-           "ou por espaços. Latitude e longitude são lidas como no formulário: graus,\n"
-           "minutos e segundos compactados GG.MMSS, com ponto ou vírgula decimal; a\n"
-           "longitude é sempre oeste. A data é DD/MM/AAAA. Linhas vazias, linhas que\n"
-           "começam por # e uma primeira linha sem algarismos (um cabeçalho) são ignoradas.\n"
-           "A saída, separada por \";\", traz um cabeçalho e, por ponto, o número da linha,\n"
-           "a latitude, a longitude, a data, a declinação e a variação anual em graus,\n"
-           "minutos e segundos, e as duas em graus decimais. Uma linha recusada não dá\n"
-           "saída: o erro padrão recebe \"linha N: \" e a mensagem do formulário.\n"
+           "ou por espaços, com ou sem aspas. Latitude e longitude são lidas como no\n"
+           "formulário: graus, minutos e segundos compactados GG.MMSS (ou graus decimais,\n"
+           "com --decimal), com ponto ou vírgula decimal; a longitude é sempre oeste.\n"
+           "A data é DD/MM/AAAA, DD/MM/AA ou AAAA-MM-DD. Uma primeira linha que dá nome\n"
+           "às colunas (latitude ou lat, longitude, lon ou long, data ou date) diz onde\n"
+           "estão os valores, e as outras colunas (um nome, um código) passam à saída\n"
+           "(um cabeçalho separado por vírgulas faz ler o arquivo separado por vírgulas);\n"
+           "sem ela, os campos depois da data passam à saída, no fim da linha. Linhas\n"
+           "vazias, linhas que começam por # e uma primeira linha sem algarismos são\n"
+           "ignoradas. A saída, separada por \";\", traz um cabeçalho e, por ponto, o\n"
+           "número da linha, a latitude, a longitude, a data, a declinação e a variação\n"
+           "anual em graus, minutos e segundos, e as duas em graus decimais. Uma linha\n"
+           "recusada não dá saída: o erro padrão recebe \"linha N: \" e o motivo.\n"
            "\n"
            "Exemplo:\n"
            "  $ echo '-22,54;-43,12;15/03/1996' | vort --batch\n"
            "  linha;latitude;longitude;data;declinação;variação anual;declinação (graus);...\n"
-           "  1;-22°54'00\";-43°12'00\";15/03/1996;-21°01'37\";-0°05'31\";-21.0268...;-0.0919...\n"
+           "  1;-22°54'00\";-43°12'00\";15/03/1996;-21°01'37\";-0°05'31\";-21.026884;-0.091901\n"
            "\n"
            "Os modelos: o regional, o modelo polinomial do Brasil, vale de 31/12/1989 a\n"
            "30/12/2000 e difere do IGRF em cerca de 10,6' (RMS), no máximo cerca de 30',\n"
@@ -132,8 +169,9 @@ std::string_view HelpText() {
            "  rumo magnético em 2026: 28°12'46\" + 23°00'08\" = 51°12'54\"\n"
            "\n"
            "Estado de saída: 0 quando todos os pontos foram calculados, 1 quando alguma\n"
-           "linha foi recusada, 2 em um erro de uso, quando a entrada não pode ser lida\n"
-           "ou quando os coeficientes do IGRF não podem ser lidos.\n"
+           "linha foi recusada, 2 em um erro de uso, quando a entrada não pode ser lida,\n"
+           "quando a saída não pode ser escrita ou quando os coeficientes do IGRF não\n"
+           "podem ser lidos.\n"
            "\n"
            "Mais informações: man vort\n"_cp850;
 }
@@ -149,7 +187,8 @@ std::optional<int> RunCommandLine(std::span<const std::string_view> arguments) {
         case CommandLine::Screen: return std::nullopt;
         case CommandLine::Help: return platform::StdoutWrite(HelpText()) == 0 ? 0 : 2;
         case CommandLine::Version: return platform::StdoutWrite(VersionText()) == 0 ? 0 : 2;
-        case CommandLine::Batch: return RunBatch(command.file, command.model);
+        case CommandLine::Batch: return RunBatch(command.file, command.batch);
+        case CommandLine::Map: return RunMap(arguments);
         case CommandLine::Wrong: break;
     }
     platform::StderrWrite("vort: " + command.error +

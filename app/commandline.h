@@ -1,6 +1,5 @@
 // The program's command line. Without arguments VORT is the full-screen program; --help,
-// --version and --batch [FILE] (with --model and --altitude) do their work on the standard
-// streams and end.
+// --version and --batch [FILE] (with its options) do their work on the standard streams and end.
 #pragma once
 
 #include <optional>
@@ -12,10 +11,10 @@
 
 // What the arguments ask for.
 struct CommandLine {
-    enum Action { Screen, Help, Version, Batch, Wrong } action = Screen;
-    std::string file;   // Batch: the input, empty or "-" for standard input
-    BatchModel model;   // Batch: --model and --altitude
-    std::string error;  // Wrong: the one-line reason, code page 850
+    enum Action { Screen, Help, Version, Batch, Map, Wrong } action = Screen;
+    std::string file;     // Batch: the input, empty or "-" for standard input
+    BatchSettings batch;  // Batch: --decimal, --decimal-comma, --date, --model and --altitude
+    std::string error;    // Wrong: the one-line reason, code page 850
 };
 // Reads the arguments that follow the program's name.
 CommandLine ReadCommandLine(std::span<const std::string_view> arguments);

@@ -2,10 +2,10 @@
 
 #include "app/form.h"
 #include "app/log.h"
-#include "app/observation.h"
 #include "app/programstate.h"
 #include "app/startup.h"
 #include "core/calendar.h"
+#include "core/observation.h"
 #include "menubar/menubar.h"
 #include "toolkit/screen.h"
 #include "toolkit/window.h"

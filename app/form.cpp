@@ -4,11 +4,11 @@
 
 #include "app/capture.h"
 #include "app/datefield.h"
-#include "app/observation.h"
 #include "app/programstate.h"
 #include "app/warning.h"
 #include "core/angles.h"
 #include "core/calendar.h"
+#include "core/observation.h"
 #include "menubar/menubar.h"
 #include "platform/cp850.h"
 #include "toolkit/keyboard.h"

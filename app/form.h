@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/observation.h"
+#include "core/observation.h"
 
 // The fixed attribute of the form's labels and results: black on light grey.
 constexpr std::uint8_t FormAttr = 0x70;

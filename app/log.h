@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/observation.h"
 #include "core/calendar.h"
+#include "core/observation.h"
 #include "platform/platform.h"
 
 // The open print job: whether everything written to the printer so far was taken, the printout

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "app/observation.h"
+#include "core/observation.h"
 #include "platform/platform.h"
 
 struct MenuBar;

@@ -1,13 +1,14 @@
 // Many points at once: points per second through the batch's line reader (reading, checking,
 // computing and writing each line), through the real `vort --batch` on a file, and for the
-// model alone on the same points; each with the regional model, the world's reference field and
-// both (the argument: 0, 1, 2), and the reference field's synthesis alone beside the regional
-// model alone. Figures are reported, never judged here.
+// model alone on the same points; the batch for each form of input with the regional model, and
+// for packed values with the world's reference field and with both; the reference field's
+// synthesis alone beside the regional model alone. Figures are reported, never judged here.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,49 +16,72 @@
 #include <vector>
 
 #include "app/batch.h"
-#include "app/observation.h"
 #include "core/igrf.h"
+#include "core/observation.h"
 
 namespace {
 
 constexpr std::size_t PointCount = 1000000;
 
+// The forms of input measured: packed DD.MMSS values as the form reads them; decimal degrees
+// (--decimal) as a GPS receiver writes them; and columns placed by a header, with a name carried.
+enum InputForm : std::int64_t { Packed, Decimal, Named };
+
 // Points spread over the accepted domain and period, as a spreadsheet writes them.
-const std::string& Input() {
-    static const std::string input = [] {
-        std::string text = "latitude;longitude;data\n";
-        char line[64];
-        for (std::size_t i = 0; i < PointCount; ++i) {
-            const unsigned lat = static_cast<unsigned>(i % 33), lon = 21 + static_cast<unsigned>(i % 53);
-            const unsigned minutes = static_cast<unsigned>(i % 60), seconds = static_cast<unsigned>((i / 60) % 60);
+const std::string& Input(InputForm form) {
+    static std::string inputs[3];
+    std::string& text = inputs[form];
+    if (!text.empty()) return text;
+    text = form == Named ? "ponto;data;lat;lon\n" : "latitude;longitude;data\n";
+    char line[96];
+    for (std::size_t i = 0; i < PointCount; ++i) {
+        const unsigned lat = static_cast<unsigned>(i % 33), lon = 21 + static_cast<unsigned>(i % 53);
+        const unsigned minutes = static_cast<unsigned>(i % 60), seconds = static_cast<unsigned>((i / 60) % 60);
+        const unsigned day = 1 + static_cast<unsigned>(i % 28), month = 1 + static_cast<unsigned>(i % 12);
+        const unsigned year = 1990 + static_cast<unsigned>(i % 11);
+        if (form == Packed)
             std::snprintf(line, sizeof line, "-%u,%02u%02u;-%u.%02u%02u;%02u/%02u/%u\n", lat, minutes, seconds, lon,
-                          seconds, minutes, 1 + static_cast<unsigned>(i % 28), 1 + static_cast<unsigned>(i % 12),
-                          1990 + static_cast<unsigned>(i % 11));
-            text += line;
-        }
-        return text;
-    }();
-    return input;
+                          seconds, minutes, day, month, year);
+        else if (form == Decimal)
+            std::snprintf(line, sizeof line, "-%u.%06u;-%u,%06u;%02u/%02u/%u\n", lat, minutes * 16667 % 1000000, lon,
+                          seconds * 16667 % 1000000, day, month, year);
+        else
+            std::snprintf(line, sizeof line, "\"P%zu\";%02u/%02u/%u;-%u,%02u%02u;-%u.%02u%02u\n", i, day, month, year,
+                          lat, minutes, seconds, lon, seconds, minutes);
+        text += line;
+    }
+    return text;
 }
 
-// The model of a benchmark's argument, and the name --model gives it.
+// The model of a benchmark's second argument, and the name --model gives it.
 constexpr BatchModel::Kind Models[] = {BatchModel::Regional, BatchModel::Igrf, BatchModel::Both};
 constexpr const char* ModelNames[] = {"regional", "igrf", "both"};
+// The pairs measured: each form of input with the regional model, and the packed values with the
+// reference field and with both.
+void FormsAndModels(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"form", "model"});
+    for (const std::int64_t form : {Packed, Decimal, Named}) b->Args({form, 0});
+    b->Args({Packed, 1});
+    b->Args({Packed, 2});
+}
 
 void BM_BatchLines(benchmark::State& state) {
-    const std::string& input = Input();
-    const auto model = static_cast<std::size_t>(state.range(0));
+    const auto form = static_cast<InputForm>(state.range(0));
+    const auto model = static_cast<std::size_t>(state.range(1));
     state.SetLabel(ModelNames[model]);
     if (!LoadInstalledIgrf().Loaded()) state.SkipWithError("no coefficients");
+    const std::string& input = Input(form);
     for (auto _ : state) {
         std::string out;
         BatchReader reader;
-        reader.model.kind = Models[model];
+        reader.state.settings.decimal = form == Decimal;
+        reader.state.settings.model.kind = Models[model];
         const BatchSink sink = [&](std::size_t, const BatchLine& line) {
-            if (line.kind != BatchLine::Computed) return;
+            if (line.kind != BatchLine::Computed) return true;
             out += line.text;
             out += '\n';
             if (out.size() > 64 * 1024) out.clear();
+            return true;
         };
         FeedBatch(reader, input, sink);
         FinishBatch(reader, sink);
@@ -67,7 +91,7 @@ void BM_BatchLines(benchmark::State& state) {
     state.counters["points/s"] = benchmark::Counter(
         static_cast<double>(PointCount) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_BatchLines)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BatchLines)->Apply(FormsAndModels)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One model alone on 1,000 positions in turn: the regional model's polynomial, or the reference
 // field's synthesis (the geocentric position, the two spherical harmonic sums, the declination)
@@ -96,12 +120,31 @@ void BM_IgrfAlone(benchmark::State& state) { ModelAlone<true>(state); }
 BENCHMARK(BM_ModelAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_IgrfAlone)->Arg(1962)->Arg(1996)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The real program on a file of the points, its output to /dev/null, under a UTF-8 locale.
+// The peak resident memory of a running vort, in KB (0 before its exec and once it has ended).
+long PeakResidentKb(pid_t pid) {
+    std::string name;
+    std::ifstream("/proc/" + std::to_string(pid) + "/comm") >> name;
+    if (name != "vort") return 0;
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string word;
+    while (status >> word)
+        if (word == "VmHWM:") {
+            long kb = 0;
+            status >> kb;
+            return kb;
+        }
+    return 0;
+}
+
+// The real program on a file of the points, its output to /dev/null, under a UTF-8 locale; its
+// peak resident memory beside the speed.
 void BM_BatchProgram(benchmark::State& state) {
-    const auto model = static_cast<std::size_t>(state.range(0));
+    const auto form = static_cast<InputForm>(state.range(0));
+    const auto model = static_cast<std::size_t>(state.range(1));
     state.SetLabel(ModelNames[model]);
     const auto file = std::filesystem::temp_directory_path() / ("vort-batch-bench-" + std::to_string(::getpid()));
-    std::ofstream(file, std::ios::binary) << Input();
+    std::ofstream(file, std::ios::binary) << Input(form);
+    long peakKb = 0;
     for (auto _ : state) {
         const pid_t pid = ::fork();
         if (pid == 0) {
@@ -109,18 +152,24 @@ void BM_BatchProgram(benchmark::State& state) {
             ::dup2(null, 1);
             ::setenv("LC_ALL", "C.UTF-8", 1);
             ::execl(VORT_PROGRAM, VORT_PROGRAM, "--batch", file.c_str(), "--model", ModelNames[model],
-                    static_cast<char*>(nullptr));
+                    form == Decimal ? "--decimal" : static_cast<char*>(nullptr), static_cast<char*>(nullptr));
             ::_exit(127);
         }
+        // The peak is read from the running process (its own memory after the exec; what the
+        // system reports at the end also counts the benchmark's memory from before the exec).
         int status = 0;
-        ::waitpid(pid, &status, 0);
+        while (::waitpid(pid, &status, WNOHANG) == 0) {
+            peakKb = std::max(peakKb, PeakResidentKb(pid));
+            ::usleep(10000);
+        }
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("vort --batch failed");
     }
     std::filesystem::remove(file);
     state.counters["points/s"] = benchmark::Counter(
         static_cast<double>(PointCount) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["peak MB"] = static_cast<double>(peakKb) / 1024;
 }
-BENCHMARK(BM_BatchProgram)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BatchProgram)->Apply(FormsAndModels)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -112,6 +112,13 @@ constexpr std::string_view operator""_cp850() {
 // Run-time conversions, for text that comes from or goes to the outside.
 std::string Utf8ToCp850(std::string_view utf8);  // characters without a form are dropped
 std::string Cp850ToUtf8(std::string_view cp850);
+// ISO-8859-1: the characters it has as they are, the others as Cp850ToAscii gives them.
+std::string Cp850ToLatin1(std::string_view cp850);
+// ASCII: letters without their accents (ç is c, æ is ae), other characters as iconv's
+// transliteration gives them (« is <<, box lines are + - |), "?" where there is none.
+std::string Cp850ToAscii(std::string_view cp850);
+// Appends the UTF-8 form of any Unicode character.
+void AppendUtf8(std::string& out, char32_t u);
 
 }  // namespace platform
 

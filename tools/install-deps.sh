@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need from Debian's packages, when it is missing.
-# With --run, only what building and running the program needs: the compiler, CMake, ncurses and
-# GeographicLib.
+# With --run, only what building and running the program needs: the compiler, CMake, ncurses,
+# GeographicLib and cairo.
 set -euo pipefail
 need=()
 packages=(cmake g++ libncurses-dev)
 # GeographicLib: the synthesis of the world's reference field, for the program and its tests.
 packages+=(libgeographiclib-dev)
+packages+=(libcairo2-dev)  # the map's drawing (vort --map): SVG, PNG and PDF through cairo
 # The tests add GoogleTest, Google Benchmark, tmux, clang's fuzzing runtime, valgrind, the
 # formatter and the linter, the terminal descriptions and the X terminals of the end-to-end tests,
 # lintian and hardening-check (in devscripts) for the Debian package, the locales to generate
@@ -21,6 +22,9 @@ packages+=(libgeographiclib-dev)
 [ "${1:-}" = --run ] || packages+=(strace)
 # The print test starts its own print server with a cups-pdf queue and renders its pages.
 [ "${1:-}" = --run ] || packages+=(cups cups-client printer-driver-cups-pdf poppler-utils)
+# The map's tests read its SVG with libxml2 (and its PDF with poppler's pdftotext, above); the
+# README's map is made smaller with pngquant.
+[ "${1:-}" = --run ] || packages+=(libxml2-dev pngquant)
 for pkg in "${packages[@]}"; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done

@@ -32,6 +32,7 @@ std::string SystemErrorText(int error) {
         case ESTALE: return std::string("Arquivo trocado ou indisponível"_cp850);
         case ENXIO:
         case ENODEV: return std::string("Dispositivo ausente"_cp850);
+        case EPIPE: return std::string("Canal fechado pelo leitor"_cp850);
         default: return "Erro " + std::to_string(error) + " do sistema";
     }
 }

@@ -368,6 +368,15 @@ bool ReplaceFile(TextFile& file) {
             NoteTemporaryFile({});
             continue;
         }
+        // The new file takes the access the user gave the old one (a private capture stays
+        // private); a file that was not there gets what the umask leaves.
+        if (present && S_ISREG(st.st_mode) && ::fchmod(fd, st.st_mode & 07777) != 0) {
+            e = errno;
+            ::close(fd);
+            ::unlink(candidate.c_str());
+            NoteTemporaryFile({});
+            return Fail(file, e);
+        }
         file.fd = fd;
         file.newName = candidate;
         file.mode = TextFile::Mode::Replacing;

@@ -72,15 +72,21 @@ int WaitFor(pid_t pid) {
     return status;
 }
 
-bool LocaleIsUtf8() {
-    static const bool utf8 = [] {
+// The character set of the locale's texts: UTF-8, ISO-8859-1, or ASCII for every other (the C
+// and POSIX locales among them).
+enum class Charset { Utf8, Latin1, Ascii };
+Charset LocaleCharset() {
+    static const Charset charset = [] {
         locale_t loc = newlocale(LC_CTYPE_MASK, CharacterLocale(), static_cast<locale_t>(0));
-        if (loc == static_cast<locale_t>(0)) return false;
-        const bool yes = std::strcmp(nl_langinfo_l(CODESET, loc), "UTF-8") == 0;
+        if (loc == static_cast<locale_t>(0)) return Charset::Ascii;
+        const char* codeset = nl_langinfo_l(CODESET, loc);
+        const Charset found = std::strcmp(codeset, "UTF-8") == 0        ? Charset::Utf8
+                              : std::strcmp(codeset, "ISO-8859-1") == 0 ? Charset::Latin1
+                                                                        : Charset::Ascii;
         freelocale(loc);
-        return yes;
+        return found;
     }();
-    return utf8;
+    return charset;
 }
 
 std::size_t heapInUse = 0;
@@ -128,10 +134,14 @@ std::string DirectoryPart(std::string_view path) {
 }
 
 namespace {
-// Writes code page 850 text to a descriptor in the locale's encoding; 0 or the error number.
+// Writes code page 850 text to a descriptor in the locale's character set; 0 or the error number.
 int WriteInLocale(int fd, std::string_view cp850) {
-    const std::string bytes = LocaleIsUtf8() ? Cp850ToUtf8(cp850) : std::string(cp850);
-    return WriteAll(fd, bytes);
+    switch (LocaleCharset()) {
+        case Charset::Utf8: return WriteAll(fd, Cp850ToUtf8(cp850));
+        case Charset::Latin1: return WriteAll(fd, Cp850ToLatin1(cp850));
+        case Charset::Ascii: break;
+    }
+    return WriteAll(fd, Cp850ToAscii(cp850));
 }
 }  // namespace
 

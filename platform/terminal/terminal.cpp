@@ -19,6 +19,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/cp850.h"
 #include "platform/internal/backend.h"
 #include "platform/internal/shared.h"
 #include "platform/platform.h"
@@ -210,14 +211,17 @@ void EnterCursesMode() {
     const int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     const int probeError = errno;
     if (probe >= 0) ::close(probe);
-    if (probe < 0 && (probeError == EMFILE || probeError == ENFILE))
-        std::fprintf(stderr, "vort: não foi possível abrir o terminal: arquivos abertos demais (%s)\n",
-                     probeError == EMFILE ? "limite do processo, ulimit -n" : "limite do sistema");
-    else if (ttyError == EMFILE || ttyError == ENFILE || ttyError == EACCES)
-        std::fprintf(stderr, "vort: não foi possível abrir /dev/tty: %s.\n", std::strerror(ttyError));
-    else {
+    if (probe < 0 && (probeError == EMFILE || probeError == ENFILE)) {
+        StderrWrite(
+            std::string("vort: não foi possível abrir o terminal: arquivos abertos demais ("_cp850) +
+            std::string(probeError == EMFILE ? "limite do processo, ulimit -n"_cp850 : "limite do sistema"_cp850) +
+            ")\n");
+    } else if (ttyError == EMFILE || ttyError == ENFILE || ttyError == EACCES) {
+        StderrWrite(std::string("vort: não foi possível abrir /dev/tty: "_cp850) + SystemErrorText(ttyError) + ".\n");
+    } else {
         const char* term = std::getenv("TERM");
-        std::fprintf(stderr, "vort: tipo de terminal desconhecido ou não definido (TERM=%s)\n", term ? term : "");
+        StderrWrite(std::string("vort: tipo de terminal desconhecido ou não definido (TERM="_cp850) +
+                    Utf8ToCp850(term ? term : "") + ")\n");
     }
     std::exit(1);
 }

@@ -8,6 +8,7 @@
 #include "app/batch.h"
 #include "app/flow.h"
 #include "app_fixture.h"
+#include "core/observation.h"
 #include "tests/common/warning_box.h"
 
 namespace apptest {
@@ -78,6 +79,22 @@ class BatchTest : public AppTest {
     }
 };
 
+// The point of a packed DD.MMSS text in decimal degrees, written with every digit it needs.
+std::string DecimalTwin(std::string_view packed) {
+    std::string text(packed);
+    std::replace(text.begin(), text.end(), ',', '.');
+    const bool negative = text.front() == '-';
+    if (negative) text.erase(0, 1);
+    const std::size_t point = text.find('.');
+    std::string decimals = point == std::string::npos ? "" : text.substr(point + 1);
+    decimals.resize(std::max<std::size_t>(decimals.size(), 4), '0');
+    const double degrees = std::stod(text.substr(0, point)) + std::stod(decimals.substr(0, 2)) / 60 +
+                           std::stod(decimals.substr(2, 2) + "." + decimals.substr(4) + "0") / 3600;
+    char digits[40];
+    const auto written = std::to_chars(digits, digits + sizeof digits, negative ? -degrees : degrees);
+    return std::string(digits, written.ptr);
+}
+
 TEST_F(BatchTest, GivesTheFormsTextsAndWarningsForTheSamePoints) {
     struct Point {
         std::string_view latitude, longitude, date;  // as the batch reads them
@@ -103,10 +120,26 @@ TEST_F(BatchTest, GivesTheFormsTextsAndWarningsForTheSamePoints) {
     for (const Point& p : points) {
         const std::string line = std::string(p.latitude) + ";" + std::string(p.longitude) + ";" + std::string(p.date);
         SCOPED_TRACE(line);
-        const BatchLine batch = ReadBatchLine(line, ++number, false);
+        BatchState state;
+        state.headerPossible = false;
+        const BatchLine batch = ReadBatchLine(line, ++number, state);
+        // The batch's reason says more after ": "; what comes before it is the form's own text.
+        const std::string formText = batch.text.substr(0, batch.text.find(": "));
         const FormAnswer form = ThroughTheForm(p.latitude, p.longitude, p.typedDate);
+
+        // The same point in decimal degrees gives the same line, where it is a packed value.
+        if (ReadPackedAngle(p.latitude) && ReadPackedAngle(p.longitude)) {
+            BatchState decimal;
+            decimal.headerPossible = false;
+            decimal.settings.decimal = true;
+            const std::string twin =
+                DecimalTwin(p.latitude) + ";" + DecimalTwin(p.longitude) + ";" + std::string(p.date);
+            const BatchLine twinLine = ReadBatchLine(twin, number, decimal);
+            EXPECT_EQ(twinLine.kind, batch.kind) << twin;
+            EXPECT_EQ(twinLine.text, batch.text) << twin;
+        }
         if (batch.kind == BatchLine::Refused) {
-            EXPECT_EQ(form.warning, batch.text);
+            EXPECT_EQ(form.warning, formText);
             EXPECT_EQ(form.log, testlog::RunHeader);
             continue;
         }
@@ -128,55 +161,151 @@ TEST_F(BatchTest, GivesTheFormsTextsAndWarningsForTheSamePoints) {
         EXPECT_EQ(fields[5], LogValue(form.log, 5, 43));
         EXPECT_EQ(fields[4], form.declination);
         EXPECT_EQ(fields[5], form.variation);
-        // The decimal degrees are the results of the form's observation, to the last bit.
+        // The decimal degrees are the results of the form's observation, rounded to six decimals.
         const ObservationResults results = ComputeObservation(programState.observation);
-        EXPECT_EQ(Number(fields[6]), results.declination * 180 / std::numbers::pi);
-        EXPECT_EQ(Number(fields[7]), results.annualVariation * 180 / std::numbers::pi);
+        for (const auto& [text, radians] :
+             {std::pair{fields[6], results.declination}, std::pair{fields[7], results.annualVariation}}) {
+            EXPECT_EQ(text.size() - text.find('.'), 7u) << text;
+            EXPECT_NEAR(Number(text), radians * 180 / std::numbers::pi, 0.5e-6) << text;
+        }
     }
 }
 
-TEST(BatchLines, SeparatorsSkippedLinesAndRefusals) {
-    const std::string_view complete = ";-22°54'00\";-43°12'00\";15/03/1996;-21°01'37\";-0°05'31\";"_cp850;
+TEST(BatchLines, FormsOfLinesAndTheirRefusals) {
+    // -22°54' S 43°12' W on 15/03/1996, however it is written.
+    const std::string_view complete =
+        ";-22°54'00\";-43°12'00\";15/03/1996;-21°01'37\";-0°05'31\";-21.026884;-0.091901"_cp850;
+    const PackedDate march1996 = PackDate(15, 3, 1996);
     struct Case {
         std::string_view line;
-        bool headerPossible;
+        BatchSettings settings;
         BatchLine::Kind kind;
-        std::string_view text;  // the reason of a refusal, or how a computed line starts
+        std::string_view text;  // the reason of a refusal, or what follows a computed line's number
     };
+    const BatchSettings packed, decimal{true, false, 0, {}}, dated{false, false, march1996, {}};
+    const std::string_view mm = "Latitude inválida: minutos 90 (graus decimais? use --decimal)"_cp850;
+    const std::string_view ss = "Latitude inválida: segundos 75 (graus decimais? use --decimal)"_cp850;
+    const std::string_view lonSs = "Longitude inválida: segundos 60 (graus decimais? use --decimal)"_cp850;
+    const std::string_view badForm = "Data inválida: use DD/MM/AAAA, DD/MM/AA ou AAAA-MM-DD"_cp850;
+    const std::string_view count = "esperados latitude, longitude e data";
+    const std::string_view onlyPosition = "esperados latitude, longitude e data (só a posição? use --date)"_cp850;
     const Case cases[] = {
-        {"-22.54;-43.12;15/03/1996", false, BatchLine::Computed, complete},
-        {" -22,54 ; -43,12 ; 15/03/1996 ;;", false, BatchLine::Computed, complete},
-        {"-22.54\t-43.12\t15/03/1996\r", false, BatchLine::Computed, complete},
-        {"  -22.54   -43.12 15/3/1996", false, BatchLine::Computed, complete},
-        {"\xEF\xBB\xBF-22.54;-43.12;15/03/1996", false, BatchLine::Computed, complete},  // UTF-8 mark
-        {"", false, BatchLine::Skipped, ""},
-        {" \t\r", false, BatchLine::Skipped, ""},
-        {"# -22.54;-43.12;15/03/1996", false, BatchLine::Skipped, ""},
-        {"Latitude;Longitude;Data", true, BatchLine::Header, ""},
-        {"Latitude;Longitude;Data", false, BatchLine::Refused,
-         "Latitude inválida; Longitude inválida; Data inválida"_cp850},
-        {"lat 1;lon;data", true, BatchLine::Refused, "Latitude inválida; Longitude inválida; Data inválida"_cp850},
-        {"-22.54;-43.12", false, BatchLine::Refused, "esperados latitude, longitude e data"},
-        {"-22.54;-43.12;15/03/1996;1", false, BatchLine::Refused, "esperados latitude, longitude e data"},
-        {"-22.54 -43.12", false, BatchLine::Refused, "esperados latitude, longitude e data"},
-        {"-22.54;-43.12;31/02/1996", false, BatchLine::Refused, "Data inválida"_cp850},
-        {"-22.54;-43.12;15-03-1996", false, BatchLine::Refused, "Data inválida"_cp850},
-        {"-22.54;-43.12;15/03/96", false, BatchLine::Refused, "Data inválida"_cp850},
-        {"-22.54;-43.12;15031996", false, BatchLine::Refused, "Data inválida"_cp850},
-        {"-40;10;31/12/2000", false, BatchLine::Refused,
+        {"-22.54;-43.12;15/03/1996", packed, BatchLine::Computed, complete},
+        {" -22,54 ; -43,12 ; 15/03/1996 ;;", packed, BatchLine::Computed, complete},
+        {"-22.54\t-43.12\t15/03/1996\r", packed, BatchLine::Computed, complete},
+        {"  -22.54   -43.12 15/3/1996", packed, BatchLine::Computed, complete},
+        {"\xEF\xBB\xBF-22.54;-43.12;15/03/1996", packed, BatchLine::Computed, complete},  // UTF-8 mark
+        // Dates as spreadsheets and GPS receivers write them.
+        {"-22.54;-43.12;15/03/96", packed, BatchLine::Computed, complete},
+        {"-22.54;-43.12;1996-03-15", packed, BatchLine::Computed, complete},
+        {"-22.54;-43.12;1996-3-15", packed, BatchLine::Computed, complete},
+        {"-22.54;-43.12;31/12/89", packed, BatchLine::Computed, ";-22°54'00\";-43°12'00\";31/12/1989;"_cp850},
+        {"-22.54;-43.12;30/12/00", packed, BatchLine::Computed, ";-22°54'00\";-43°12'00\";30/12/2000;"_cp850},
+        {"-22.54;-43.12;01/01/01", packed, BatchLine::Refused, "Data fora dos limites"},
+        {"-22.54;-43.12;31/12/88", packed, BatchLine::Refused, "Data fora dos limites"},
+        // Quotes as CSV writes them.
+        {"\"-22,54\";\"-43,12\";\"15/03/1996\"", packed, BatchLine::Computed, complete},
+        {"\"-22,54\" \"-43,12\" \"15/03/1996\"", packed, BatchLine::Computed, complete},
+        {"\"-22,54;-43,12;15/03/1996", packed, BatchLine::Refused, "aspas não fechadas"_cp850},
+        // Decimal degrees, and the hint where a packed value cannot be one.
+        {"-22.9;-43.2;15/03/1996", decimal, BatchLine::Computed, complete},
+        {"-22,9 ; 43,2 ; 15/03/1996", decimal, BatchLine::Computed, complete},
+        {"-22.9068;-43.12;15/03/1996", packed, BatchLine::Refused, mm},
+        {"-22.5475;-43.12;15/03/1996", packed, BatchLine::Refused, ss},
+        {"-22.54;-43.1260;15/03/1996", packed, BatchLine::Refused, lonSs},
+        {"-22.9068;-43.12;15/03/1996", decimal, BatchLine::Computed, ";-22°54'24\";"_cp850},
+        {"-22.54x;-43.12;15/03/1996", decimal, BatchLine::Refused, "Latitude inválida"_cp850},
+        {"-40;-43.12;15/03/1996", decimal, BatchLine::Refused, "Latitude fora dos limites"},
+        // One date for the lines that hold only a position.
+        {"-22.54;-43.12", dated, BatchLine::Computed, complete},
+        {"-22.54 -43.12", dated, BatchLine::Computed, complete},
+        {"-22.54;-43.12;15/03/1996", dated, BatchLine::Computed, complete},
+        {"-22.54;-43.12", packed, BatchLine::Refused, onlyPosition},
+        {"-22.54", dated, BatchLine::Refused, count},
+        // Fields after the date are carried, at the end.
+        {"-22.54;-43.12;15/03/1996;P1;\"a; b\"", packed, BatchLine::Computed, "-0.091901;P1;\"a; b\""},
+        // A line with both semicolons and tabs is split at the semicolons: the tabs are blanks.
+        {"-22.54\t;\t-43.12;15/03/1996", packed, BatchLine::Computed, complete},
+        {"-22.54;-43.12;15/03/1996;Rio\tde Janeiro", packed, BatchLine::Computed, "-0.091901;Rio\tde Janeiro"},
+        {"", packed, BatchLine::Skipped, ""},
+        {" \t\r", packed, BatchLine::Skipped, ""},
+        {"# -22.54;-43.12;15/03/1996", packed, BatchLine::Skipped, ""},
+        {"Latitude;Longitude;Data", packed, BatchLine::Refused,
+         "Latitude inválida; Longitude inválida; Data inválida: use DD/MM/AAAA, DD/MM/AA ou AAAA-MM-DD"_cp850},
+        {"-22.54;-43.12;31/02/1996", packed, BatchLine::Refused, "Data inválida"_cp850},
+        {"-22.54;-43.12;15-03-1996", packed, BatchLine::Refused, badForm},
+        {"-22.54;-43.12;15031996", packed, BatchLine::Refused, badForm},
+        {"-40;10;31/12/2000", packed, BatchLine::Refused,
          "Data fora dos limites; Latitude fora dos limites; Longitude fora dos limites"},
-        {"-22.9068;-43.12;15/03/1996", false, BatchLine::Refused, "Latitude inválida"_cp850},
-        {";-43.12;15/03/1996", false, BatchLine::Refused, "Latitude inválida"_cp850},  // empty: no number here
-        {"1e20;-1e309;15/03/1996", false, BatchLine::Refused, "Latitude inválida; Longitude inválida"_cp850},
-        {std::string_view("-22.54;-43.12;15/03/1996\0", 25), false, BatchLine::Refused, "a linha não é texto"_cp850},
-        {"-22.54;-43.12;15/03/1996\x1b[A", false, BatchLine::Refused, "a linha não é texto"_cp850},
+        {";-43.12;15/03/1996", packed, BatchLine::Refused, "Latitude inválida"_cp850},  // empty: no number here
+        {"1e20;-1e309;15/03/1996", packed, BatchLine::Refused, "Latitude inválida; Longitude inválida"_cp850},
+        {"1e20;-1e309;15/03/1996", decimal, BatchLine::Refused, "Latitude inválida; Longitude inválida"_cp850},
+        {std::string_view("-22.54;-43.12;15/03/1996\0", 25), packed, BatchLine::Refused, "a linha não é texto"_cp850},
+        {"-22.54;-43.12;15/03/1996\x1b[A", packed, BatchLine::Refused, "a linha não é texto"_cp850},
     };
     for (const auto& c : cases) {
-        const BatchLine result = ReadBatchLine(c.line, 1, c.headerPossible);
+        BatchState state;
+        state.settings = c.settings;
+        state.headerPossible = false;
+        const BatchLine result = ReadBatchLine(c.line, 1, state);
         EXPECT_EQ(result.kind, c.kind) << c.line;
-        if (c.kind == BatchLine::Computed) EXPECT_EQ(result.text.substr(1, c.text.size()), c.text) << c.line;
-        else EXPECT_EQ(result.text, c.text) << c.line;
+        if (c.kind != BatchLine::Computed) EXPECT_EQ(result.text, c.text) << c.line;
+        else if (c.text.starts_with(';')) EXPECT_EQ(result.text.substr(1, c.text.size()), c.text) << c.line;
+        else EXPECT_TRUE(result.text.ends_with(c.text)) << c.line << " gives " << result.text;
     }
+}
+
+TEST(BatchLines, AHeaderPlacesTheColumnsAndCarriesTheOthers) {
+    const std::string_view results = ";-21°01'37\";-0°05'31\";-21.026884;-0.091901"_cp850;
+    const std::string_view point = ";-22°54'00\";-43°12'00\";15/03/1996"_cp850;
+    const std::string defaultHeader(BatchHeader());
+    const std::string resultNames(defaultHeader.substr(defaultHeader.find(";declina")));
+    struct Case {
+        std::string_view header, line;
+        PackedDate date;                // --date
+        std::string_view outputHeader;  // the header's line of output, up to the point's columns
+        std::string_view output;        // the point's line of output, up to the point's columns
+    };
+    const PackedDate march1996 = PackDate(15, 3, 1996);
+    const Case cases[] = {
+        {"Nome;LATITUDE;Longitude;Data", "Rio;-22,54;-43,12;15/03/1996", 0, "linha;Nome", "2;Rio"},
+        {"\"data\";\"Long\";\"Lat\";Código", "15/03/96;-43.12;-22.54;R-1", 0, "linha;Código"_cp850, "2;R-1"},
+        {"Látitude;LONGITUDE;Dâte;id", "-22.54;-43.12;1996-03-15;7", 0, "linha;id", "2;7"},
+        {"id;lat;lon;obs", "p1;-22.54;-43.12;", march1996, "linha;id;obs", "2;p1;"},
+        {"nome;lat;lon;data", "\"São \"\"Velho\"\"; RJ\";-22.54;-43.12;15/03/1996", 0, "linha;nome",
+         "2;\"São \"\"Velho\"\"; RJ\""_cp850},
+        // Split at commas, as GPS programs write it.
+        {"name,lat,lon,date", "\"P 1, RJ\",-22.54,-43.12,1996-03-15", 0, "linha;name", "2;P 1, RJ"},
+        // Names that do not place the three values: the columns stay where they always were.
+        {"lat;lon;dt", "-22.54;-43.12;15/03/1996", 0, "linha", "2"},
+        {"x;y;quando", "-22.54;-43.12;15/03/1996", 0, "linha", "2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.header);
+        BatchState state;
+        state.settings.date = c.date;
+        const BatchLine header = ReadBatchLine(c.header, 1, state);
+        ASSERT_EQ(header.kind, BatchLine::Header);
+        EXPECT_EQ(header.text, std::string(c.outputHeader) + ";latitude;longitude;data" + resultNames);
+        const BatchLine line = ReadBatchLine(c.line, 2, state);
+        ASSERT_EQ(line.kind, BatchLine::Computed) << line.text;
+        EXPECT_EQ(line.text, std::string(c.output) + std::string(point) + std::string(results));
+    }
+    // A line of the header's file that lacks a position column is refused.
+    BatchState state;
+    ReadBatchLine("nome;data;lat;lon", 1, state);
+    EXPECT_EQ(ReadBatchLine("Rio;15/03/1996;-22.54", 2, state).text, "esperados latitude, longitude e data");
+    // A header whose names place nothing, with a digit, is no header.
+    BatchState numbered;
+    EXPECT_EQ(ReadBatchLine("lat 1;lon;data", 1, numbered).kind, BatchLine::Refused);
+}
+
+// One line of the middle of an input (no header possible) through the batch with a model.
+BatchLine ReadLine(std::string_view line, const BatchModel& model = {}) {
+    BatchState state;
+    state.headerPossible = false;
+    state.settings.model = model;
+    return ReadBatchLine(line, 1, state);
 }
 
 // The fields of an output line.
@@ -193,7 +322,7 @@ std::vector<std::string> Fields(const std::string& line) {
 TEST(BatchModels, TheReferenceFieldOverItsOwnPeriod) {
     const BatchModel igrf{BatchModel::Igrf, 5000};
     // The reference calculator at 33° S 42° W, 5 km above the ellipsoid, on 01/01/2010.
-    const BatchLine reference = ReadBatchLine("-33;-42;01/01/2010", 1, false, igrf);
+    const BatchLine reference = ReadLine("-33;-42;01/01/2010", igrf);
     ASSERT_EQ(reference.kind, BatchLine::Computed);
     const auto fields = Fields(reference.text);
     ASSERT_EQ(fields.size(), 8u);
@@ -213,7 +342,7 @@ TEST(BatchModels, TheReferenceFieldOverItsOwnPeriod) {
         {"-40;-43.12;15/03/1962", BatchLine::Refused, "Latitude fora dos limites"},  // the form's limits
     };
     for (const auto& c : cases) {
-        const BatchLine result = ReadBatchLine(c.line, 1, false, igrf);
+        const BatchLine result = ReadLine(c.line, igrf);
         EXPECT_EQ(result.kind, c.kind) << c.line;
         if (c.kind == BatchLine::Refused) {
             EXPECT_EQ(result.text, c.text) << c.line;
@@ -231,18 +360,18 @@ TEST(BatchModels, BothSideBySideWithTheirDifference) {
               "diferença da declinação;diferença da variação anual;diferença da declinação (graus);"
               "diferença da variação anual (graus por ano)"_cp850);
     const std::string line = "-22.54;-43.12;15/03/1996";
-    const auto fields = Fields(ReadBatchLine(line, 1, false, both).text);
-    const auto regional = Fields(ReadBatchLine(line, 1, false).text);
-    const auto igrf = Fields(ReadBatchLine(line, 1, false, {BatchModel::Igrf, 0}).text);
+    const auto fields = Fields(ReadLine(line, both).text);
+    const auto regional = Fields(ReadLine(line).text);
+    const auto igrf = Fields(ReadLine(line, {BatchModel::Igrf, 0}).text);
     ASSERT_EQ(fields.size(), 16u);
     for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(fields[i], regional[i]) << i;
     for (std::size_t i = 4; i < 8; ++i) EXPECT_EQ(fields[i + 4], igrf[i]) << i;
     EXPECT_EQ(fields[4], "-21°01'37\""_cp850);
     EXPECT_NE(fields[8], fields[4]);
-    EXPECT_NEAR(Number(fields[14]), Number(regional[6]) - Number(igrf[6]), 1e-12);
-    EXPECT_NEAR(Number(fields[15]), Number(regional[7]) - Number(igrf[7]), 1e-12);
+    EXPECT_NEAR(Number(fields[14]), Number(regional[6]) - Number(igrf[6]), 1.5e-6);  // each to 6 decimals
+    EXPECT_NEAR(Number(fields[15]), Number(regional[7]) - Number(igrf[7]), 1.5e-6);
     // The regional model's period ends on 30/12/2000: the reference field alone, and a word.
-    const BatchLine outside = ReadBatchLine("-22.54;-43.12;31/12/2000", 1, false, both);
+    const BatchLine outside = ReadLine("-22.54;-43.12;31/12/2000", both);
     ASSERT_EQ(outside.kind, BatchLine::Computed);
     const auto later = Fields(outside.text);
     ASSERT_EQ(later.size(), 16u);
@@ -254,45 +383,117 @@ TEST(BatchModels, BothSideBySideWithTheirDifference) {
 TEST(BatchLines, AStreamInAnyPiecesGivesTheSameLines) {
     const std::string input =
         "\xEF\xBB\xBFlatitude;longitude;data\r\n\r\n# a corner\n-22,54;-43,12;15/03/1996\r\nfim;sem;data\n" +
-        std::string(BatchLineLimit + 2, '1') + "\n-40;-43.12;15/03/1996\n-22.54;-43.12;15/03/1996";
+        std::string(BatchLineLimit + 1, '1') + "\n-40;-43.12;15/03/1996\r-22.54;-43.12;15/03/1996\r\r\n" +
+        std::string(BatchLineLimit - 24, ' ') + "-22.54;-43.12;15/03/1996\n-22.54;-43.12;15/03/1996";
     struct Seen {
         std::size_t number;
         BatchLine::Kind kind;
         std::string text;
     };
-    const auto read = [&](std::size_t pieceSize) {
+    const auto read = [](std::string_view bytes, std::size_t pieceSize) {
         std::vector<Seen> seen;
         BatchReader reader;
         const BatchSink sink = [&](std::size_t number, const BatchLine& line) {
-            seen.push_back({number, line.kind, line.text.substr(0, 2)});
+            seen.push_back({number, line.kind, line.text.substr(0, 3)});
+            return true;
+        };
+        for (std::size_t i = 0; i < bytes.size(); i += pieceSize)
+            EXPECT_TRUE(FeedBatch(reader, bytes.substr(i, pieceSize), sink));
+        EXPECT_TRUE(FinishBatch(reader, sink));
+        EXPECT_EQ(reader.refused, 3u);
+        return seen;
+    };
+    const std::vector<std::pair<std::size_t, BatchLine::Kind>> expected = {
+        {1, BatchLine::Header},  {2, BatchLine::Skipped},   {3, BatchLine::Skipped},  {4, BatchLine::Computed},
+        {5, BatchLine::Refused}, {6, BatchLine::Refused},   {7, BatchLine::Refused},  {8, BatchLine::Computed},
+        {9, BatchLine::Skipped}, {10, BatchLine::Computed}, {11, BatchLine::Computed}};
+    // The same text as UTF-16 with its mark, little- and big-endian.
+    std::string little = "\xFF\xFE", big = "\xFE\xFF";
+    for (const char c : input.substr(3)) {
+        little += c;
+        little += '\0';
+        big += '\0';
+        big += c;
+    }
+    for (const std::string* bytes : std::array<const std::string*, 3>{&input, &little, &big}) {
+        const auto whole = read(*bytes, bytes->size());
+        ASSERT_EQ(whole.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(whole[i].number, expected[i].first);
+            EXPECT_EQ(whole[i].kind, expected[i].second) << "line " << whole[i].number;
+        }
+        EXPECT_EQ(whole[3].text, "4;-");
+        EXPECT_EQ(whole[4].text, "Lat") << "a line of words after the first is no header";
+        EXPECT_EQ(whole[5].text, "lin") << "linha longa demais";
+        EXPECT_EQ(whole[9].text, "10;") << "a line of the longest length is read";
+        for (const std::size_t pieceSize : {1u, 2u, 3u, 7u, 4096u}) {
+            const auto pieces = read(*bytes, pieceSize);
+            ASSERT_EQ(pieces.size(), whole.size()) << pieceSize;
+            for (std::size_t i = 0; i < whole.size(); ++i) {
+                EXPECT_EQ(pieces[i].kind, whole[i].kind) << pieceSize;
+                EXPECT_EQ(pieces[i].text, whole[i].text) << pieceSize;
+            }
+        }
+    }
+}
+
+// Comments and blank lines before the header leave it the header: it places the columns of the
+// lines after it, and the line numbers count every line.
+TEST(BatchLines, AHeaderAfterCommentsAndBlankLinesPlacesTheColumns) {
+    const std::string input =
+        "# pontos do levantamento\r\n\r\n \t \r\nnome;lat;lon;data\r\nRio;-22.54;-43.12;15/03/1996\r\n";
+    std::vector<std::pair<BatchLine::Kind, std::string>> seen;
+    BatchReader reader;
+    const BatchSink sink = [&](std::size_t, const BatchLine& line) {
+        seen.emplace_back(line.kind, line.text);
+        return true;
+    };
+    EXPECT_TRUE(FeedBatch(reader, input, sink));
+    EXPECT_TRUE(FinishBatch(reader, sink));
+    ASSERT_EQ(seen.size(), 5u);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(seen[i].first, BatchLine::Skipped) << "line " << i + 1;
+    EXPECT_EQ(seen[3].first, BatchLine::Header);
+    EXPECT_TRUE(seen[3].second.starts_with("linha;nome;latitude;longitude;data;")) << seen[3].second;
+    EXPECT_EQ(seen[4].first, BatchLine::Computed);
+    EXPECT_TRUE(seen[4].second.starts_with("5;Rio;-22°54'00\";-43°12'00\";15/03/1996;-21°01'37\""_cp850))
+        << seen[4].second;
+}
+
+TEST(BatchLines, AQuotedFieldMayHoldLineEnds) {
+    const std::string input =
+        "nome;lat;lon;data\n\"Rio\r\nde Janeiro\";-22.54;-43.12;15/03/1996\nx\"y;-22.54;-43.12;15/03/1996\n"
+        "\"aberto;-22.54;-43.12;15/03/1996\r-22.54;-43.12;15/03/1996\n";
+    for (const std::size_t pieceSize : {1u, 2u, 5u, 1000u}) {
+        SCOPED_TRACE(pieceSize);
+        std::vector<std::pair<std::size_t, std::string>> seen;
+        BatchReader reader;
+        const BatchSink sink = [&](std::size_t number, const BatchLine& line) {
+            seen.emplace_back(number, line.text.substr(0, line.text.find("-22")));
+            return true;
         };
         for (std::size_t i = 0; i < input.size(); i += pieceSize)
             FeedBatch(reader, std::string_view(input).substr(i, pieceSize), sink);
         FinishBatch(reader, sink);
-        EXPECT_EQ(reader.refused, 3u);
-        return seen;
-    };
-    const auto whole = read(input.size());
-    const std::vector<std::pair<std::size_t, BatchLine::Kind>> expected = {
-        {1, BatchLine::Header},  {2, BatchLine::Skipped}, {3, BatchLine::Skipped}, {4, BatchLine::Computed},
-        {5, BatchLine::Refused}, {6, BatchLine::Refused}, {7, BatchLine::Refused}, {8, BatchLine::Computed}};
-    ASSERT_EQ(whole.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(whole[i].number, expected[i].first);
-        EXPECT_EQ(whole[i].kind, expected[i].second) << "line " << whole[i].number;
-    }
-    EXPECT_EQ(whole[3].text, "4;");
-    EXPECT_EQ(whole[4].text, "La") << "a line of words after the first is no header";
-    EXPECT_EQ(whole[5].text, "li") << "linha longa demais";
-    EXPECT_EQ(whole[7].text, "8;");
-    for (const std::size_t pieceSize : {1u, 2u, 7u, 4096u}) {
-        const auto pieces = read(pieceSize);
-        ASSERT_EQ(pieces.size(), whole.size()) << pieceSize;
-        for (std::size_t i = 0; i < whole.size(); ++i) {
-            EXPECT_EQ(pieces[i].kind, whole[i].kind) << pieceSize;
-            EXPECT_EQ(pieces[i].text, whole[i].text) << pieceSize;
+        const std::vector<std::pair<std::size_t, std::string>> expected = {
+            {1, "linha;nome;latitude;longitude;data;declina"},
+            {2, "2;\"Rio\nde Janeiro\";"},  // the record's line end, in quotes again
+            {4, "4;\"x\"\"y\";"},           // a quote inside a field opens nothing
+            {5, std::string("aspas não fechadas"_cp850)}};
+        ASSERT_EQ(seen.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(seen[i].first, expected[i].first);
+            EXPECT_TRUE(seen[i].second.starts_with(expected[i].second)) << i << ": " << seen[i].second;
         }
     }
+}
+
+TEST(BatchLines, ASinkThatRefusesStopsTheReading) {
+    BatchReader reader;
+    std::size_t calls = 0;
+    const BatchSink sink = [&](std::size_t, const BatchLine&) { return ++calls < 2; };
+    EXPECT_FALSE(
+        FeedBatch(reader, "-22.54;-43.12;15/03/1996\n-22.54;-43.12;15/03/1996\n-22.54;-43.12;15/03/1996\n", sink));
+    EXPECT_EQ(calls, 2u);
 }
 
 }  // namespace

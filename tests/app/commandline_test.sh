@@ -50,7 +50,7 @@ printf '#!/bin/sh\ntouch announced\n' > TORVEKIN.EXE
 chmod +x TORVEKIN.EXE
 printf 'latitude;longitude;data\r\n# canto 1\r\n-22,54;-43,12;15/03/1996\r\n-22.9068;-43.12;15/03/1996\r\n' > points.txt
 header='linha;latitude;longitude;data;declinação;variação anual;declinação (graus);variação anual (graus por ano)'
-point='3;-22°54'"'"'00";-43°12'"'"'00";15/03/1996;-21°01'"'"'37";-0°05'"'"'31";-21.026883703237175;-0.09190144090828772'
+point='3;-22°54'"'"'00";-43°12'"'"'00";15/03/1996;-21°01'"'"'37";-0°05'"'"'31";-21.026884;-0.091901'
 printf '%s\n%s\n' "$header" "$point" > expected
 for locale in C.UTF-8 pt_BR.UTF-8; do
     if [ "$locale" = pt_BR.UTF-8 ] && ! locale -a 2>/dev/null | grep -qix 'pt_BR.utf8'; then
@@ -61,17 +61,85 @@ for locale in C.UTF-8 pt_BR.UTF-8; do
     status=$?
     [ $status = 1 ] || fail "a batch with a refused line exits with $status under $locale"
     cmp -s out expected || fail "batch output under $locale: $(cat -A out)"
-    [ "$(cat err)" = "linha 4: Latitude inválida" ] || fail "batch refusal under $locale: $(cat err)"
+    [ "$(cat err)" = "linha 4: Latitude inválida: minutos 90 (graus decimais? use --decimal)" ] ||
+        fail "batch refusal under $locale: $(cat err)"
 done
 for name in VORT.OUT VORT.SCR announced; do
     [ ! -e "$name" ] || fail "the batch left $name"
 done
 
-# Standard input, by absence and by "-", and an 8-bit locale: code page 850 out.
+# Standard input, by absence and by "-".
 printf -- '-22.54 -43.12 15/03/1996\n' | LC_ALL=C.UTF-8 "$vort" --batch >out 2>err || fail "stdin batch exits with $?"
 sed -n 2p out | grep -q '^1;-22°54' || fail "stdin batch: $(cat out)"
-printf -- '-22.54 -43.12 15/03/1996\n' | LC_ALL=C "$vort" --batch=- >out 2>err || fail "batch under C exits with $?"
-sed -n 2p out | grep -q $'^1;-22\xf854' || fail "batch under C is not code page 850: $(cat -A out)"
+
+# The locale's own character set on both streams: ASCII without accents under C and POSIX,
+# ISO-8859-1 under a Latin-1 locale (made here, for this test alone).
+for locale in C POSIX; do
+    printf -- '-22.54 -43.12 15/03/1996\n-40 -43 15/03/1996\n' | LC_ALL=$locale "$vort" --batch=- >out 2>err
+    [ $? = 1 ] || fail "batch under $locale exits with $?"
+    head -n 1 out | grep -qx 'linha;latitude;longitude;data;declinacao;variacao anual;declinacao (graus);variacao anual (graus por ano)' ||
+        fail "batch header under $locale: $(cat -A out)"
+    sed -n 2p out | grep -qx "1;-22?54'00\";-43?12'00\";15/03/1996;-21?01'37\";-0?05'31\";-21.026884;-0.091901" ||
+        fail "batch under $locale: $(cat -A out)"
+    [ "$(cat err)" = "linha 2: Latitude fora dos limites" ] || fail "refusal under $locale: $(cat -A err)"
+    run $locale --help
+    grep -q '^Calcula a declinacao magnetica e sua variacao anual' out || fail "--help under $locale: $(head -n 3 out)"
+    run $locale --bogus
+    [ "$(head -n 1 err)" = 'vort: opcao nao reconhecida "--bogus"' ] || fail "option error under $locale: $(cat -A err)"
+    env -u TERM LC_ALL=$locale setsid "$vort" </dev/null >out 2>err
+    [ "$(cat err)" = 'vort: tipo de terminal desconhecido ou nao definido (TERM=)' ] ||
+        fail "terminal message under $locale: $(cat -A err)"
+done
+# Every code page 850 character (a carried column of code page 850 bytes) as iconv transliterates it.
+high=$(for code in $(seq 128 255); do printf "\\x$(printf %x "$code")"; done)
+printf -- '-22.54;-43.12;15/03/1996;%s\n' "$high" > high.txt
+translit() { printf '%s' "$high" | iconv -f CP850 -t UTF-8 | LC_ALL=C.UTF-8 iconv -f UTF-8 -t "$1//TRANSLIT"; echo; }
+LC_ALL=C "$vort" --batch high.txt | tail -n 1 | cut -d';' -f9- > high.out
+translit ASCII | cmp -s - high.out || fail "code page 850 in ASCII: $(cat -A high.out)"
+mkdir latin1
+if localedef -i pt_BR -f ISO-8859-1 latin1/pt_BR.ISO-8859-1 2>/dev/null; then
+    LOCPATH=$work/latin1 LC_ALL=pt_BR.ISO-8859-1 "$vort" --batch high.txt | tail -n 1 | cut -d';' -f9- > high.out
+    translit ISO-8859-1 | cmp -s - high.out || fail "code page 850 in Latin-1: $(cat -A high.out)"
+    latin1() { LOCPATH=$work/latin1 LC_ALL=pt_BR.ISO-8859-1 "$@"; }
+    printf -- '-22.54 -43.12 15/03/1996\n' | latin1 "$vort" --batch >out 2>err
+    head -n 1 out | grep -q $'^linha;latitude;longitude;data;declina\xe7\xe3o;' || fail "batch header in Latin-1: $(cat -A out)"
+    sed -n 2p out | grep -q $'^1;-22\xb054\'00";' || fail "batch in Latin-1: $(cat -A out)"
+    latin1 "$vort" --help >out
+    grep -q $'^Calcula a declina\xe7\xe3o magn\xe9tica' out || fail "--help in Latin-1: $(head -n 3 out | cat -A)"
+    latin1 env -u TERM setsid "$vort" </dev/null 2>err
+    [ "$(cat err)" = $'vort: tipo de terminal desconhecido ou n\xe3o definido (TERM=)' ] ||
+        fail "terminal message in Latin-1: $(cat -A err)"
+else
+    echo "skipped in Latin-1: localedef cannot make pt_BR.ISO-8859-1"
+fi
+
+# A file as LibreOffice Calc in Portuguese saves it (";", a name column, quotes, DD/MM/AA, decimal
+# commas, CR LF, UTF-8), and the same points written plainly: the same results, the names carried.
+printf 'Ponto;Latitude;Longitude;Data\r\n' > calc.csv
+printf '"Rio de Janeiro";-22,9068;-43,1729;17/05/00\r\n' >> calc.csv
+printf 'Bel\xc3\xa9m;-1,4558;-48,4902;17/05/00\r\n' >> calc.csv
+printf '"Marco ""A""; km 2";-15,7801;-47,9292;01/01/99\r\n' >> calc.csv
+printf '%s\n' '-22.9068 -43.1729 17/05/2000' '-1.4558 -48.4902 17/05/2000' '-15.7801 -47.9292 01/01/1999' > plain.txt
+run C.UTF-8 --batch --decimal calc.csv
+[ $status = 0 ] || fail "the Calc file exits with $status: $(cat err)"
+cp out calc.out
+run C.UTF-8 --batch --decimal plain.txt
+cut -d';' -f2- out | tail -n 3 > plain.rest
+sed -n 1p calc.out | grep -qx 'linha;Ponto;latitude;longitude;data;declinação;variação anual;declinação (graus);variação anual (graus por ano)' ||
+    fail "Calc header: $(sed -n 1p calc.out)"
+tail -n 3 calc.out | cut -d';' -f1-2 > calc.names
+tail -n 3 calc.out | sed -E 's/^[0-9]+;("([^"]|"")*"|[^;]*);//' > calc.rest
+printf '%s\n' '2;Rio de Janeiro' '3;Belém' '4;"Marco ""A""' > names.expected
+cmp -s calc.names names.expected || fail "Calc names: $(cat calc.names)"
+grep -q '; km 2";-15°46' calc.out || fail "a quoted name with a separator: $(cat calc.out)"
+cmp -s calc.rest plain.rest || fail "Calc results differ: $(diff calc.rest plain.rest)"
+sed -n 3p calc.out | grep -q "^3;Belém;-1°27'21\";-48°29'25\";17/05/2000;" || fail "Belém read wrong: $(sed -n 3p calc.out)"
+
+# The same file as a spreadsheet's "Unicode text": UTF-16 with its mark, tabs between fields.
+{ printf '\xff\xfe'; tr ';' '\t' < calc.csv | sed 's/"Marco ""A""\t km 2"/"Marco ""A""; km 2"/' | iconv -f UTF-8 -t UTF-16LE; } > unicode.txt
+run pt_BR.UTF-8 --batch --decimal unicode.txt
+[ $status = 0 ] || fail "the UTF-16 file exits with $status: $(cat err)"
+cmp -s out calc.out || fail "UTF-16 output: $(diff out calc.out)"
 
 # The models: the reference field for a date of 1962 at 10 m, and both side by side.
 printf -- '-22.54;-43.12;15/03/1962\n-22.54;-43.12;15/03/1996\n' > dated.txt
@@ -90,7 +158,7 @@ cp "$vort" installed/bin/vort
 env -u TERM LC_ALL=C.UTF-8 installed/bin/vort --batch dated.txt --model igrf >out 2>err
 status=$?
 [ $status = 2 ] || fail "no coefficients: exit $status"
-[ "$(cat err)" = "vort: $(realpath "$work")/installed/share/vort/IGRF14.shc: arquivo inexistente" ] || fail "no coefficients: $(cat err)"
+[ "$(cat err)" = "vort: $(realpath "$work")/installed/share/vort/IGRF14.shc: Arquivo ou diretório não encontrado" ] || fail "no coefficients: $(cat err)"
 [ ! -s out ] || fail "no coefficients, yet output: $(cat out)"
 head -c 2000 "$(dirname "$vort")/share/vort/IGRF14.shc" > installed/share/vort/IGRF14.shc
 env -u TERM LC_ALL=C.UTF-8 installed/bin/vort --batch dated.txt --model both >out 2>err
@@ -104,10 +172,39 @@ cmp -s out installed.out || fail "the installed layout computes otherwise: $(cat
 
 run C.UTF-8 --batch missing.txt
 [ $status = 2 ] || fail "a missing file exits with $status"
-[ "$(cat err)" = "vort: missing.txt: arquivo inexistente" ] || fail "missing file: $(cat err)"
+[ "$(cat err)" = "vort: missing.txt: Arquivo ou diretório não encontrado" ] || fail "missing file: $(cat err)"
 [ ! -s out ] || fail "a missing file gives output"
 mkdir folder
 run C.UTF-8 --batch folder
 [ $status = 2 ] || fail "a folder exits with $status"
-grep -q '^vort: folder: ' err || fail "folder: $(cat err)"
+[ "$(cat err)" = "vort: folder: É um diretório" ] || fail "folder: $(cat err)"
+[ ! -s out ] || fail "a folder gives output: $(cat out)"
+
+# Options of the batch alone, and a wrong --date.
+for wrong in "--decimal" "--date 15/03/1996" "--batch --date 31/02/1996" "--batch --date 01/01/2001" "--batch --date"; do
+    # shellcheck disable=SC2086
+    run C.UTF-8 $wrong
+    [ $status = 2 ] || fail "\"$wrong\" exits with $status"
+    [ ! -s out ] || fail "\"$wrong\" writes to standard output"
+done
+run C.UTF-8 --decimal-comma
+[ "$(head -n 1 err)" = 'vort: a opção --decimal-comma só vale com --batch' ] || fail "--decimal-comma alone: $(cat err)"
+printf -- '-22.9;-43.2\n' | LC_ALL=C.UTF-8 "$vort" --batch --decimal --decimal-comma --date=15/03/1996 >out 2>err ||
+    fail "--decimal-comma exits with $?: $(cat err)"
+sed -n 2p out | grep -qx "1;-22°54'00\";-43°12'00\";15/03/1996;-21°01'37\";-0°05'31\";-21,026884;-0,091901" ||
+    fail "--decimal-comma: $(cat out)"
+
+# An output that cannot be written ends the batch at once, whatever is still to be read: a full
+# device, and a pipe whose reader has gone while SIGPIPE is ignored.
+yes -- '-22.54;-43.12;15/03/1996' | LC_ALL=C.UTF-8 timeout 20 "$vort" --batch >/dev/full 2>err
+status=$?
+[ $status = 2 ] || fail "a full device exits with $status"
+[ "$(cat err)" = "vort: saída padrão: Disco cheio" ] || fail "full device: $(cat err)"
+(
+    trap '' PIPE
+    yes -- '-22.54;-43.12;15/03/1996' 2>/dev/null | LC_ALL=C.UTF-8 timeout 20 "$vort" --batch 2>err | head -c 10 >/dev/null
+    echo "${PIPESTATUS[1]}" > status
+)
+[ "$(cat status)" = 2 ] || fail "a closed pipe exits with $(cat status)"
+[ "$(cat err)" = "vort: saída padrão: Canal fechado pelo leitor" ] || fail "closed pipe: $(cat err)"
 echo "ok"

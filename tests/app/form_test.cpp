@@ -9,10 +9,10 @@
 
 #include "app/flow.h"
 #include "app/form.h"
-#include "app/observation.h"
 #include "app_fixture.h"
 #include "core/angles.h"
 #include "core/calendar.h"
+#include "core/observation.h"
 #include "tests/common/warning_box.h"
 #include "toolkit/screen.h"
 

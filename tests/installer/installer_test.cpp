@@ -362,11 +362,12 @@ TEST_F(InstallerTest, OptionsAnswerOnTheirOutputAndInstallNothing) {
     EXPECT_NE(text.find("      --version  mostra a versão e sai\n"), std::string::npos) << text;
 }
 
-TEST_F(InstallerTest, AMissingUtf8LocaleStillGetsUtf8AndOthersCodePage850) {
-    // xx_XX is a territory no system has; without a codeset the C locale's own bytes go out.
+TEST_F(InstallerTest, AMissingUtf8LocaleStillGetsUtf8AndOthersAscii) {
+    // xx_XX is a territory no system has; without a codeset the C locale's ASCII goes out, the
+    // accents dropped.
     EXPECT_EQ(RunWithArguments(dir, {}, "xx_XX.UTF-8").out, OnlyInstallerLines());
     const std::string plain = RunWithArguments(dir, {}, "xx_XX").out;
-    EXPECT_NE(plain.find("Criando o diret\xa2rio : C:\\VORT"), std::string::npos) << plain;
+    EXPECT_NE(plain.find("Criando o diretorio : C:\\VORT"), std::string::npos) << plain;
 }
 
 }  // namespace

@@ -54,5 +54,12 @@ if [[ " $* " == *" vort-installer "* ]]; then
   # It has no screen: neither curses nor the terminal description library is linked.
   needed=$(LC_ALL=C readelf -d "$installer" | grep NEEDED || true)
   if grep -Eq 'lib(ncurses|tinfo)' <<<"$needed"; then fail "vort-installer links curses: $needed"; fi
+  if grep -q 'libcairo' <<<"$needed"; then fail "vort-installer links cairo: $needed"; fi
+fi
+# The installed vort draws a map from any folder with the countries' outline installed beside it.
+if [[ " $* " == *" vort "* ]]; then
+  [ -f "$prefix/share/vort/outline.dat" ] || fail "share/vort/outline.dat is missing"
+  (cd "$tmp" && LC_ALL=C.UTF-8 "$prefix/bin/vort" --map 15/03/1996 --output mapa.svg) \
+    || fail "the installed vort draws no map"
 fi
 echo "installed: ${*:-no programs} and both manual pages"

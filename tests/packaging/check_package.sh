@@ -28,7 +28,8 @@ deb=$tmp/out/vort_${version}_${arch}.deb
 
 dpkg-deb -c "$deb" | awk '{print $6}' >"$tmp/paths"
 want=(./usr/share/man/man1/vort.1.gz ./usr/share/man/man1/vort-installer.1.gz
-  ./usr/share/doc/vort/copyright ./usr/share/doc/vort/changelog.gz ./usr/share/vort/IGRF14.shc)
+  ./usr/share/doc/vort/copyright ./usr/share/doc/vort/changelog.gz ./usr/share/vort/IGRF14.shc
+  ./usr/share/vort/outline.dat)
 for program in "$@"; do want+=("./usr/bin/$program"); done
 for path in "${want[@]}"; do
   grep -qxF "$path" "$tmp/paths" || fail "$path is not in the package: $(cat "$tmp/paths")"

@@ -1,6 +1,6 @@
 // The batch's line reader on arbitrary bytes, fed in pieces whose sizes the input chooses: no
-// input crashes it, the lines are numbered one after another, no line is kept beyond the limit,
-// every computed line carries its eight fields, and the pieces never change what is read.
+// input crashes it, the records are numbered in increasing order, no line is kept beyond the limit,
+// every computed line carries at least its eight fields, and the pieces never change what is read.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -21,13 +21,14 @@ std::vector<Seen> Read(std::string_view input, std::size_t pieceSize) {
     std::vector<Seen> seen;
     BatchReader reader;
     const BatchSink sink = [&](std::size_t number, const BatchLine& line) {
-        if (number != seen.size() + 1) std::abort();
+        if (number <= (seen.empty() ? 0 : seen.back().number)) std::abort();
         if (line.kind == BatchLine::Computed) {
             std::size_t fields = 1;
             for (const char c : line.text) fields += c == ';';
-            if (fields != 8) std::abort();
+            if (fields < 8) std::abort();
         }
         seen.push_back({number, line.kind, line.text});
+        return true;
     };
     for (std::size_t i = 0; i < input.size(); i += pieceSize) {
         FeedBatch(reader, input.substr(i, pieceSize), sink);

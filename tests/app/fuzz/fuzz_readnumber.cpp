@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/observation.h"
+#include "core/observation.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // An exact-size copy, so that a read past the text is caught by the address checks.

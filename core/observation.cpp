@@ -1,4 +1,4 @@
-#include "app/observation.h"
+#include "core/observation.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -137,6 +137,12 @@ std::optional<double> ReadPackedAngle(std::string_view text) {
     return value;
 }
 
+std::optional<PackedParts> ReadPackedParts(std::string_view text) {
+    const auto number = SplitNumber(text);
+    if (!number) return std::nullopt;
+    return PackedParts{TwoDecimals(*number, 1), TwoDecimals(*number, 3)};
+}
+
 std::optional<double> LatitudeFromText(std::string_view text) {
     const auto packed = ReadPackedAngle(text);
     if (!packed) return std::nullopt;
@@ -148,6 +154,25 @@ std::optional<double> LongitudeFromText(std::string_view text) {
     const auto packed = ReadPackedAngle(text);
     if (!packed) return std::nullopt;
     return -std::fabs(AngleToRadians(*packed));
+}
+
+std::optional<double> ReadDecimalAngle(std::string_view text) {
+    const auto degrees = ReadNumber(text);
+    if (!degrees || std::fabs(*degrees) >= PositionValueBound) return std::nullopt;
+    return degrees;
+}
+
+std::optional<double> LatitudeFromDecimalText(std::string_view text) {
+    const auto degrees = ReadDecimalAngle(text);
+    if (!degrees) return std::nullopt;
+    const double value = DegreesToRadians(*degrees);
+    return value > LatitudeMax ? -value : value;
+}
+
+std::optional<double> LongitudeFromDecimalText(std::string_view text) {
+    const auto degrees = ReadDecimalAngle(text);
+    if (!degrees) return std::nullopt;
+    return -std::fabs(DegreesToRadians(*degrees));
 }
 
 std::optional<PackedDate> DateFromText(std::string_view text) {

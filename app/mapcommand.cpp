@@ -1,0 +1,212 @@
+#include "app/mapcommand.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+
+#include "core/angles.h"
+#include "core/igrf.h"
+#include "core/observation.h"
+#include "map/drawing.h"
+#include "map/geojson.h"
+#include "map/isolines.h"
+#include "map/outline.h"
+#include "platform/cp850.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr double MinutesPerDegree = 60;
+
+// The value of an option given as "--name VALUE" or "--name=VALUE" at arguments[i]; advances i
+// past the value.
+std::optional<std::string_view> OptionValue(std::span<const std::string_view> arguments, std::size_t& i,
+                                            std::string_view name) {
+    const std::string_view argument = arguments[i];
+    if (argument == name) {
+        if (i + 1 >= arguments.size()) return std::nullopt;
+        return arguments[++i];
+    }
+    return argument.substr(name.size() + 1);
+}
+
+bool IsOption(std::string_view argument, std::string_view name) {
+    return argument == name ||
+           (argument.starts_with(name) && argument.size() > name.size() && argument[name.size()] == '=');
+}
+
+int Fail(const std::string& cp850) {
+    platform::StderrWrite("vort: " + cp850 + "\n");
+    return 2;
+}
+
+std::optional<std::vector<Country>> FindOutline() {
+    for (const std::string& place : OutlinePlaces(platform::ProgramPath()))
+        if (auto countries = ReadOutline(place)) return countries;
+    return std::nullopt;
+}
+
+}  // namespace
+
+MapArea ModelArea() {
+    return {RadiansToDegrees(LatitudeMin), RadiansToDegrees(LatitudeMax), RadiansToDegrees(LongitudeMin),
+            RadiansToDegrees(LongitudeMax)};
+}
+
+namespace {
+
+FieldValue InMapUnits(const ObservationResults& results) {
+    return {RadiansToDegrees(results.declination), RadiansToDegrees(results.annualVariation) * MinutesPerDegree};
+}
+
+}  // namespace
+
+FieldAt RegionalField(PackedDate date) {
+    return [date](double latitude, double longitude) {
+        return InMapUnits(ComputeObservation({DegreesToRadians(latitude), DegreesToRadians(longitude), date}));
+    };
+}
+
+FieldAt IgrfFieldAt(PackedDate date) {
+    return [date](double latitude, double longitude) {
+        return InMapUnits(ComputeIgrf({DegreesToRadians(latitude), DegreesToRadians(longitude), date}, 0));
+    };
+}
+
+bool AsksForMap(std::span<const std::string_view> arguments) {
+    return std::ranges::any_of(arguments, [](std::string_view a) { return IsOption(a, "--map"); });
+}
+
+std::optional<MapRequest> ReadMapArguments(std::span<const std::string_view> arguments, std::string& error) {
+    MapRequest request;
+    bool dateGiven = false;
+    bool outputGiven = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string_view argument = arguments[i];
+        std::string_view name;
+        for (const std::string_view option : {"--map", "--output", "--model", "--step"})
+            if (IsOption(argument, option)) name = option;
+        if (name.empty()) {
+            error = std::string("opção não reconhecida com --map \""_cp850) + std::string(argument) + "\"";
+            return std::nullopt;
+        }
+        const auto value = OptionValue(arguments, i, name);
+        if (!value) {
+            error = std::string("falta o valor de ") + std::string(name);
+            return std::nullopt;
+        }
+        if (name == "--map") {
+            request.date = *value;
+            dateGiven = true;
+        } else if (name == "--output") {
+            request.output = *value;
+            outputGiven = true;
+        } else if (name == "--model") {
+            if (*value != "regional" && *value != "igrf") {
+                error = std::string("modelo desconhecido \""_cp850) + std::string(*value) + "\": use regional ou igrf";
+                return std::nullopt;
+            }
+            request.model = *value;
+        } else {
+            const auto step = ReadNumber(*value);
+            if (!step || !(*step >= 0.1 && *step <= 10)) {
+                error = std::string("passo inválido \""_cp850) + std::string(*value) +
+                        std::string("\": dê de 0.1 a 10 graus"_cp850);
+                return std::nullopt;
+            }
+            request.step = *step;
+        }
+    }
+    if (!dateGiven || request.date.empty()) {
+        error = "falta a data: --map DD/MM/AAAA";
+        return std::nullopt;
+    }
+    if (!outputGiven || request.output.empty()) {
+        error = "falta o arquivo de saída: --output ARQUIVO"_cp850;
+        return std::nullopt;
+    }
+    return request;
+}
+
+std::optional<MapOutput> MapOutputOf(std::string_view fileName) {
+    const auto dot = fileName.rfind('.');
+    const auto slash = fileName.rfind('/');
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return std::nullopt;
+    std::string extension(fileName.substr(dot + 1));
+    std::ranges::transform(extension, extension.begin(),
+                           [](char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; });
+    if (extension == "svg") return MapOutput::Svg;
+    if (extension == "png") return MapOutput::Png;
+    if (extension == "pdf") return MapOutput::Pdf;
+    if (extension == "geojson") return MapOutput::GeoJson;
+    return std::nullopt;
+}
+
+int RunMap(std::span<const std::string_view> arguments) {
+    std::string error;
+    const auto request = ReadMapArguments(arguments, error);
+    if (!request) return Fail(error + std::string("\nTente \"vort --help\" para mais informações."_cp850));
+    const auto date = DateFromText(request->date);
+    if (!date) return Fail(std::string("data inválida \""_cp850) + request->date + "\"");
+    const bool igrf = request->model == "igrf";
+    if (!igrf && !DateWithin(*date))
+        return Fail(std::string("data fora do período do modelo regional (31/12/1989 a 30/12/2000): "_cp850) +
+                    FormatDate(*date));
+    if (igrf && !IgrfDateWithin(*date))
+        return Fail(std::string("data fora do período do IGRF-14 (01/01/1900 a 31/12/2029): "_cp850) +
+                    FormatDate(*date));
+    const auto output = MapOutputOf(request->output);
+    if (!output)
+        return Fail(request->output + std::string(": extensão desconhecida; use .svg, .png, .pdf ou .geojson"_cp850));
+    // The reference field's coefficients are read once, before the grid's threads use them.
+    if (igrf) {
+        const IgrfLoad field = LoadInstalledIgrf();
+        if (!field.Loaded())
+            return Fail(field.path + ": " +
+                        (field.error == ENOENT ? std::string("arquivo inexistente")
+                         : field.error != 0    ? platform::SystemErrorText(field.error)
+                                               : "linha " + std::to_string(field.line) +
+                                                  std::string(": não é um arquivo de coeficientes"_cp850)));
+    }
+
+    const MapArea area = ModelArea();
+    const FieldGrid grid = ComputeFieldGrid(area, MapGridStep, igrf ? IgrfFieldAt(*date) : RegionalField(*date));
+    std::vector<MapLine> lines = TraceMapLines(grid, request->step, MapVariationStep);
+    std::string bytes;
+    if (*output == MapOutput::GeoJson) {
+        bytes = LinesGeoJson(lines, FormatDate(*date), request->model);
+    } else {
+        auto countries = FindOutline();
+        if (!countries)
+            return Fail(std::string("o contorno dos países ("_cp850) + OutlineFileName +
+                        std::string(") não foi encontrado"_cp850));
+        MapPicture picture;
+        picture.area = area;
+        picture.lines = std::move(lines);
+        picture.countries = std::move(*countries);
+        picture.declinationStep = request->step;
+        picture.variationStep = MapVariationStep;
+        picture.title =
+            "Declinação magnética em " + FormatDate(*date) + (igrf ? " — modelo IGRF-14" : " — modelo regional");
+        picture.accuracy =
+            igrf ? "Exatidão: a declinação do IGRF-14 é tipicamente boa a cerca de 30'."
+                 : "Exatidão: no Brasil, o modelo regional difere do IGRF-14 em cerca de 10.6' (média quadrática) e "
+                   "até cerca de 30'; fora do país, até cerca de 4°.";
+        const PictureFormat format = *output == MapOutput::Svg   ? PictureFormat::Svg
+                                     : *output == MapOutput::Png ? PictureFormat::Png
+                                                                 : PictureFormat::Pdf;
+        auto drawn = DrawMap(picture, format);
+        ReleaseDrawingResources();
+        if (!drawn) return Fail(request->output + ": o desenho falhou");
+        bytes = std::move(*drawn);
+    }
+    platform::TextFile file;
+    file.name = request->output;
+    if (!platform::ReplaceFile(file) || !platform::WriteText(file, bytes) || !platform::CloseFile(file)) {
+        const int reason = file.error;
+        platform::CloseFile(file);
+        return Fail(request->output + ": " +
+                    (reason == ENOENT ? "pasta inexistente" : platform::SystemErrorText(reason)));
+    }
+    return 0;
+}

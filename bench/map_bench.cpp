@@ -1,0 +1,93 @@
+// The declination map of 15/03/1996 over the model's rectangle, stage by stage: computing the grid
+// (on one thread and on every processor; by the reference field too, for 15/03/2026), tracing its lines, reading the outline, and writing the
+// lines as GeoJSON beside drawing them as SVG, PNG and PDF.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <thread>
+
+#include "app/mapcommand.h"
+#include "core/igrf.h"
+#include "map/drawing.h"
+#include "map/geojson.h"
+#include "map/isolines.h"
+#include "map/outline.h"
+
+namespace {
+
+constexpr PackedDate March15 = PackDate(15, 3, 1996);
+
+const FieldGrid& Grid() {
+    static const FieldGrid grid = ComputeFieldGrid(ModelArea(), MapGridStep, RegionalField(March15));
+    return grid;
+}
+
+const MapPicture& Picture() {
+    static const MapPicture picture = [] {
+        MapPicture p;
+        p.area = ModelArea();
+        p.lines = TraceMapLines(Grid(), 1, MapVariationStep);
+        p.countries = ReadOutline(VORT_OUTLINE).value_or(std::vector<Country>{});
+        p.variationStep = MapVariationStep;
+        p.title = "Declinação magnética em 15/03/1996 — modelo regional";
+        p.accuracy = "Exatidão";
+        return p;
+    }();
+    return picture;
+}
+
+// The grid's nodes a second are the figure to read: by the regional model (model 0) or the
+// world's reference field (model 1), on one thread or on every processor (threads 0).
+void BM_ComputeGrid(benchmark::State& state) {
+    const bool igrf = state.range(0) == 1;
+    const auto threads = static_cast<unsigned>(state.range(1));
+    const PackedDate date = igrf ? PackDate(15, 3, 2026) : March15;
+    if (igrf && !LoadIgrf(VORT_IGRF).Loaded()) {
+        state.SkipWithError("the reference field's coefficients cannot be read");
+        return;
+    }
+    const FieldAt field = igrf ? IgrfFieldAt(date) : RegionalField(date);
+    std::size_t nodes = 0;
+    for (auto _ : state) {
+        const FieldGrid grid = ComputeFieldGrid(ModelArea(), MapGridStep, field, threads);
+        nodes += grid.declination.values.size();
+        benchmark::DoNotOptimize(grid.declination.values.data());
+    }
+    state.counters["nodes/s"] = benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsRate);
+    state.counters["threads"] = threads == 0 ? std::thread::hardware_concurrency() : threads;
+}
+BENCHMARK(BM_ComputeGrid)
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->ArgNames({"model", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_TraceLines(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(TraceMapLines(Grid(), 1, MapVariationStep));
+}
+BENCHMARK(BM_TraceLines)->Unit(benchmark::kMillisecond);
+
+void BM_ReadOutline(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(ReadOutline(VORT_OUTLINE));
+}
+BENCHMARK(BM_ReadOutline)->Unit(benchmark::kMillisecond);
+
+void BM_GeoJson(benchmark::State& state) {
+    std::size_t bytes = 0;
+    for (auto _ : state) bytes += LinesGeoJson(Picture().lines, "15/03/1996", "regional").size();
+    state.counters["bytes"] = static_cast<double>(bytes) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_GeoJson)->Unit(benchmark::kMillisecond);
+
+void BM_Draw(benchmark::State& state, PictureFormat format) {
+    std::size_t bytes = 0;
+    for (auto _ : state) bytes += DrawMap(Picture(), format).value_or(std::string{}).size();
+    state.counters["bytes"] = static_cast<double>(bytes) / static_cast<double>(state.iterations());
+}
+BENCHMARK_CAPTURE(BM_Draw, Svg, PictureFormat::Svg)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Draw, Png, PictureFormat::Png)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Draw, Pdf, PictureFormat::Pdf)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,96 @@
+#include "map/isolines.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+namespace {
+
+// How far, in degrees of position, a simplified line may leave the traced one: with the field's
+// gradient below 1.5 degrees of declination a degree over the rectangle, less than 0.01 degree of
+// declination, half the bound the lines keep.
+constexpr double SimplifyTolerance = 0.005;
+
+ContourGrid EmptyGrid(const MapArea& area, double step) {
+    ContourGrid grid;
+    grid.columns = static_cast<std::size_t>(std::ceil((area.east - area.west) / step - 1e-9)) + 1;
+    grid.rows = static_cast<std::size_t>(std::ceil((area.north - area.south) / step - 1e-9)) + 1;
+    grid.x0 = area.west;
+    grid.y0 = area.south;
+    grid.dx = (area.east - area.west) / static_cast<double>(grid.columns - 1);
+    grid.dy = (area.north - area.south) / static_cast<double>(grid.rows - 1);
+    grid.values.assign(grid.columns * grid.rows, 0.0);
+    return grid;
+}
+
+// The levels k * step (k whole) between the grid's smallest and largest values.
+std::vector<double> Levels(const ContourGrid& grid, double step) {
+    const auto [low, high] = std::minmax_element(grid.values.begin(), grid.values.end());
+    std::vector<double> levels;
+    if (low == grid.values.end() || step <= 0) return levels;
+    for (double k = std::ceil(*low / step); k * step <= *high; ++k) levels.push_back(k * step);
+    return levels;
+}
+
+}  // namespace
+
+FieldGrid ComputeFieldGrid(const MapArea& area, double step, const FieldAt& field, unsigned threads) {
+    FieldGrid grid{EmptyGrid(area, step), EmptyGrid(area, step)};
+    if (threads == 0) threads = std::max(1U, std::thread::hardware_concurrency());
+    const std::size_t rows = grid.declination.rows;
+    const std::size_t columns = grid.declination.columns;
+    threads = static_cast<unsigned>(std::min<std::size_t>(threads, rows));
+    // Each thread writes its own rows of both grids; no two share a value.
+    const auto work = [&](unsigned first) {
+        for (std::size_t row = first; row < rows; row += threads) {
+            const double latitude = grid.declination.y0 + static_cast<double>(row) * grid.declination.dy;
+            for (std::size_t column = 0; column < columns; ++column) {
+                const double longitude = grid.declination.x0 + static_cast<double>(column) * grid.declination.dx;
+                const FieldValue value = field(latitude, longitude);
+                grid.declination.values[row * columns + column] = value.declination;
+                grid.annualVariation.values[row * columns + column] = value.annualVariation;
+            }
+        }
+    };
+    {
+        std::vector<std::jthread> workers;  // joined at the end of this block, before the grid is handed back
+        for (unsigned first = 1; first < threads; ++first) workers.emplace_back(work, first);
+        work(0);
+    }
+    return grid;
+}
+
+std::vector<MapLine> TraceMapLines(const FieldGrid& grid, double declinationStep, double variationStep) {
+    // Every level is traced on its own, the levels shared among the processors.
+    struct Level {
+        const ContourGrid* values;
+        LineKind kind;
+        double value;
+        std::vector<MapLine> lines;
+    };
+    std::vector<Level> levels;
+    for (const double value : Levels(grid.declination, declinationStep))
+        levels.push_back({&grid.declination, value == 0 ? LineKind::Agonic : LineKind::Isogonic, value, {}});
+    for (const double value : Levels(grid.annualVariation, variationStep))
+        levels.push_back({&grid.annualVariation, LineKind::Isoporic, value, {}});
+    std::atomic<std::size_t> next = 0;
+    const auto work = [&] {
+        for (std::size_t i = next++; i < levels.size(); i = next++) {
+            Level& level = levels[i];
+            for (const ContourLine& line : TraceContour(*level.values, level.value))
+                level.lines.push_back(
+                    {level.kind, level.value, SimplifyLine(line.points, SimplifyTolerance), line.closed});
+        }
+    };
+    {
+        std::vector<std::jthread> workers;  // joined at the end of this block
+        const unsigned threads = std::max(1U, std::thread::hardware_concurrency());
+        for (unsigned t = 1; t < std::min<std::size_t>(threads, levels.size()); ++t) workers.emplace_back(work);
+        work();
+    }
+    std::vector<MapLine> lines;
+    for (Level& level : levels)
+        for (MapLine& line : level.lines) lines.push_back(std::move(line));
+    return lines;
+}

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "core/contour.h"
+
+namespace {
+
+// A grid of columns x rows nodes at unit spacing from the origin, values given row by row from the
+// bottom.
+ContourGrid Grid(std::size_t columns, std::size_t rows, std::vector<double> values) {
+    ContourGrid grid;
+    grid.columns = columns;
+    grid.rows = rows;
+    grid.values = std::move(values);
+    return grid;
+}
+
+ContourGrid Sampled(std::size_t columns, std::size_t rows, double x0, double y0, double step,
+                    const std::function<double(double, double)>& field) {
+    ContourGrid grid{columns, rows, x0, y0, step, step, {}};
+    for (std::size_t r = 0; r < rows; ++r)
+        for (std::size_t c = 0; c < columns; ++c)
+            grid.values.push_back(field(x0 + static_cast<double>(c) * step, y0 + static_cast<double>(r) * step));
+    return grid;
+}
+
+using Points = std::vector<std::pair<double, double>>;
+
+Points PointsOf(const ContourLine& line) {
+    Points points;
+    for (const ContourPoint& p : line.points) points.emplace_back(p.x, p.y);
+    return points;
+}
+
+// The lines as sets of pieces, whatever their direction and starting point.
+bool Near(const Points& a, const Points& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::abs(a[i].first - b[i].first) > 1e-12 || std::abs(a[i].second - b[i].second) > 1e-12) return false;
+    return true;
+}
+
+// The line's points in one direction or the other.
+bool SameLine(const ContourLine& line, Points expected) {
+    const Points got = PointsOf(line);
+    if (Near(got, expected)) return true;
+    std::reverse(expected.begin(), expected.end());
+    return Near(got, expected);
+}
+
+struct CellCase {
+    const char* name;
+    std::vector<double> corners;  // lower left, lower right, upper left, upper right
+    double level;
+    std::vector<Points> lines;  // each in one direction or the other
+};
+
+TEST(Contour, OneCellGivesThePiecesOfEachPattern) {
+    const CellCase cases[] = {
+        {"all below", {0, 0, 0, 0}, 0.5, {}},
+        {"all above", {1, 1, 1, 1}, 0.5, {}},
+        {"level equal to every node: all above, no line", {2, 2, 2, 2}, 2, {}},
+        {"one corner above", {1, 0, 0, 0}, 0.5, {{{0.5, 0}, {0, 0.5}}}},
+        {"a vertical line, interpolated", {0, 4, 0, 4}, 1, {{{0.25, 0}, {0.25, 1}}}},
+        {"a horizontal line", {0, 0, 2, 2}, 1, {{{0, 0.5}, {1, 0.5}}}},
+        // Opposite corners above, the mean above: the two above stay joined through the middle,
+        // the line cuts off the two below.
+        {"saddle, mean above", {1, 0, 0, 1}, 0.4, {{{0.6, 0}, {1, 0.4}}, {{0.4, 1}, {0, 0.6}}}},
+        // The mean below: the line cuts off the two above.
+        {"saddle, mean below", {1, 0, 0, 1}, 0.6, {{{0, 0.4}, {0.4, 0}}, {{1, 0.6}, {0.6, 1}}}},
+        // A line through a node: a node on the level counts as above.
+        {"through one node", {1, 0, 0, 0}, 1, {}},
+        {"along an edge: drawn once, by the cell below the level", {1, 1, 0, 0}, 1, {{{0, 0}, {1, 0}}}},
+        {"through a node and an edge", {2, 1, 0, 0}, 1, {{{1, 0}, {0, 0.5}}}},
+    };
+    for (const CellCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto lines = TraceContour(Grid(2, 2, {c.corners[0], c.corners[1], c.corners[2], c.corners[3]}), c.level);
+        ASSERT_EQ(lines.size(), c.lines.size());
+        for (const Points& expected : c.lines) {
+            bool found = false;
+            for (const ContourLine& line : lines) found = found || SameLine(line, expected);
+            EXPECT_TRUE(found) << "missing line from (" << expected.front().first << "," << expected.front().second
+                               << ")";
+        }
+        for (const ContourLine& line : lines) EXPECT_FALSE(line.closed);
+    }
+}
+
+TEST(Contour, LineThroughGridNodesPassesEachNodeOnce) {
+    // f = x - y on 4 x 4 nodes: the level 0 runs along the diagonal, through four nodes.
+    const auto lines = TraceContour(Sampled(4, 4, 0, 0, 1, [](double x, double y) { return x - y; }), 0);
+    ASSERT_EQ(lines.size(), 1U);
+    EXPECT_TRUE(SameLine(lines[0], {{0, 0}, {1, 1}, {2, 2}, {3, 3}}));
+    // f = x on 3 x 3: the level 1 runs up the middle column of nodes.
+    const auto column = TraceContour(Sampled(3, 3, 0, 0, 1, [](double x, double) { return x; }), 1);
+    ASSERT_EQ(column.size(), 1U);
+    EXPECT_TRUE(SameLine(column[0], {{1, 0}, {1, 1}, {1, 2}}));
+}
+
+TEST(Contour, LinesInsideCloseAndLinesAcrossEndOnTheEdges) {
+    const auto circle = [](double x, double y) { return x * x + y * y; };
+    // A circle of radius 1 inside the grid from -2 to 2: one closed line.
+    const auto inside = TraceContour(Sampled(41, 41, -2, -2, 0.1, circle), 1);
+    ASSERT_EQ(inside.size(), 1U);
+    EXPECT_TRUE(inside[0].closed);
+    EXPECT_GT(inside[0].points.size(), 40U);
+    EXPECT_DOUBLE_EQ(inside[0].points.front().x, inside[0].points.back().x);
+    EXPECT_DOUBLE_EQ(inside[0].points.front().y, inside[0].points.back().y);
+    for (const ContourPoint& p : inside[0].points) EXPECT_NEAR(std::hypot(p.x, p.y), 1, 0.01);
+    // The same circle about the grid's corner: a quarter, open, from one edge to the other.
+    const auto corner = TraceContour(Sampled(21, 21, 0, 0, 0.1, circle), 1);
+    ASSERT_EQ(corner.size(), 1U);
+    EXPECT_FALSE(corner[0].closed);
+    const ContourPoint a = corner[0].points.front();
+    const ContourPoint b = corner[0].points.back();
+    EXPECT_NEAR(std::min(a.x, b.x), 0, 1e-12);
+    EXPECT_NEAR(std::min(a.y, b.y), 0, 1e-12);
+    EXPECT_NEAR(std::max(a.x, b.x), 1, 1e-12);
+    EXPECT_NEAR(std::max(a.y, b.y), 1, 1e-12);
+    // Two circles side by side: two closed lines.
+    const auto two = TraceContour(
+        Sampled(
+            61, 31, -3, -1.5, 0.1,
+            [](double x, double y) { return std::min((x + 1.5) * (x + 1.5) + y * y, (x - 1.5) * (x - 1.5) + y * y); }),
+        1);
+    ASSERT_EQ(two.size(), 2U);
+    EXPECT_TRUE(two[0].closed && two[1].closed);
+}
+
+TEST(Contour, GridsTooSmallGiveNoLine) {
+    EXPECT_TRUE(TraceContour(Grid(1, 3, {0, 1, 2}), 0.5).empty());
+    EXPECT_TRUE(TraceContour(Grid(0, 0, {}), 0.5).empty());
+}
+
+TEST(Contour, SimplifyingKeepsTheEndsAndEveryBendBeyondTheTolerance) {
+    const std::vector<ContourPoint> straight{{0, 0}, {1, 0.001}, {2, 0}, {3, 0.001}, {4, 0}};
+    EXPECT_EQ(SimplifyLine(straight, 0.01).size(), 2U);
+    EXPECT_EQ(SimplifyLine(straight, 0.0001).size(), 5U);
+    // A bend: the corner stays, the points along each leg go.
+    const auto bend = SimplifyLine({{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}}, 0.01);
+    ASSERT_EQ(bend.size(), 3U);
+    EXPECT_DOUBLE_EQ(bend[1].x, 2);
+    EXPECT_DOUBLE_EQ(bend[1].y, 0);
+    // A closed square keeps its corners and its closing point.
+    const auto square = SimplifyLine({{0, 0}, {1, 0}, {2, 0}, {2, 2}, {1, 2}, {0, 2}, {0, 1}, {0, 0}}, 0.01);
+    EXPECT_EQ(square.size(), 5U);
+    EXPECT_DOUBLE_EQ(square.back().x, 0);
+    EXPECT_DOUBLE_EQ(square.back().y, 0);
+}
+
+}  // namespace

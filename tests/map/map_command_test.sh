@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# The real vort's --map: the files it writes, and its refusals (a date outside the model's period,
+# an unknown extension, a file that cannot be written, wrong arguments), each a message on standard
+# error, exit status 2 and no file left behind, whole or in part.
+# Usage: map_command_test.sh path/to/vort
+set -u
+vort=$(realpath "$1")
+work=$(mktemp -d)
+trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
+cd "$work" || exit 1
+fail() { echo "FAIL: $*"; exit 1; }
+locale=${VORT_LOCALE:-C.UTF-8}
+
+# Runs vort --map with arguments in a fresh folder; sets err (the first line), lines and status.
+run() {
+    rm -rf out && mkdir out && cd out || exit 1
+    env -u TERM LC_ALL="$locale" "$vort" "$@" >../stdout 2>../stderr </dev/null
+    status=$?
+    cd .. || exit 1
+    err=$(head -n 1 stderr)
+    lines=$(wc -l <stderr)
+    [ ! -s stdout ] || fail "$* writes to standard output: $(cat stdout)"
+}
+
+# Each refusal: its arguments, then its first line on standard error.
+refusals=(
+    "--map 15/03/2005 --output mapa.svg|vort: data fora do período do modelo regional (31/12/1989 a 30/12/2000): 15/03/2005"
+    "--map 31/12/2000 --output mapa.svg|vort: data fora do período do modelo regional (31/12/1989 a 30/12/2000): 31/12/2000"
+    "--map 30/12/1989 --output mapa.svg|vort: data fora do período do modelo regional (31/12/1989 a 30/12/2000): 30/12/1989"
+    "--map 32/01/1996 --output mapa.svg|vort: data inválida \"32/01/1996\""
+    "--map 15/03/1996 --output mapa.jpg|vort: mapa.jpg: extensão desconhecida; use .svg, .png, .pdf ou .geojson"
+    "--map 15/03/1996 --output mapa|vort: mapa: extensão desconhecida; use .svg, .png, .pdf ou .geojson"
+    "--map 15/03/1996 --output nada/mapa.png|vort: nada/mapa.png: pasta inexistente"
+    "--map 15/03/1996|vort: falta o arquivo de saída: --output ARQUIVO"
+    "--output mapa.svg --map|vort: falta o valor de --map"
+    "--map 15/03/1996 --output mapa.svg --step 0|vort: passo inválido \"0\": dê de 0.1 a 10 graus"
+    "--map 15/03/1996 --output mapa.svg --model mundial|vort: modelo desconhecido \"mundial\": use regional ou igrf"
+    "--map 01/01/2030 --model igrf --output mapa.svg|vort: data fora do período do IGRF-14 (01/01/1900 a 31/12/2029): 01/01/2030"
+    "--map 31/12/1899 --model igrf --output mapa.svg|vort: data fora do período do IGRF-14 (01/01/1900 a 31/12/2029): 31/12/1899"
+    "--map 15/03/1996 --output mapa.svg --batch|vort: opção não reconhecida com --map \"--batch\""
+)
+for refusal in "${refusals[@]}"; do
+    arguments=${refusal%%|*}
+    # shellcheck disable=SC2086
+    run $arguments
+    [ "$status" = 2 ] || fail "\"$arguments\" exits with $status"
+    [ "$err" = "${refusal#*|}" ] || fail "\"$arguments\": $err"
+    [ -z "$(ls -A out)" ] || fail "\"$arguments\" leaves $(ls -A out)"
+done
+# A wrong argument points to --help; a refused date does not.
+run --map 15/03/1996
+[ "$lines" = 2 ] && [ "$(sed -n 2p stderr)" = 'Tente "vort --help" para mais informações.' ] \
+    || fail "a missing --output gives no pointer to --help: $(cat stderr)"
+
+# A folder of the file's name is refused, left as it is, and no new file stays beside it.
+mkdir -p out2/mapa.svg && cd out2 || exit 1
+env -u TERM LC_ALL="$locale" "$vort" --map 15/03/1996 --output mapa.svg 2>../stderr
+status=$?
+cd .. || exit 1
+[ "$status" = 2 ] || fail "a folder as the output exits with $status"
+grep -q '^vort: mapa.svg: ' stderr || fail "a folder as the output: $(cat stderr)"
+[ "$(ls -A out2)" = mapa.svg ] && [ -d out2/mapa.svg ] || fail "a folder as the output leaves $(ls -A out2)"
+
+# A program with no outline beside it draws no picture, says why, and still writes the lines.
+mkdir -p alone && cp "$vort" alone/vort
+(cd alone && env -u TERM LC_ALL="$locale" ./vort --map 15/03/1996 --output mapa.png 2>../stderr)
+status=$?
+[ "$status" = 2 ] && [ "$(cat stderr)" = "vort: o contorno dos países (outline.dat) não foi encontrado" ] \
+    || fail "no outline: $status $(cat stderr)"
+[ ! -e alone/mapa.png ] || fail "no outline, yet a picture"
+(cd alone && env -u TERM LC_ALL="$locale" ./vort --map 15/03/1996 --output mapa.geojson) || fail "no outline, no lines"
+# Nor, without the reference field's coefficients, an IGRF map.
+(cd alone && env -u TERM LC_ALL="$locale" ./vort --map 15/03/2026 --model igrf --output igrf.geojson 2>../stderr)
+status=$?
+[ "$status" = 2 ] && grep -qx 'vort: .*/IGRF14.shc: arquivo inexistente' stderr || fail "no coefficients: $status $(cat stderr)"
+[ ! -e alone/igrf.geojson ] || fail "no coefficients, yet lines"
+
+# Each format, the first day of each model's period, --flag=value forms.
+run --map=31/12/1989 --output=mapa.geojson --step=2
+[ "$status" = 0 ] && [ ! -s stderr ] || fail "a map of 31/12/1989: $status $(cat stderr)"
+head -c 30 out/mapa.geojson | grep -q '^{"type":"FeatureCollection"' || fail "the GeoJSON: $(head -c 60 out/mapa.geojson)"
+run --map 01/01/1900 --model=igrf --output mapa.geojson
+[ "$status" = 0 ] && grep -q '"modelo":"igrf"' out/mapa.geojson || fail "an IGRF map of 01/01/1900: $status $(cat stderr)"
+mkdir -p formats && cd formats || exit 1
+for name in mapa.svg mapa.png mapa.pdf MAPA.PDF; do
+    env -u TERM LC_ALL="$locale" "$vort" --map 15/03/1996 --output "$name" 2>../stderr || fail "$name: $(cat ../stderr)"
+done
+cd .. || exit 1
+head -c 200 formats/mapa.svg | grep -q '<svg' || fail "mapa.svg holds no SVG"
+[ "$(head -c 4 formats/mapa.png | tail -c 3)" = PNG ] || fail "mapa.png is no PNG"
+[ "$(head -c 5 formats/mapa.pdf)" = %PDF- ] && [ "$(head -c 5 formats/MAPA.PDF)" = %PDF- ] || fail "no PDF"
+[ "$(ls -A formats | wc -l)" = 4 ] || fail "stray files: $(ls -A formats)"
+echo "map command: ${#refusals[@]} refusals, four formats under $locale"
