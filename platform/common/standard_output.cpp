@@ -1,0 +1,50 @@
+// Standard output and standard error: code page 850 text written in the locale's character set.
+#include <langinfo.h>
+#include <locale.h>
+#include <cstring>
+
+#include "platform/cp850.h"
+#include "platform/internal/fd_io.h"
+#include "platform/internal/shared.h"
+#include "platform/platform.h"
+
+namespace platform {
+
+namespace {
+// The character set of the locale's texts: UTF-8, ISO-8859-1, or ASCII for every other (the C
+// and POSIX locales among them).
+enum class Charset { Utf8, Latin1, Ascii };
+Charset LocaleCharset() {
+    static const Charset charset = [] {
+        locale_t loc = newlocale(LC_CTYPE_MASK, CharacterLocale(), static_cast<locale_t>(0));
+        if (loc == static_cast<locale_t>(0)) return Charset::Ascii;
+        const char* codeset = nl_langinfo_l(CODESET, loc);
+        const Charset found = std::strcmp(codeset, "UTF-8") == 0        ? Charset::Utf8
+                              : std::strcmp(codeset, "ISO-8859-1") == 0 ? Charset::Latin1
+                                                                        : Charset::Ascii;
+        freelocale(loc);
+        return found;
+    }();
+    return charset;
+}
+
+// Writes code page 850 text to a descriptor in the locale's character set; 0 or the error number.
+int WriteInLocale(int fd, std::string_view cp850) {
+    switch (LocaleCharset()) {
+        case Charset::Utf8: return WriteAll(fd, Cp850ToUtf8(cp850));
+        case Charset::Latin1: return WriteAll(fd, Cp850ToLatin1(cp850));
+        case Charset::Ascii: break;
+    }
+    return WriteAll(fd, Cp850ToAscii(cp850));
+}
+}  // namespace
+
+int StdoutWrite(std::string_view cp850) { return WriteInLocale(1, cp850); }
+int StderrWrite(std::string_view cp850) { return WriteInLocale(2, cp850); }
+
+int StdoutFlush() {
+    // Standard output is written straight to the descriptor: nothing waits in a buffer.
+    return 0;
+}
+
+}  // namespace platform
