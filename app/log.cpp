@@ -72,6 +72,27 @@ void PrintLine(PrintJob& printer, std::string_view text) {
     Print(printer, LineEnd);
 }
 
+// Starts a new page of the printout: a form feed, then the page header.
+void NewPage(PrintJob& printer) {
+    PrintLine(printer, FormFeed);
+    PrintPageHeader(printer);
+}
+
+// Sends at once the lines that still fit on the page and need no change (no cut, ended by CR LF),
+// as the log holds them, and counts them on the page; the counter stays within its 16 bits, so
+// that it goes on exactly as line by line. The number of lines sent, none when the next line
+// needs a change or the page is full.
+std::size_t PrintPlainLines(PrintJob& printer, platform::TextFile& log, std::int16_t& pageLines) {
+    const int room = std::min<int>(programState.linesPerPage, INT16_MAX) - pageLines;
+    if (room <= 0) return 0;
+    std::size_t count = 0;
+    const std::string_view plain = platform::ReadPlainLines(log, static_cast<std::size_t>(room), MaxLineLength, count);
+    if (count == 0) return 0;
+    pageLines = static_cast<std::int16_t>(pageLines + static_cast<int>(count));
+    Print(printer, plain);
+    return count;
+}
+
 // Sends the log to the open printer in pages. False when the log could not be read to its end:
 // the printout is then not whole.
 bool PrintPages(PrintJob& printer, platform::TextFile& log) {
@@ -81,26 +102,12 @@ bool PrintPages(PrintJob& printer, platform::TextFile& log) {
     std::string_view line;
     bool read = true;
     while (printer.ok && read && !platform::EndOfFile(log)) {
-        // The lines that still fit on the page and need no change (no cut, ended by CR LF)
-        // go to the printout as the log holds them, many at a time; the counter stays
-        // within its 16 bits, so that it goes on exactly as line by line.
-        const int room = std::min<int>(programState.linesPerPage, INT16_MAX) - pageLines;
-        if (room > 0) {
-            std::size_t count = 0;
-            const std::string_view plain =
-                platform::ReadPlainLines(log, static_cast<std::size_t>(room), MaxLineLength, count);
-            if (count > 0) {
-                pageLines = static_cast<std::int16_t>(pageLines + static_cast<int>(count));
-                Print(printer, plain);
-                continue;
-            }
-        }
+        if (PrintPlainLines(printer, log, pageLines) > 0) continue;
         ++pageLines;
         read = platform::ReadLine(log, line, MaxLineLength);
         if (pageLines > programState.linesPerPage) {
             pageLines = 1;
-            PrintLine(printer, FormFeed);
-            PrintPageHeader(printer);
+            NewPage(printer);
         }
         PrintLine(printer, line);
     }
@@ -119,6 +126,60 @@ void KeepCopyAndEmptyLog(PrintJob& printer, platform::TextFile& log) {
     }
     if (!platform::RemoveReadPart(log))
         ShowFileFailure("Impresso, mas não removido de VORT.OUT"_cp850, LogName, log.error);
+}
+
+// Opens the log to be printed. False when there is nothing to print: a log that is missing or
+// empty, or one that cannot be read, which a box explains.
+bool OpenLogToPrint(platform::TextFile& log) {
+    if (!platform::ResetFile(log)) {
+        // A missing log has nothing to print; one that is there but cannot be read, or gone with
+        // its folder, says why.
+        if (log.error != ENOENT || platform::FolderRemoved(LogName))
+            ShowFileFailure("VORT.OUT não pôde ser lido: nada foi impresso"_cp850, LogName, log.error);
+        return false;
+    }
+    if (!platform::EndOfFile(log)) return true;
+    platform::CloseFile(log);
+    return false;
+}
+
+// How a printout ended: what the spooler said at close, and whether the log was read to its end
+// (with the error that stopped the reading).
+struct PrintOutcome {
+    platform::PrintEnd end = platform::PrintEnd::Failed;
+    bool read = true;
+    int readError = 0;
+};
+
+// Prints the open log: the copy is prepared beside it while the pages go to the printer, which
+// tells at close whether it took the whole printout.
+PrintOutcome SendPrintout(PrintJob& printer, platform::TextFile& log) {
+    printer.pending.reserve(PrintPiece + 256);
+    platform::AssignFile(printer.copy, CopyName);
+    printer.copying = platform::ReplaceFile(printer.copy);
+    printer.ok = platform::PrinterOpen();
+    PrintOutcome outcome;
+    if (printer.ok) {
+        outcome.read = PrintPages(printer, log);
+        outcome.end = platform::PrinterClose(outcome.read);
+        if (!printer.ok && outcome.end == platform::PrintEnd::Printed) outcome.end = platform::PrintEnd::Failed;
+    }
+    outcome.readError = log.error;
+    return outcome;
+}
+
+// Says in a box why a printout did not go out; a printed one needs no word.
+void ReportPrintEnd(const PrintOutcome& outcome) {
+    switch (outcome.end) {
+        case platform::PrintEnd::Printed: break;
+        case platform::PrintEnd::Cancelled: ShowWarning("Impressão cancelada: nada foi impresso"_cp850); break;
+        case platform::PrintEnd::TimedOut: ShowWarning("A impressora não responde: nada foi impresso"_cp850); break;
+        case platform::PrintEnd::Failed:
+            if (!outcome.read)
+                ShowFileFailure("VORT.OUT não pôde ser lido: nada foi impresso"_cp850, LogName, outcome.readError);
+            else ShowWarning("Falha na impressão: nada foi impresso"_cp850);
+            break;
+    }
 }
 }  // namespace
 
@@ -160,42 +221,12 @@ void PrintPageHeader(PrintJob& printer) {
 
 void PrintLog() {
     platform::TextFile& log = programState.logFile;
-    if (!platform::ResetFile(log)) {
-        // A missing log has nothing to print; one that is there but cannot be read, or gone with
-        // its folder, says why.
-        if (log.error != ENOENT || platform::FolderRemoved(LogName))
-            ShowFileFailure("VORT.OUT não pôde ser lido: nada foi impresso"_cp850, LogName, log.error);
-        return;
-    }
-    if (platform::EndOfFile(log)) {
-        platform::CloseFile(log);
-        return;
-    }
+    if (!OpenLogToPrint(log)) return;
     PrintJob printer;
-    printer.pending.reserve(PrintPiece + 256);
-    platform::AssignFile(printer.copy, CopyName);
-    printer.copying = platform::ReplaceFile(printer.copy);
-    printer.ok = platform::PrinterOpen();
-    platform::PrintEnd end = platform::PrintEnd::Failed;
-    bool read = true;
-    if (printer.ok) {
-        read = PrintPages(printer, log);
-        // The spooler tells at close whether it took the whole printout.
-        end = platform::PrinterClose(read);
-        if (!printer.ok && end == platform::PrintEnd::Printed) end = platform::PrintEnd::Failed;
-    }
-    const int readError = log.error;
-    if (end == platform::PrintEnd::Printed) KeepCopyAndEmptyLog(printer, log);
+    const PrintOutcome outcome = SendPrintout(printer, log);
+    if (outcome.end == platform::PrintEnd::Printed) KeepCopyAndEmptyLog(printer, log);
     platform::CloseFile(log);
     // A printout that did not go out leaves the log whole and the last copy as it was.
     platform::AssignFile(printer.copy, CopyName);
-    switch (end) {
-        case platform::PrintEnd::Printed: break;
-        case platform::PrintEnd::Cancelled: ShowWarning("Impressão cancelada: nada foi impresso"_cp850); break;
-        case platform::PrintEnd::TimedOut: ShowWarning("A impressora não responde: nada foi impresso"_cp850); break;
-        case platform::PrintEnd::Failed:
-            if (!read) ShowFileFailure("VORT.OUT não pôde ser lido: nada foi impresso"_cp850, LogName, readError);
-            else ShowWarning("Falha na impressão: nada foi impresso"_cp850);
-            break;
-    }
+    ReportPrintEnd(outcome);
 }

@@ -48,6 +48,26 @@ void Release(TextFile& file) {
     file.sizeTail.clear();
 }
 
+// Every opening starts afresh: whatever the file had open is let go, and its last error forgotten.
+void StartOpening(TextFile& file) {
+    Release(file);
+    file.error = 0;
+}
+
+// The descriptor just opened becomes the file's, in the given mode.
+bool Bind(TextFile& file, int fd, TextFile::Mode mode) {
+    file.fd = fd;
+    file.mode = mode;
+    return true;
+}
+
+// Closes a descriptor that will not become the file's, and sets the file's error; -1.
+int CloseAndFail(TextFile& file, int fd, int error) {
+    ::close(fd);
+    Fail(file, error);
+    return -1;
+}
+
 // The longest wait for a file's lock. Its holders keep it only for a few system calls, so a lock
 // held longer belongs to something else, and the operation fails rather than hang.
 constexpr auto LockPatience = std::chrono::seconds(2);
@@ -167,8 +187,14 @@ bool Opened(TextFile& file, int fd, struct stat& st) {
     if (::fstat(fd, &st) != 0) e = errno;
     else if (!S_ISREG(st.st_mode)) e = KindError(st);
     if (e == 0) return true;
-    ::close(fd);
-    return Fail(file, e);
+    CloseAndFail(file, fd, e);
+    return false;
+}
+
+// Opens a regular file and gives its status; -1, with the file's error set, when either fails.
+int OpenChecked(TextFile& file, int flags, struct stat& st) {
+    const int fd = OpenRegular(file, flags);
+    return fd >= 0 && Opened(file, fd, st) ? fd : -1;
 }
 
 // Opens a regular file, takes its lock and gives its status as seen under the lock; -1, with the
@@ -176,13 +202,20 @@ bool Opened(TextFile& file, int fd, struct stat& st) {
 int OpenLocked(TextFile& file, int flags, int lockOperation, struct stat& st) {
     const int fd = OpenRegular(file, flags);
     if (fd < 0) return -1;
-    if (!Lock(fd, lockOperation)) {
-        const int e = errno;
-        ::close(fd);
-        Fail(file, e);
-        return -1;
-    }
+    if (!Lock(fd, lockOperation)) return CloseAndFail(file, fd, errno);
     return Opened(file, fd, st) ? fd : -1;
+}
+
+// Where the text of a file of this size ends: at the first character 26 among its last 128
+// bytes, or at its size.
+std::uint64_t TextEnd(int fd, off_t size) {
+    const off_t tail = size < 128 ? size : 128;
+    if (tail <= 0) return 0;
+    char buffer[128];
+    const ssize_t n = ::pread(fd, buffer, static_cast<std::size_t>(tail), size - tail);
+    const void* cut = n == tail ? std::memchr(buffer, CtrlZ, static_cast<std::size_t>(n)) : nullptr;
+    if (cut == nullptr) return static_cast<std::uint64_t>(size);
+    return static_cast<std::uint64_t>(size - tail + (static_cast<const char*>(cut) - buffer));
 }
 
 // Writes the pending bytes of an append at the end the file had under its lock; a write that
@@ -266,8 +299,7 @@ void AssignFile(TextFile& file, std::string_view name) {
 }
 
 bool ResetFile(TextFile& file) {
-    Release(file);
-    file.error = 0;
+    StartOpening(file);
     // The size, and the bytes just below it, are taken under the lock, so that no append is
     // half-seen; reading then goes on without the lock up to that size.
     struct stat st {};
@@ -293,48 +325,31 @@ bool ResetFile(TextFile& file) {
 }
 
 bool RewriteFile(TextFile& file) {
-    Release(file);
-    file.error = 0;
-    const int fd = OpenRegular(file, O_WRONLY | O_CREAT | O_TRUNC);
+    StartOpening(file);
     struct stat st {};
-    if (fd < 0 || !Opened(file, fd, st)) return false;
-    file.fd = fd;
-    file.mode = TextFile::Mode::Writing;
-    return true;
+    const int fd = OpenChecked(file, O_WRONLY | O_CREAT | O_TRUNC, st);
+    return fd >= 0 && Bind(file, fd, TextFile::Mode::Writing);
 }
 
 bool AppendFile(TextFile& file) {
-    Release(file);
-    file.error = 0;
+    StartOpening(file);
     // The lock is held until the entry is written at close, and covers the cut below; the size
     // taken under it is where a failed write is cut back to.
     struct stat st {};
     const int fd = OpenLocked(file, O_RDWR | O_APPEND, LOCK_EX, st);
     if (fd < 0) return false;
-    file.fd = fd;
-    file.size = static_cast<std::uint64_t>(st.st_size);
     // A file ended by a character 26 is cut there, so that new text follows the old text.
-    const off_t tail = st.st_size < 128 ? st.st_size : 128;
-    if (tail > 0) {
-        char buffer[128];
-        const ssize_t n = ::pread(fd, buffer, static_cast<std::size_t>(tail), st.st_size - tail);
-        const void* cut = n == tail ? std::memchr(buffer, CtrlZ, static_cast<std::size_t>(n)) : nullptr;
-        if (cut != nullptr) {
-            file.size = static_cast<std::uint64_t>(st.st_size - tail + (static_cast<const char*>(cut) - buffer));
-            if (::ftruncate(fd, static_cast<off_t>(file.size)) != 0) {
-                const int e = errno;
-                Release(file);
-                return Fail(file, e);
-            }
-        }
+    const std::uint64_t end = TextEnd(fd, st.st_size);
+    if (end < static_cast<std::uint64_t>(st.st_size) && ::ftruncate(fd, static_cast<off_t>(end)) != 0) {
+        CloseAndFail(file, fd, errno);
+        return false;
     }
-    file.mode = TextFile::Mode::Writing;
-    return true;
+    file.size = end;
+    return Bind(file, fd, TextFile::Mode::Writing);
 }
 
 bool ReplaceFile(TextFile& file) {
-    Release(file);
-    file.error = 0;
+    StartOpening(file);
     // A folder of that name cannot be replaced by a file: refused before anything is written.
     struct stat st {};
     const bool present = ::lstat(file.name.c_str(), &st) == 0;
@@ -353,6 +368,15 @@ bool ReplaceFile(TextFile& file) {
             NoteTemporaryFile({});
             continue;
         }
+        // The new file takes the access the user gave the old one (a private capture stays
+        // private); a file that was not there gets what the umask leaves.
+        if (present && S_ISREG(st.st_mode) && ::fchmod(fd, st.st_mode & 07777) != 0) {
+            e = errno;
+            ::close(fd);
+            ::unlink(candidate.c_str());
+            NoteTemporaryFile({});
+            return Fail(file, e);
+        }
         file.fd = fd;
         file.newName = candidate;
         file.mode = TextFile::Mode::Replacing;
@@ -362,13 +386,9 @@ bool ReplaceFile(TextFile& file) {
     // the user may write is rewritten where it lies, never through a link. A full disk is no
     // such case: the old file then stays whole.
     if ((e == EACCES || e == EPERM) && present && S_ISREG(st.st_mode)) {
-        const int fd = ::open(file.name.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         struct stat opened {};
-        if (fd >= 0 && Opened(file, fd, opened)) {
-            file.fd = fd;
-            file.mode = TextFile::Mode::Replacing;
-            return true;
-        }
+        const int fd = OpenChecked(file, O_WRONLY | O_NOFOLLOW, opened);
+        if (fd >= 0) return Bind(file, fd, TextFile::Mode::Replacing);
     }
     return Fail(file, e);
 }
@@ -496,8 +516,10 @@ std::optional<std::uint64_t> KeepFrom(int fd, std::uint64_t length, const Readin
 }
 
 // Moves the bytes from keepFrom to the end down to the file's start and cuts the file after
-// them; piece by piece, so a stop half-way leaves some twice, none lost. 0 or the error number.
+// them; piece by piece, so a stop half-way leaves some twice, none lost. 0 or the error number
+// (EIO for a file that ends sooner than its length).
 int MoveDown(int fd, std::uint64_t keepFrom, std::uint64_t length) {
+    errno = 0;
     std::string piece(ReadPiece, '\0');
     for (std::uint64_t moved = 0; keepFrom + moved < length;) {
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(ReadPiece, length - keepFrom - moved));
@@ -509,29 +531,35 @@ int MoveDown(int fd, std::uint64_t keepFrom, std::uint64_t length) {
     }
     return ::ftruncate(fd, static_cast<off_t>(length - keepFrom)) == 0 ? 0 : errno;
 }
+
+// Opens the file being read again by its name, for writing, under its exclusive lock, and gives
+// its length as seen under the lock. -1, with the file's error set, when it cannot, or when the
+// name now leads to another file: that one is not what was read (ESTALE).
+int ReopenLocked(TextFile& file, std::uint64_t& length) {
+    const int fd = ::open(file.name.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        Fail(file, errno);
+        return -1;
+    }
+    struct stat reading {
+    }, now{};
+    if (::fstat(file.fd, &reading) != 0 || !Lock(fd, LOCK_EX) || ::fstat(fd, &now) != 0)
+        return CloseAndFail(file, fd, errno);
+    if (now.st_dev != reading.st_dev || now.st_ino != reading.st_ino) return CloseAndFail(file, fd, ESTALE);
+    length = now.st_size > 0 ? static_cast<std::uint64_t>(now.st_size) : 0;
+    return fd;
+}
 }  // namespace
 
 bool RemoveReadPart(TextFile& file) {
     if (file.mode != TextFile::Mode::Reading) return Fail(file, EBADF);
-    const int fd = ::open(file.name.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return Fail(file, errno);
-    struct stat reading {
-    }, now{};
-    bool ok = ::fstat(file.fd, &reading) == 0 && ::fstat(fd, &now) == 0 && Lock(fd, LOCK_EX) && ::fstat(fd, &now) == 0;
-    int e = errno;
-    if (ok && (now.st_dev != reading.st_dev || now.st_ino != reading.st_ino)) {
-        ok = false;  // another file has taken the name: it is not what was read
-        e = ESTALE;
-    }
-    if (ok) {
-        const std::uint64_t length = now.st_size > 0 ? static_cast<std::uint64_t>(now.st_size) : 0;
-        errno = 0;
-        const std::optional<std::uint64_t> keepFrom = KeepFrom(fd, length, WhereReadingEnded(file));
-        e = keepFrom ? MoveDown(fd, *keepFrom, length) : ESTALE;
-        ok = e == 0;
-    }
+    std::uint64_t length = 0;
+    const int fd = ReopenLocked(file, length);
+    if (fd < 0) return false;
+    const std::optional<std::uint64_t> keepFrom = KeepFrom(fd, length, WhereReadingEnded(file));
+    const int e = keepFrom ? MoveDown(fd, *keepFrom, length) : ESTALE;
     ::close(fd);
-    return ok || Fail(file, e);
+    return e == 0 || Fail(file, e);
 }
 
 bool CloseFile(TextFile& file) {

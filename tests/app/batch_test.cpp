@@ -224,6 +224,9 @@ TEST(BatchLines, FormsOfLinesAndTheirRefusals) {
         {"-22.54", dated, BatchLine::Refused, count},
         // Fields after the date are carried, at the end.
         {"-22.54;-43.12;15/03/1996;P1;\"a; b\"", packed, BatchLine::Computed, "-0.091901;P1;\"a; b\""},
+        // A line with both semicolons and tabs is split at the semicolons: the tabs are blanks.
+        {"-22.54\t;\t-43.12;15/03/1996", packed, BatchLine::Computed, complete},
+        {"-22.54;-43.12;15/03/1996;Rio\tde Janeiro", packed, BatchLine::Computed, "-0.091901;Rio\tde Janeiro"},
         {"", packed, BatchLine::Skipped, ""},
         {" \t\r", packed, BatchLine::Skipped, ""},
         {"# -22.54;-43.12;15/03/1996", packed, BatchLine::Skipped, ""},
@@ -432,6 +435,28 @@ TEST(BatchLines, AStreamInAnyPiecesGivesTheSameLines) {
             }
         }
     }
+}
+
+// Comments and blank lines before the header leave it the header: it places the columns of the
+// lines after it, and the line numbers count every line.
+TEST(BatchLines, AHeaderAfterCommentsAndBlankLinesPlacesTheColumns) {
+    const std::string input =
+        "# pontos do levantamento\r\n\r\n \t \r\nnome;lat;lon;data\r\nRio;-22.54;-43.12;15/03/1996\r\n";
+    std::vector<std::pair<BatchLine::Kind, std::string>> seen;
+    BatchReader reader;
+    const BatchSink sink = [&](std::size_t, const BatchLine& line) {
+        seen.emplace_back(line.kind, line.text);
+        return true;
+    };
+    EXPECT_TRUE(FeedBatch(reader, input, sink));
+    EXPECT_TRUE(FinishBatch(reader, sink));
+    ASSERT_EQ(seen.size(), 5u);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(seen[i].first, BatchLine::Skipped) << "line " << i + 1;
+    EXPECT_EQ(seen[3].first, BatchLine::Header);
+    EXPECT_TRUE(seen[3].second.starts_with("linha;nome;latitude;longitude;data;")) << seen[3].second;
+    EXPECT_EQ(seen[4].first, BatchLine::Computed);
+    EXPECT_TRUE(seen[4].second.starts_with("5;Rio;-22°54'00\";-43°12'00\";15/03/1996;-21°01'37\""_cp850))
+        << seen[4].second;
 }
 
 TEST(BatchLines, AQuotedFieldMayHoldLineEnds) {

@@ -98,9 +98,15 @@ LC_ALL=C "$vort" --batch high.txt | tail -n 1 | cut -d';' -f9- > high.out
 translit ASCII | cmp -s - high.out || fail "code page 850 in ASCII: $(cat -A high.out)"
 mkdir latin1
 if localedef -i pt_BR -f ISO-8859-1 latin1/pt_BR.ISO-8859-1 2>/dev/null; then
-    LOCPATH=$work/latin1 LC_ALL=pt_BR.ISO-8859-1 "$vort" --batch high.txt | tail -n 1 | cut -d';' -f9- > high.out
+    # With LOCPATH, the C library's newlocale keeps the path it was given for good; a sanitized
+    # vort is told that this one leak is not its own.
+    printf 'leak:__argz_add_sep\n' > leaks.supp
+    latin1() {
+        LOCPATH=$work/latin1 LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/leaks.supp:print_suppressions=0" \
+            LC_ALL=pt_BR.ISO-8859-1 "$@"
+    }
+    latin1 "$vort" --batch high.txt | tail -n 1 | cut -d';' -f9- > high.out
     translit ISO-8859-1 | cmp -s - high.out || fail "code page 850 in Latin-1: $(cat -A high.out)"
-    latin1() { LOCPATH=$work/latin1 LC_ALL=pt_BR.ISO-8859-1 "$@"; }
     printf -- '-22.54 -43.12 15/03/1996\n' | latin1 "$vort" --batch >out 2>err
     head -n 1 out | grep -q $'^linha;latitude;longitude;data;declina\xe7\xe3o;' || fail "batch header in Latin-1: $(cat -A out)"
     sed -n 2p out | grep -q $'^1;-22\xb054\'00";' || fail "batch in Latin-1: $(cat -A out)"

@@ -345,26 +345,33 @@ TEST_F(LogTest, APrintRemovesOnlyWhatItPrintedAndKeepsWhatWasAppendedMeanwhile) 
 }
 
 // Another program puts a new log in place of the one being printed.
-const std::string NewLog("---------- 06/03/1998 --------------------\r\n");
+std::string newLog;
 void ReplaceTheLog() {
-    std::ofstream("VORT.NEW", std::ios::binary) << NewLog;
+    std::ofstream("VORT.NEW", std::ios::binary) << newLog;
     std::rename("VORT.NEW", "VORT.OUT");
 }
 
 TEST_F(LogTest, APrintWhoseEntriesCannotBeRemovedSaysSo) {
     // The printout went out, but the log it came from is no longer there to be emptied: the user
-    // learns that its entries were not removed, and the new log is left as it is.
-    WriteFile("VORT.OUT", "---------- 05/03/1998 --------------------\r\nObservação : 1\r\n"_cp850);
-    memory::SetPrinterObserver(ReplaceTheLog);
-    ArmSnapshots();
-    memory::PushPause(SnapshotPause);
-    memory::PushKey(Enter);
-    PrintLog();
-    EXPECT_EQ(memory::PrintJobs(), 1);
-    EXPECT_EQ(memory::KeysLeft(), 0u) << "the warning waited for its answer";
-    EXPECT_EQ(BoxLines(), testbox::Lines({"Impresso, mas não removido de VORT.OUT"_cp850,
-                                          "VORT.OUT foi trocado por outro arquivo"_cp850}));
-    EXPECT_EQ(ReadFile("VORT.OUT"), NewLog);
+    // learns that its entries were not removed, and the new log is left as it is, even when it is
+    // a copy that holds the same text.
+    const std::string log("---------- 05/03/1998 --------------------\r\nObservação : 1\r\n"_cp850);
+    for (const std::string& replacement : {std::string("---------- 06/03/1998 --------------------\r\n"), log}) {
+        SCOPED_TRACE(replacement);
+        newLog = replacement;
+        WriteFile("VORT.OUT", log);
+        memory::SetPrinterObserver(ReplaceTheLog);
+        ArmSnapshots();
+        memory::PushPause(SnapshotPause);
+        memory::PushKey(Enter);
+        const int jobs = memory::PrintJobs();
+        PrintLog();
+        EXPECT_EQ(memory::PrintJobs(), jobs + 1);
+        EXPECT_EQ(memory::KeysLeft(), 0u) << "the warning waited for its answer";
+        EXPECT_EQ(BoxLines(), testbox::Lines({"Impresso, mas não removido de VORT.OUT"_cp850,
+                                              "VORT.OUT foi trocado por outro arquivo"_cp850}));
+        EXPECT_EQ(ReadFile("VORT.OUT"), replacement);
+    }
 }
 
 TEST_F(LogTest, ALogThatCannotBeReadPrintsNothingAndSaysWhy) {

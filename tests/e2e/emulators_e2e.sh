@@ -151,6 +151,10 @@ ran=0
 if command -v xterm >/dev/null; then
     run_in xterm xterm -tn xterm-256color -u8
     ran=$((ran + 1))
+    # A user's xterm set to send ESC before Alt keys already: vort must give that setting back as
+    # it found it, not reset it to xterm's default.
+    run_in xterm-meta xterm -tn xterm-256color -u8 -xrm 'XTerm*metaSendsEscape: true'
+    ran=$((ran + 1))
 fi
 # rxvt-unicode sends ESC before Alt keys of its own accord, and its keypad in application mode
 # sends ESC O sequences. Its scrollback search, an extension it loads by default, takes Alt-S

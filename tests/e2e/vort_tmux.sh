@@ -39,7 +39,7 @@ cleanup() {
 }
 trap cleanup EXIT
 # The pane must be 80 x 25 with no status line taking a row.
-printf 'set -g status off\nset -g default-terminal xterm-256color\nset -sg escape-time 0\n' > "$work/tmux.conf"
+printf 'set -g status off\nset -g default-terminal xterm-256color\n' > "$work/tmux.conf"
 
 screen() { "$tmux" -L "$socket" capture-pane -p -t "$session"; }
 keys() { "$tmux" -L "$socket" send-keys -t "$session" "$@"; }

@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/common/temp_folder.h"
+
 namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
@@ -261,6 +263,41 @@ TEST(TerminalPty, TerminalThatCannotBeUsedIsUntouched) {
         ::close(slave);
         Close(p);
     }
+}
+
+// Takes what the program sends until `text` has come, for at most `wait`; whether it came.
+bool ServeUntil(PtyProgram& p, const std::string& text, Clock::duration wait = std::chrono::seconds(10)) {
+    const auto end = Clock::now() + wait;
+    while (p.shown.find(text) == std::string::npos) {
+        if (Clock::now() >= end) return false;
+        Serve(p, milliseconds(20), false);
+    }
+    return true;
+}
+
+// An ending signal in a field, where the program has set a cursor style of its own, gives the
+// terminal the style its description names as its own (Se), not a style of the program's.
+TEST(TerminalPty, AnEndingSignalGivesTheTerminalItsOwnCursorStyle) {
+    testfiles::TemporaryFolder folder("vort-style");
+    const testfiles::CurrentFolder inside(folder.path());
+    PtyProgram p = Launch(VORT_PROGRAM, "xterm-256color", 2);
+    ASSERT_TRUE(ServeUntil(p, "Pressione ENTER")) << "no announcement";
+    Type(p, "\r");
+    ASSERT_TRUE(ServeUntil(p, "Use-o para")) << "no banner";
+    Serve(p, milliseconds(300), false);  // the menu drawn after the banner
+    Type(p, "\x1bn");                    // Novo: the latitude field, with the program's underline cursor
+    Serve(p, milliseconds(300), false);
+    ASSERT_NE(p.shown.find("\x1b[4 q"), std::string::npos) << "the program set no cursor style of its own";
+    const std::size_t beforeSignal = p.shown.size();
+    ::kill(p.pid, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 500 && ::waitpid(p.pid, &status, WNOHANG) != p.pid; ++i) Serve(p, milliseconds(10), false);
+    Serve(p, milliseconds(100), false);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    // xterm-256color's Se is ESC [ 2 SP q.
+    EXPECT_NE(p.shown.find("\x1b[2 q", beforeSignal), std::string::npos)
+        << "the terminal's own cursor style not given back";
+    Close(p);
 }
 
 // The colours in force where a text is written: the last foreground and the last background

@@ -1,200 +1,23 @@
-// Programs, environment, own path, standard output and the run-time error report.
+// The print spooler `lp`, fed the printout through a pipe.
 #include <fcntl.h>
-#include <langinfo.h>
-#include <locale.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
-#include <sched.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <clocale>
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <vector>
 
-#include "platform/cp850.h"
 #include "platform/internal/backend.h"
-#include "platform/internal/fd_io.h"
 #include "platform/internal/shared.h"
+#include "platform/internal/spawn.h"
 #include "platform/platform.h"
 
 namespace platform {
 
-namespace {
-// Spawns path with arguments; with a name holding no "/", PATH is searched. The child gets the
-// given descriptors as its standard input and output (or keeps ours when -1).
-// With ownGroup the child leads a process group of its own, so that it and its children can be
-// stopped together.
-int Spawn(const std::string& path, const std::vector<std::string>& arguments, int in, int out, int err, pid_t& pid,
-          bool ownGroup = false) {
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(path.c_str()));
-    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (in >= 0) posix_spawn_file_actions_adddup2(&actions, in, 0);
-    if (out >= 0) posix_spawn_file_actions_adddup2(&actions, out, 1);
-    if (err >= 0) posix_spawn_file_actions_adddup2(&actions, err, 2);
-    // The child starts with the default action for every signal the program catches.
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t all;
-    sigfillset(&all);
-    posix_spawnattr_setsigdefault(&attr, &all);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attr, &none);
-    short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
-    if (ownGroup) {
-        posix_spawnattr_setpgroup(&attr, 0);
-        flags |= POSIX_SPAWN_SETPGROUP;
-    }
-    posix_spawnattr_setflags(&attr, flags);
-    const bool search = path.find('/') == std::string::npos;
-    const int rc = search ? posix_spawnp(&pid, path.c_str(), &actions, &attr, argv.data(), environ)
-                          : posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-    return rc;
-}
-
-int WaitFor(pid_t pid) {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR) return -1;
-    return status;
-}
-
-// The character set of the locale's texts: UTF-8, ISO-8859-1, or ASCII for every other (the C
-// and POSIX locales among them).
-enum class Charset { Utf8, Latin1, Ascii };
-Charset LocaleCharset() {
-    static const Charset charset = [] {
-        locale_t loc = newlocale(LC_CTYPE_MASK, CharacterLocale(), static_cast<locale_t>(0));
-        if (loc == static_cast<locale_t>(0)) return Charset::Ascii;
-        const char* codeset = nl_langinfo_l(CODESET, loc);
-        const Charset found = std::strcmp(codeset, "UTF-8") == 0        ? Charset::Utf8
-                              : std::strcmp(codeset, "ISO-8859-1") == 0 ? Charset::Latin1
-                                                                        : Charset::Ascii;
-        freelocale(loc);
-        return found;
-    }();
-    return charset;
-}
-
-std::size_t heapInUse = 0;
-std::size_t heapPeak = 0;
-}  // namespace
-
-int RunProgram(const std::string& path, const std::vector<std::string>& arguments) {
-    backend::HandOver();
-    pid_t pid = 0;
-    int rc = Spawn(path, arguments, -1, -1, -1, pid);
-    if (rc == 0) WaitFor(pid);
-    backend::TakeBack();
-    backend::ProgramRan(path, arguments, rc);
-    return rc;
-}
-
-bool SafeToRun(const std::string& path) {
-    struct stat file {};
-    if (::lstat(path.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) return false;
-    const uid_t user = ::geteuid();
-    if ((file.st_uid != user && file.st_uid != 0) || (file.st_mode & (S_IWGRP | S_IWOTH)) != 0) return false;
-    const std::string folderName = DirectoryPart(path);
-    struct stat folder {};
-    if (::stat(folderName.empty() ? "." : folderName.c_str(), &folder) != 0) return false;
-    return (folder.st_mode & S_IWOTH) == 0 || ((folder.st_mode & S_ISVTX) != 0 && folder.st_uid == user);
-}
-
-std::optional<std::string> GetEnvironment(const std::string& name) {
-    const char* v = std::getenv(name.c_str());
-    if (!v) return std::nullopt;
-    return std::string(v);
-}
-
-std::string ProgramPath() {
-    char buffer[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0) return {};
-    return std::string(buffer, static_cast<std::size_t>(n));
-}
-
-std::string DirectoryPart(std::string_view path) {
-    const auto p = path.find_last_of("/\\:");
-    if (p == std::string_view::npos) return {};
-    return std::string(path.substr(0, p + 1));
-}
-
-std::string TextInLocale(std::string_view cp850) {
-    switch (LocaleCharset()) {
-        case Charset::Utf8: return Cp850ToUtf8(cp850);
-        case Charset::Latin1: return Cp850ToLatin1(cp850);
-        case Charset::Ascii: break;
-    }
-    return Cp850ToAscii(cp850);
-}
-
-int StdoutWrite(std::string_view cp850) { return WriteAll(1, TextInLocale(cp850)); }
-int StderrWrite(std::string_view cp850) { return WriteAll(2, TextInLocale(cp850)); }
-int StdoutWriteBytes(std::string_view bytes) { return WriteAll(1, bytes); }
-int StderrWriteBytes(std::string_view bytes) { return WriteAll(2, bytes); }
-
-unsigned AvailableProcessors() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-    const int count = CPU_COUNT(&set);
-    return count > 0 ? static_cast<unsigned>(count) : 1;
-}
-
-int StdoutFlush() {
-    // Standard output is written straight to the descriptor: nothing waits in a buffer.
-    return 0;
-}
-
-[[noreturn]] void RuntimeError(int code) {
-    backend::Shutdown();
-    const auto where = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
-    char line[64];
-    std::snprintf(line, sizeof line, "Runtime error %03d at %04X:%04X.\r\n", code % 1000,
-                  static_cast<unsigned>((where >> 16) & 0xFFFF), static_cast<unsigned>(where & 0xFFFF));
-    StdoutWrite(line);
-    std::fflush(nullptr);
-    ::_exit(code);
-}
-
-void* GetMem(std::size_t size) {
-    if (size > HeapLimit - heapInUse) RuntimeError(203);
-    void* block = std::malloc(size == 0 ? 1 : size);
-    if (!block) RuntimeError(203);
-    heapInUse += size;
-    if (heapInUse > heapPeak) heapPeak = heapInUse;
-    return block;
-}
-
-void FreeMem(void* block, std::size_t size) {
-    if (!block) return;
-    std::free(block);
-    heapInUse -= size <= heapInUse ? size : heapInUse;
-}
-
-std::size_t HeapInUse() { return heapInUse; }
-std::size_t HeapPeak() { return heapPeak; }
-void ResetHeapCounters() {
-    heapInUse = 0;
-    heapPeak = 0;
-}
-
-// ---------------------------------------------------------------- the spooler `lp`
 // The printout goes to `lp` through a pipe whose writing end never blocks: each wait for room in
 // the pipe, and the wait for lp's end, sleeps on the pipe, lp's process descriptor and the
 // keyboard together, until progress, lp's end, an Esc, or PrinterPatience without progress. A
