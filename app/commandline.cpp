@@ -2,8 +2,8 @@
 
 #include <charconv>
 
-#include "app/batch.h"
 #include "app/mapcommand.h"
+#include "batch/batch.h"
 #include "core/observation.h"
 #include "platform/cp850.h"
 #include "platform/platform.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/batch.h"
+#include "batch/batch.h"
 
 // What the arguments ask for.
 struct CommandLine {

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "app/batch.h"
-#include "app/batchquick.h"
+#include "batch/batch.h"
+#include "batch/batchquick.h"
 #include "core/igrf.h"
 #include "core/observation.h"
 
@@ -190,8 +190,8 @@ void BM_BatchProgram(benchmark::State& state) {
     const auto form = static_cast<InputForm>(state.range(0));
     const auto model = static_cast<std::size_t>(state.range(1));
     state.SetLabel(ModelNames[model]);
-    std::vector<std::string> argv = {VORT_PROGRAM,       "--batch", InputFile(form).string(), "--model",
-                                     ModelNames[model], "--jobs",  "1"};
+    std::vector<std::string> argv = {VORT_PROGRAM, "--batch", InputFile(form).string(), "--model", ModelNames[model],
+                                     "--jobs",     "1"};
     if (form == Decimal) argv.emplace_back("--decimal");
     long peakKb = 0;
     for (auto _ : state)

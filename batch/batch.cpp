@@ -1,4 +1,4 @@
-#include "app/batch.h"
+#include "batch/batch.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 #include <numbers>
 #include <vector>
 
-#include "app/batchblocks.h"
+#include "batch/batchblocks.h"
 #include "core/angles.h"
 #include "core/calendar.h"
 #include "core/igrf.h"

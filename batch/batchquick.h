@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/batch.h"
+#include "batch/batch.h"
 
 // What the short road needs to know of the batch.
 struct QuickLines {

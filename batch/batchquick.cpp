@@ -1,4 +1,4 @@
-#include "app/batchquick.h"
+#include "batch/batchquick.h"
 
 #include <array>
 #include <bit>
@@ -6,28 +6,15 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/observation.h"
 #include "core/angles.h"
 #include "core/calendar.h"
+#include "core/observation.h"
 
 namespace {
 
-constexpr std::array<std::uint64_t, 16> PowersOfTen = {1,
-                                                       10,
-                                                       100,
-                                                       1000,
-                                                       10000,
-                                                       100000,
-                                                       1000000,
-                                                       10000000,
-                                                       100000000,
-                                                       1000000000,
-                                                       10000000000,
-                                                       100000000000,
-                                                       1000000000000,
-                                                       10000000000000,
-                                                       100000000000000,
-                                                       1000000000000000};
+constexpr std::array<std::uint64_t, 16> PowersOfTen = {
+    1,         10,         100,         1000,         10000,         100000,         1000000,         10000000,
+    100000000, 1000000000, 10000000000, 100000000000, 1000000000000, 10000000000000, 100000000000000, 1000000000000000};
 constexpr int AngleDecimals = 4;   // whole seconds, as the batch's angle texts
 constexpr int DegreeDecimals = 6;  // as the batch's decimal-degree columns
 // The most digits a number of the short road may have: below 2^53, so that digits over a power
@@ -181,8 +168,8 @@ QuickLines QuickLinesFor(const BatchState& state, std::string degreeSign) {
     // Columns a header names in their default places read a line of three fields as it is read
     // without a header.
     const BatchColumns& columns = state.columns;
-    const bool defaultPlaces = columns.latitude == 0 && columns.longitude == 1 && columns.date == 2 &&
-                               (!columns.named || columns.count == 3);
+    const bool defaultPlaces =
+        columns.latitude == 0 && columns.longitude == 1 && columns.date == 2 && (!columns.named || columns.count == 3);
     quick.enabled = state.settings.model.kind == BatchModel::Regional && defaultPlaces && state.separator == 0;
     quick.decimal = state.settings.decimal;
     quick.decimalComma = state.settings.decimalComma;

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/batch.h"
+#include "batch/batch.h"
 
 namespace {
 struct Seen {

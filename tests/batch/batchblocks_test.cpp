@@ -13,8 +13,8 @@
 #include <sstream>
 #include <string>
 
-#include "app/batch.h"
-#include "app/batchquick.h"
+#include "batch/batch.h"
+#include "batch/batchquick.h"
 #include "tests/common/temp_folder.h"
 
 namespace {
@@ -159,9 +159,9 @@ TEST(BatchBlocks, BlocksAndTheShortRoadGiveWhatTheLinesOneByOneGive) {
 
 // The digits of a fixed-point text are those std::to_chars writes, at ties and next to them.
 TEST(BatchBlocks, ScaledDecimalsAreTheFixedTextsDigits) {
-    std::vector<double> values = {0.0,     -0.0,     0.125,    0.375,    2.5,        0.5,       1.5,
-                                  0.03125, 22.54005, 43.12345, 1e-20,    999999999.0, -17.0768415,
-                                  0.00005, 0.000049, 5e-7,     4.99e-7,  0.1234565,  123.4567895};
+    std::vector<double> values = {0.0,      -0.0,     0.125,    0.375,     2.5,         0.5,         1.5,
+                                  0.03125,  22.54005, 43.12345, 1e-20,     999999999.0, -17.0768415, 0.00005,
+                                  0.000049, 5e-7,     4.99e-7,  0.1234565, 123.4567895};
     std::mt19937_64 random(7);
     for (int i = 0; i < 20000; ++i) {
         const double whole = static_cast<double>(random() % 200000) / 32768.0;  // many exact ties

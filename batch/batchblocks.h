@@ -11,7 +11,7 @@
 #include <memory>
 #include <string_view>
 
-#include "app/batch.h"
+#include "batch/batch.h"
 
 struct BatchBlocks;
 // Ends the threads of blocks that were not finished (when the reading ended otherwise).

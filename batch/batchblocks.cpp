@@ -1,4 +1,4 @@
-#include "app/batchblocks.h"
+#include "batch/batchblocks.h"
 
 #include <charconv>
 #include <condition_variable>
@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/batchquick.h"
+#include "batch/batchquick.h"
 #include "platform/cp850.h"
 #include "platform/platform.h"
 
@@ -172,7 +172,8 @@ BatchBlocksPointer StartBatchBlocks(const BatchState& state, unsigned jobs) {
     blocks->reading.state = state;
     blocks->reading.quick = QuickLinesFor(state, platform::TextInLocale("°"_cp850));
     if (blocks->jobs > 1) {
-        for (unsigned k = 0; k < blocks->jobs; ++k) blocks->threads.emplace_back(ReadBlocks, std::ref(*blocks), blocks->reading);
+        for (unsigned k = 0; k < blocks->jobs; ++k)
+            blocks->threads.emplace_back(ReadBlocks, std::ref(*blocks), blocks->reading);
         blocks->threads.emplace_back(WriteBlocks, std::ref(*blocks));
     }
     return blocks;
@@ -180,8 +181,8 @@ BatchBlocksPointer StartBatchBlocks(const BatchState& state, unsigned jobs) {
 
 bool AddBatchRecord(BatchBlocks& blocks, std::size_t number, std::string_view record, bool overlong) {
     Block& block = *blocks.filling;
-    block.records.push_back({static_cast<std::uint32_t>(block.text.size()), static_cast<std::uint32_t>(record.size()),
-                             number, overlong});
+    block.records.push_back(
+        {static_cast<std::uint32_t>(block.text.size()), static_cast<std::uint32_t>(record.size()), number, overlong});
     block.text += record;
     if (block.text.size() < BlockBytes) return true;
     return HandOver(blocks);
