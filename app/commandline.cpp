@@ -12,7 +12,6 @@ namespace {
 // Heights above the ellipsoid the batch takes, in metres: from below the lowest ground to well
 // above the ionosphere, where the reference field still describes the Earth's own field.
 constexpr double AltitudeMin = -1000, AltitudeMax = 1000000;
-constexpr unsigned MostJobs = 1024;
 
 CommandLine Wrong(std::string error) { return {CommandLine::Wrong, {}, {}, std::move(error)}; }
 
@@ -85,12 +84,9 @@ CommandLine ReadCommandLine(std::span<const std::string_view> arguments) {
             batch.model.altitudeMetres = *metres;
         } else if (const auto jobs = OptionValue(arguments, i, "--jobs", missing)) {
             if (batchOption.empty()) batchOption = "--jobs";
-            unsigned count = 0;
-            const auto [end, error] = std::from_chars(jobs->data(), jobs->data() + jobs->size(), count);
-            if (missing || error != std::errc() || end != jobs->data() + jobs->size() || count < 1 || count > MostJobs)
-                return Wrong(std::string("número de tarefas inválido \""_cp850) + std::string(*jobs) +
-                             "\" (de 1 a 1024)");
-            batch.jobs = count;
+            const auto count = missing ? std::nullopt : JobsFromText(*jobs);
+            if (!count) return Wrong(JobsRefusal(*jobs));
+            batch.jobs = *count;
         } else if (argument.starts_with("-") && argument != "-") {
             return Wrong(std::string("opção não reconhecida \""_cp850) + std::string(argument) + "\"");
         } else if (command.action == CommandLine::Batch && !fileGiven) {
@@ -142,8 +138,9 @@ std::string_view HelpText() {
            "                           .png, .pdf ou .geojson (as linhas, para SIG)\n"
            "      --step GRAUS       graus entre as isogônicas do mapa (padrão 1); com\n"
            "                           --map, --model é regional (o padrão) ou igrf\n"
-           "      --jobs N           com --batch: N tarefas leem as linhas ao mesmo tempo\n"
-           "                           (padrão: os processadores disponíveis)\n"
+           "      --jobs N           com --batch: N tarefas leem as linhas ao mesmo tempo;\n"
+           "                           com --map, calculam a grade do mapa (padrão: os\n"
+           "                           processadores disponíveis)\n"
            "      --help             mostra esta ajuda e sai\n"
            "      --version          mostra a edição e a compilação do programa e sai\n"
            "\n"

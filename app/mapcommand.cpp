@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 
+#include "batch/batch.h"
 #include "core/angles.h"
 #include "core/igrf.h"
 #include "core/observation.h"
@@ -84,7 +85,7 @@ std::optional<MapRequest> ReadMapArguments(std::span<const std::string_view> arg
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
         std::string_view name;
-        for (const std::string_view option : {"--map", "--output", "--model", "--step"})
+        for (const std::string_view option : {"--map", "--output", "--model", "--step", "--jobs"})
             if (IsOption(argument, option)) name = option;
         if (name.empty()) {
             error = std::string("opção não reconhecida com --map \""_cp850) + std::string(argument) + "\"";
@@ -107,6 +108,13 @@ std::optional<MapRequest> ReadMapArguments(std::span<const std::string_view> arg
                 return std::nullopt;
             }
             request.model = *value;
+        } else if (name == "--jobs") {
+            const auto jobs = JobsFromText(*value);
+            if (!jobs) {
+                error = JobsRefusal(*value);
+                return std::nullopt;
+            }
+            request.jobs = *jobs;
         } else {
             const auto step = ReadNumber(*value);
             if (!step || !(*step >= 0.1 && *step <= 10)) {
@@ -170,8 +178,9 @@ int RunMap(std::span<const std::string_view> arguments) {
     }
 
     const MapArea area = ModelArea();
-    const FieldGrid grid = ComputeFieldGrid(area, MapGridStep, igrf ? IgrfFieldAt(*date) : RegionalField(*date));
-    std::vector<MapLine> lines = TraceMapLines(grid, request->step, MapVariationStep);
+    const unsigned jobs = request->jobs != 0 ? request->jobs : platform::AvailableProcessors();
+    const FieldGrid grid = ComputeFieldGrid(area, MapGridStep, igrf ? IgrfFieldAt(*date) : RegionalField(*date), jobs);
+    std::vector<MapLine> lines = TraceMapLines(grid, request->step, MapVariationStep, jobs);
     std::string bytes;
     if (*output == MapOutput::GeoJson) {
         bytes = LinesGeoJson(lines, FormatDate(*date), request->model);

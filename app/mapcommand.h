@@ -1,4 +1,4 @@
-// vort --map DATE --output FILE [--model regional|igrf] [--step DEGREES]: the map of the declination
+// vort --map DATE --output FILE [--model regional|igrf] [--step DEGREES] [--jobs N]: the map of the declination
 // over the model's rectangle on a date, as a picture (.svg, .png, .pdf) or as its lines
 // (.geojson).
 #pragma once
@@ -18,6 +18,7 @@ struct MapRequest {
     std::string output;
     std::string model = "regional";  // or "igrf"
     double step = 1;                 // degrees between isogonic lines
+    unsigned jobs = 0;               // threads that compute the grid; 0: the processors the process may use
 };
 
 // Whether the arguments ask for a map (one of them is --map).

@@ -303,6 +303,18 @@ bool BatchDateWithin(PackedDate date, const BatchModel& model) {
     return model.kind == BatchModel::Regional ? DateWithin(date) : IgrfDateWithin(date);
 }
 
+std::optional<unsigned> JobsFromText(std::string_view text) {
+    unsigned count = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+    if (error != std::errc() || end != text.data() + text.size() || count < 1 || count > MostJobs) return std::nullopt;
+    return count;
+}
+
+std::string JobsRefusal(std::string_view text) {
+    return std::string("número de tarefas inválido \""_cp850) + std::string(text) + "\" (de 1 a " +
+           std::to_string(MostJobs) + ")";
+}
+
 std::optional<PackedDate> BatchDateFromText(std::string_view text) {
     if (text.find('-') != std::string_view::npos) return IsoDate(text);
     if (const auto date = DateFromText(text)) return date;

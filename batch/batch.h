@@ -45,6 +45,12 @@ struct BatchSettings {
     // reads them one by one as they come (the plainest way, which the blocks must match).
     unsigned jobs = 0;
 };
+// The number of threads a --jobs text asks for: a whole number from 1 to MostJobs; empty for any
+// other text. The map's grid takes the same count.
+constexpr unsigned MostJobs = 1024;
+std::optional<unsigned> JobsFromText(std::string_view text);
+// The refusal of a --jobs text that is no such number, code page 850.
+std::string JobsRefusal(std::string_view text);
 
 // The first line of the output without carried columns, code page 850, without its line end.
 std::string BatchHeader(const BatchModel& model = {});

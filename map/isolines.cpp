@@ -61,8 +61,9 @@ FieldGrid ComputeFieldGrid(const MapArea& area, double step, const FieldAt& fiel
     return grid;
 }
 
-std::vector<MapLine> TraceMapLines(const FieldGrid& grid, double declinationStep, double variationStep) {
-    // Every level is traced on its own, the levels shared among the processors.
+std::vector<MapLine> TraceMapLines(const FieldGrid& grid, double declinationStep, double variationStep,
+                                   unsigned threads) {
+    // Every level is traced on its own, the levels shared among the threads (0: one per processor).
     struct Level {
         const ContourGrid* values;
         LineKind kind;
@@ -85,7 +86,7 @@ std::vector<MapLine> TraceMapLines(const FieldGrid& grid, double declinationStep
     };
     {
         std::vector<std::jthread> workers;  // joined at the end of this block
-        const unsigned threads = std::max(1U, std::thread::hardware_concurrency());
+        if (threads == 0) threads = std::max(1U, std::thread::hardware_concurrency());
         for (unsigned t = 1; t < std::min<std::size_t>(threads, levels.size()); ++t) workers.emplace_back(work);
         work();
     }

@@ -50,5 +50,7 @@ struct MapLine {
 };
 // The isogonic lines at every multiple of declinationStep (degrees) and the isoporic lines at
 // every multiple of variationStep (minutes a year) that the grid's values reach, isogonic first,
-// each kind by increasing value.
-std::vector<MapLine> TraceMapLines(const FieldGrid& grid, double declinationStep, double variationStep);
+// each kind by increasing value; the levels are traced on threads threads (0: one per processor),
+// and the lines are the same whatever their number.
+std::vector<MapLine> TraceMapLines(const FieldGrid& grid, double declinationStep, double variationStep,
+                                   unsigned threads = 0);

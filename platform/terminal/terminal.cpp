@@ -395,3 +395,22 @@ bool PrinterWrite(std::string_view bytes) { return SpoolerWrite(bytes); }
 PrintEnd PrinterClose(bool whole) { return SpoolerClose(whole); }
 
 }  // namespace platform
+
+// A terminal that curses cannot open (an unknown TERM) leaves behind the half-made screen that
+// curses allocated for it, which the library frees nowhere; the program ends at once after saying
+// so. A leak checker built into the program is told that this one block is the library's own, so
+// that it reports the program's own leaks and not this one.
+#if defined(__SANITIZE_ADDRESS__)
+#define VORT_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VORT_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef VORT_LEAK_CHECKED
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions() { return "leak:new_prescr\n"; }
+// Nor does it list the suppression it used, on the standard error the message went to.
+extern "C" const char* __lsan_default_options();
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+#endif

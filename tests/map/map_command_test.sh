@@ -38,6 +38,8 @@ refusals=(
     "--map 01/01/2030 --model igrf --output mapa.svg|vort: data fora do período do IGRF-14 (01/01/1900 a 31/12/2029): 01/01/2030"
     "--map 31/12/1899 --model igrf --output mapa.svg|vort: data fora do período do IGRF-14 (01/01/1900 a 31/12/2029): 31/12/1899"
     "--map 15/03/1996 --output mapa.svg --batch|vort: opção não reconhecida com --map \"--batch\""
+    "--map 15/03/1996 --output mapa.svg --jobs 0|vort: número de tarefas inválido \"0\" (de 1 a 1024)"
+    "--map 15/03/1996 --output mapa.svg --jobs=1025|vort: número de tarefas inválido \"1025\" (de 1 a 1024)"
 )
 for refusal in "${refusals[@]}"; do
     arguments=${refusal%%|*}
@@ -90,4 +92,15 @@ head -c 200 formats/mapa.svg | grep -q '<svg' || fail "mapa.svg holds no SVG"
 [ "$(head -c 4 formats/mapa.png | tail -c 3)" = PNG ] || fail "mapa.png is no PNG"
 [ "$(head -c 5 formats/mapa.pdf)" = %PDF- ] && [ "$(head -c 5 formats/MAPA.PDF)" = %PDF- ] || fail "no PDF"
 [ "$(ls -A formats | wc -l)" = 4 ] || fail "stray files: $(ls -A formats)"
+# The grid computed and its lines traced by one thread or by several give the same lines, byte
+# for byte, as the processors' own number does.
+run --map 15/03/1996 --output mapa.geojson --jobs 1
+[ "$status" = 0 ] || fail "one job: $status $(cat stderr)"
+mv out/mapa.geojson one.geojson
+for jobs in "--jobs 3" "--jobs=16" ""; do
+    # shellcheck disable=SC2086
+    run --map 15/03/1996 --output mapa.geojson $jobs
+    [ "$status" = 0 ] && cmp -s one.geojson out/mapa.geojson || fail "\"$jobs\" draws other lines than one job"
+done
+
 echo "map command: ${#refusals[@]} refusals, four formats under $locale"
