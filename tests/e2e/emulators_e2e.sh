@@ -17,25 +17,7 @@ ldd "$vort" 2>/dev/null | grep -q 'libncursesw' || skip "this vort has no termin
 source "$(dirname "$0")/expected_log.sh"
 export LC_ALL=${LC_ALL:-C.UTF-8}
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A private X server on a free display; it writes the display's number once it is ready.
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 1 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || skip "the X server did not start: $(tail -n 1 "$work/xvfb.log")"
-export DISPLAY=":$(head -n 1 "$work/display")"
+source "$(dirname "$0")/x_server.sh"
 xdotool key Num_Lock  # the numeric keypad types digits
 
 emulator=""
@@ -46,14 +28,6 @@ fail() {
         od -c "$dir/run/VORT.OUT" | head -30
     fi
     exit 1
-}
-# Waits up to 10 seconds for the file $1 to exist and not be empty.
-wait_file() {
-    for _ in $(seq 1 100); do
-        [ -s "$1" ] && return 0
-        sleep 0.1
-    done
-    fail "$2"
 }
 keys() { xdotool key --delay 40 "$@"; }
 typed() { xdotool type --delay 40 -- "$1"; }
@@ -77,16 +51,6 @@ alt_x after
 EOF
 
 # Alt-x, typed when the shell in the emulator reads raw bytes: what it sends ($1 before/after).
-# Keys reach the emulator's window once it is on the screen and has the focus.
-focus() {
-    for _ in $(seq 1 100); do
-        xwininfo -id "$window" 2>/dev/null | grep -q 'IsViewable' && break
-        sleep 0.1
-    done
-    # Without --sync: it would wait for a move that never comes when the pointer is there already.
-    xdotool mousemove --window "$window" 40 40
-    xdotool windowfocus --sync "$window"
-}
 # A newly mapped emulator may miss the first keys: Alt-x is typed again until its bytes arrive.
 alt_x_bytes() {
     wait_file "$dir/ready-$1" "the shell in the emulator is not reading ($1)"

@@ -17,6 +17,7 @@ command -v script >/dev/null || skip "script (util-linux) is not installed"
 export LC_ALL=${LC_ALL:-C.UTF-8}
 vort_locale=${VORT_LOCALE:-C.UTF-8}
 
+source "$(dirname "${BASH_SOURCE[0]}")/leftovers.sh"
 work=$(mktemp -d)
 socket="vort-mux-$$-$RANDOM"
 export SCREENDIR="$work/screens"
@@ -32,12 +33,7 @@ stop() {
 }
 cleanup() {
     stop
-    # Whatever still runs in this test's folder (a session that outlived its server) is ended too.
-    local proc
-    for proc in /proc/[0-9]*; do
-        [ "${proc#/proc/}" = $$ ] && continue
-        case "$(readlink "$proc/cwd" 2>/dev/null)" in "$work" | "$work"/*) kill -KILL "${proc#/proc/}" 2>/dev/null ;; esac
-    done
+    end_leftovers
     rm -rf "$work"
 }
 trap cleanup EXIT

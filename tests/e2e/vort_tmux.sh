@@ -22,19 +22,14 @@ if ! locale -a 2>/dev/null | grep -qixF -- "$(echo "$vort_locale" | sed 's/UTF-8
     exit 77
 fi
 
+source "$(dirname "${BASH_SOURCE[0]}")/leftovers.sh"
 work=$(mktemp -d)
 socket="$socket_prefix-$$-$RANDOM"
 session=vort
 scenario=${scenario:-vort}
 cleanup() {
     "$tmux" -L "$socket" kill-server >/dev/null 2>&1
-    # A program started apart from the pane's session (setsid) outlives the server: whatever
-    # still runs in this test's folder is ended too, so that a failed step leaves nothing behind.
-    local proc
-    for proc in /proc/[0-9]*; do
-        [ "${proc#/proc/}" = $$ ] && continue
-        case "$(readlink "$proc/cwd" 2>/dev/null)" in "$work" | "$work"/*) kill -KILL "${proc#/proc/}" 2>/dev/null ;; esac
-    done
+    end_leftovers
     rm -rf "$work"
 }
 trap cleanup EXIT

@@ -20,38 +20,13 @@ vort_locale=${VORT_LOCALE:-C.UTF-8}
 locale -a 2>/dev/null | grep -qixF -- "$(echo "$vort_locale" | sed 's/UTF-8/utf8/I')" ||
     skip "the locale $vort_locale is not installed (tools/install-deps.sh generates it)"
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A private X server on a free display; it writes the display's number once it is ready.
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 1 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || skip "the X server did not start: $(tail -n 1 "$work/xvfb.log")"
-export DISPLAY=":$(head -n 1 "$work/display")"
+source "$(dirname "$0")/x_server.sh"
 
 step="start"
 fail() {
     echo "FAIL ($step): $*"
     [ -f "$work/screen" ] && { echo "---- screen ----"; cat "$work/screen"; }
     exit 1
-}
-wait_file() {
-    for _ in $(seq 1 100); do
-        [ -s "$1" ] && return 0
-        sleep 0.1
-    done
-    fail "$2"
 }
 
 cat >"$work/inside.sh" <<'EOF'
@@ -68,12 +43,7 @@ VORT="$vort" xterm -geometry 80x24 -tn xterm-256color -u8 \
 pids+=($!)
 wait_file "$work/window" "xterm did not start: $(tail -n 1 "$work/xterm.log")"
 window=$(cat "$work/window")
-for _ in $(seq 1 100); do
-    xwininfo -id "$window" 2>/dev/null | grep -q 'IsViewable' && break
-    sleep 0.1
-done
-xdotool mousemove --window "$window" 40 40
-xdotool windowfocus --sync "$window"
+focus
 
 # The screen as xterm prints it, into $work/screen; a newly mapped xterm may miss the first F12,
 # which is typed again until a print comes.
