@@ -60,19 +60,20 @@ FieldValue InMapUnits(const ObservationResults& results) {
     return {RadiansToDegrees(results.declination), RadiansToDegrees(results.annualVariation) * MinutesPerDegree};
 }
 
+// The field of one model on a date, each node computed as the batch computes a line's point.
+FieldAt ModelField(PackedDate date, BatchModel model) {
+    return [date, model](double latitude, double longitude) {
+        const ModelResults results =
+            ComputeForModel({DegreesToRadians(latitude), DegreesToRadians(longitude), date}, model);
+        return InMapUnits(model.kind == BatchModel::Igrf ? results.igrf.value() : results.regional.value());
+    };
+}
+
 }  // namespace
 
-FieldAt RegionalField(PackedDate date) {
-    return [date](double latitude, double longitude) {
-        return InMapUnits(ComputeObservation({DegreesToRadians(latitude), DegreesToRadians(longitude), date}));
-    };
-}
+FieldAt RegionalField(PackedDate date) { return ModelField(date, {BatchModel::Regional, 0}); }
 
-FieldAt IgrfFieldAt(PackedDate date) {
-    return [date](double latitude, double longitude) {
-        return InMapUnits(ComputeIgrf({DegreesToRadians(latitude), DegreesToRadians(longitude), date}, 0));
-    };
-}
+FieldAt IgrfFieldAt(PackedDate date) { return ModelField(date, {BatchModel::Igrf, 0}); }
 
 bool AsksForMap(std::span<const std::string_view> arguments) {
     return std::ranges::any_of(arguments, [](std::string_view a) { return IsOption(a, "--map"); });

@@ -31,8 +31,9 @@ std::optional<MapRequest> ReadMapArguments(std::span<const std::string_view> arg
 enum class MapOutput : std::uint8_t { Svg, Png, Pdf, GeoJson };
 std::optional<MapOutput> MapOutputOf(std::string_view fileName);
 
-// The model's rectangle (the form's limits) in degrees, and the field on a date: by the regional
-// model, and by the world's reference field at the ellipsoid's height (its coefficients loaded).
+// The model's rectangle (the form's limits) in degrees, and the field on a date, computed through
+// the batch's models: by the regional model (a date within its period), and by the world's
+// reference field at the ellipsoid's height (its coefficients loaded).
 MapArea ModelArea();
 FieldAt RegionalField(PackedDate date);
 FieldAt IgrfFieldAt(PackedDate date);

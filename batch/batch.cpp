@@ -104,11 +104,8 @@ std::string ResultHeader(const BatchModel& model) {
     return header;
 }
 
-// An observation's results by the batch's model: by the regional model when it is asked for and
-// the date lies in its period, by the reference field when it is asked for.
-struct ModelResults {
-    std::optional<ObservationResults> regional, igrf;
-};
+}  // namespace
+
 ModelResults ComputeForModel(const Observation& observation, const BatchModel& model) {
     ModelResults results;
     if (model.kind != BatchModel::Igrf && DateWithin(observation.date))
@@ -116,6 +113,8 @@ ModelResults ComputeForModel(const Observation& observation, const BatchModel& m
     if (model.kind != BatchModel::Regional) results.igrf = ComputeIgrf(observation, model.altitudeMetres);
     return results;
 }
+
+namespace {
 
 // The result columns of one model: the declination and the annual variation as the log writes
 // them, then both in decimal degrees.

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/calendar.h"
+#include "core/observation.h"
 
 // The longest input line (or record over several lines) read; a longer one is refused.
 constexpr std::size_t BatchLineLimit = 4096;
@@ -51,6 +52,14 @@ constexpr unsigned MostJobs = 1024;
 std::optional<unsigned> JobsFromText(std::string_view text);
 // The refusal of a --jobs text that is no such number, code page 850.
 std::string JobsRefusal(std::string_view text);
+
+// An observation's results by the batch's model: by the regional model when it is asked for and
+// the date lies in its period, by the reference field (at the model's height) when it is asked
+// for. The map's grid is computed through it too.
+struct ModelResults {
+    std::optional<ObservationResults> regional, igrf;
+};
+ModelResults ComputeForModel(const Observation& observation, const BatchModel& model);
 
 // The first line of the output without carried columns, code page 850, without its line end.
 std::string BatchHeader(const BatchModel& model = {});
