@@ -20,6 +20,8 @@ vort_locale=${VORT_LOCALE:-C.UTF-8}
 source "$(dirname "${BASH_SOURCE[0]}")/leftovers.sh"
 work=$(mktemp -d)
 socket="vort-mux-$$-$RANDOM"
+# The servers' sockets lie in the work folder and go with it.
+export TMUX_TMPDIR="$work"
 export SCREENDIR="$work/screens"
 mkdir -m 700 "$SCREENDIR"
 typist=""

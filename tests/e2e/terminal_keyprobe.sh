@@ -12,8 +12,11 @@ if [ -z "$tmux" ] || [ "$tmux" = "TMUX_PROGRAM-NOTFOUND" ] || ! command -v "$tmu
 fi
 export LC_ALL=C.UTF-8
 socket="vort-terminal-$$-$RANDOM"
+# The server's socket lies in a folder of the test's own, which goes at the end.
+TMUX_TMPDIR=$(mktemp -d)
+export TMUX_TMPDIR
 T() { "$tmux" -u -L "$socket" -f /dev/null "$@"; }
-trap 'T kill-server 2>/dev/null' EXIT
+trap 'T kill-server 2>/dev/null; rm -rf "$TMUX_TMPDIR"' EXIT
 
 term=""
 row_text() { T capture-pane -p -t probe | sed -n "$1p"; }

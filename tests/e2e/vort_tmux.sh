@@ -24,7 +24,11 @@ fi
 
 source "$(dirname "${BASH_SOURCE[0]}")/leftovers.sh"
 work=$(mktemp -d)
-socket="$socket_prefix-$$-$RANDOM"
+# The servers' sockets lie in the work folder and go with it.
+export TMUX_TMPDIR="$work"
+socket_base="$socket_prefix-$$-$RANDOM"
+socket="$socket_base-0"
+panes=0
 session=vort
 scenario=${scenario:-vort}
 cleanup() {
@@ -44,9 +48,13 @@ fail() {
     screen 2>/dev/null | cat -A | head -30
     exit 1
 }
-# Runs a command line in a fresh pane of ${3:-80} x ${2:-25} in a fresh folder $work/run.
+# Runs a command line in a fresh pane of ${3:-80} x ${2:-25} in a fresh folder $work/run. Each
+# pane has a server of its own: a new session started on the socket of a server that is still
+# ending would be taken by it and end with it ("server exited unexpectedly").
 fresh_pane() {
     "$tmux" -L "$socket" kill-server >/dev/null 2>&1
+    panes=$((panes + 1))
+    socket="$socket_base-$panes"
     rm -rf "$work/run"
     mkdir "$work/run"
     "$tmux" -L "$socket" -f "$work/tmux.conf" new-session -d -s "$session" -x "${3:-80}" -y "${2:-25}" -c "$work/run" "$1" ||
