@@ -676,8 +676,7 @@ int RunBatch(std::string_view path, const BatchSettings& settings) {
         };
     const BatchSink sink = [&](std::size_t number, const BatchLine& result) {
         if (result.kind == BatchLine::Skipped) return true;
-        if (!headerWritten)
-            writeHeader(result.kind == BatchLine::Header ? std::string_view(result.text) : BatchHeader());
+        if (!headerWritten) writeHeader(result.kind == BatchLine::Header ? result.text : BatchHeader(settings.model));
         if (result.kind == BatchLine::Computed) {
             out += result.text;
             out += '\n';

@@ -61,8 +61,9 @@ struct ModelResults {
 };
 ModelResults ComputeForModel(const Observation& observation, const BatchModel& model);
 
-// The first line of the output without carried columns, code page 850, without its line end.
-std::string BatchHeader(const BatchModel& model = {});
+// The first line of the output for a model, without carried columns: code page 850, without its
+// line end.
+std::string BatchHeader(const BatchModel& model);
 
 // ---------------------------------------------------------------- reading the values
 // A date in one of the batch's forms: DD/MM/AAAA, D/M/AAAA, DD/MM/AA (00 to 29 are 20xx, 30 to

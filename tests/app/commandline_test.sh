@@ -156,6 +156,12 @@ run C.UTF-8 --batch dated.txt --model both
 [ $status = 0 ] || fail "--model both exits with $status: $(cat err)"
 [ "$(sed -n 2p out | awk -F';' '{print NF, $5}')" = '16 fora do período' ] || fail "--model both, 1962: $(cat out)"
 [ "$(sed -n 3p out | awk -F';' '{print NF, $5}')" = "16 -21°01'37\"" ] || fail "--model both, 1996: $(cat out)"
+# The header of a file without one names the columns of the model chosen: both models and their
+# difference, sixteen columns as the lines have.
+both_header='linha;latitude;longitude;data;declinação regional;variação anual regional;declinação regional (graus);variação anual regional (graus por ano);declinação IGRF;variação anual IGRF;declinação IGRF (graus);variação anual IGRF (graus por ano);diferença da declinação;diferença da variação anual;diferença da declinação (graus);diferença da variação anual (graus por ano)'
+[ "$(sed -n 1p out)" = "$both_header" ] || fail "--model both, the header: $(sed -n 1p out)"
+run C.UTF-8 --batch dated.txt --model both --jobs 2
+[ "$(sed -n 1p out)" = "$both_header" ] || fail "--model both with jobs, the header: $(sed -n 1p out)"
 
 # The coefficients are found beside the program's folder as installed (bin/../share/vort); a
 # program without them, or with a damaged file, says which file and computes nothing.

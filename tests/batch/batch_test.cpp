@@ -103,7 +103,7 @@ TEST(BatchLines, FormsOfLinesAndTheirRefusals) {
 TEST(BatchLines, AHeaderPlacesTheColumnsAndCarriesTheOthers) {
     const std::string_view results = ";-21°01'37\";-0°05'31\";-21.026884;-0.091901"_cp850;
     const std::string_view point = ";-22°54'00\";-43°12'00\";15/03/1996"_cp850;
-    const std::string defaultHeader(BatchHeader());
+    const std::string defaultHeader(BatchHeader(BatchModel{}));
     const std::string resultNames(defaultHeader.substr(defaultHeader.find(";declina")));
     struct Case {
         std::string_view header, line;
@@ -174,7 +174,7 @@ TEST(BatchModels, TheReferenceFieldOverItsOwnPeriod) {
     EXPECT_EQ(fields[4].substr(0, 7), "-19°41'"_cp850);  // 19°41'08" by the calculator, to 0.001°
     EXPECT_NEAR(Number(fields[6]), -19.6856, 0.001);
     EXPECT_NEAR(Number(fields[7]), -0.0859, 0.001);
-    EXPECT_EQ(BatchHeader(igrf), BatchHeader());
+    EXPECT_EQ(BatchHeader(igrf), BatchHeader(BatchModel{}));
     const struct {
         std::string_view line;
         BatchLine::Kind kind;
