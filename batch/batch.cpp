@@ -488,6 +488,15 @@ BatchLine ReadBatchLine(std::string_view line, std::size_t number, BatchState& s
     return computed;
 }
 
+std::string RefusalMessage(std::size_t number, std::string_view reason) {
+    std::string message = "linha ";
+    AppendNumber(message, number);
+    message += ": ";
+    message += reason;
+    message += '\n';
+    return message;
+}
+
 BatchLine ReadBatchRecord(std::string_view record, std::size_t number, bool overlong, BatchState& state) {
     if (!overlong) return ReadBatchLine(record, number, state);
     state.headerPossible = false;
@@ -684,9 +693,7 @@ int RunBatch(std::string_view path, const BatchSettings& settings) {
         }
         if (result.kind == BatchLine::Refused) {
             if (!flush()) return false;  // the refusal follows the results of the lines before it
-            std::string message = "linha ";
-            AppendNumber(message, number);
-            errorFailed = platform::StderrWrite(message + ": " + result.text + "\n") != 0;
+            errorFailed = platform::StderrWrite(RefusalMessage(number, result.text)) != 0;
             return !errorFailed;
         }
         return true;

@@ -104,6 +104,9 @@ struct BatchLine {
     // without a line end.
     std::string text;
 };
+// What standard error says of a refused line: "linha N: " and its reason, with a line end; code
+// page 850.
+std::string RefusalMessage(std::size_t number, std::string_view reason);
 
 // What the reading of the lines so far has settled.
 struct BatchState {

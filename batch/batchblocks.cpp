@@ -1,6 +1,5 @@
 #include "batch/batchblocks.h"
 
-#include <charconv>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -59,10 +58,7 @@ void ReadBlock(Block& block, Reading& reading) {
             ++block.refused;
             if (!out.empty()) block.pieces.push_back({false, std::move(out)});
             out.clear();
-            char digits[24];
-            std::string message = "linha ";
-            message.append(digits, std::to_chars(digits, digits + sizeof digits, record.number).ptr);
-            block.pieces.push_back({true, platform::TextInLocale(message + ": " + result.text + "\n")});
+            block.pieces.push_back({true, platform::TextInLocale(RefusalMessage(record.number, result.text))});
         }
         // A blank line or a comment gives nothing; no header comes once it is settled.
     }

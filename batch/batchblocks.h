@@ -1,5 +1,5 @@
 // The batch's records read in blocks by several threads at once: the records after the header,
-// as the batch's reader ends them, gathered into blocks of about a megabyte; each block read by
+// as the batch's reader ends them, gathered into blocks of about 256 KB; each block read by
 // one of the threads (the short road of batchquick.h for the commonest lines, the batch's own
 // reading for the others), and the blocks' output and refusals written in input order by one
 // writer, which stops everything at the first write that fails. At most a few blocks per thread
