@@ -88,23 +88,6 @@ std::optional<double> Position(std::string_view text, bool decimal) {
     return AngleToRadians(number->value);
 }
 
-// D/M/AAAA with a day and a month of one or two digits, a date of the calendar.
-std::optional<PackedDate> PlainDate(std::string_view text) {
-    unsigned parts[3] = {};
-    std::size_t i = 0;
-    for (std::size_t k = 0; k < 3; ++k) {
-        if (k > 0 && (i >= text.size() || text[i++] != '/')) return std::nullopt;
-        const std::size_t start = i, most = k == 2 ? 4 : 2;
-        for (; i < text.size() && IsDigit(text[i]) && i - start < most; ++i)
-            parts[k] = parts[k] * 10 + static_cast<unsigned>(text[i] - '0');
-        if (i == start || (k == 2 && i - start != 4)) return std::nullopt;
-    }
-    if (i != text.size()) return std::nullopt;
-    const PackedDate date = PackDate(parts[0], parts[1], parts[2]);
-    if (ValidateDate(date) != 0) return std::nullopt;
-    return date;
-}
-
 // An angle as the batch writes it: the packed value with four decimals, the degree sign in place
 // of the full stop, the minute mark after two decimals and the second mark at the end.
 bool PutAngle(LineWriter& line, double radians, const QuickLines& quick) {
@@ -188,11 +171,10 @@ bool QuickLine(const QuickLines& quick, std::string_view line, std::size_t numbe
     if (second == std::string_view::npos || line.find(';', second + 1) != std::string_view::npos) return false;
     const auto latitude = Position(line.substr(0, first), quick.decimal);
     const auto longitude = Position(line.substr(first + 1, second - first - 1), quick.decimal);
-    const auto date = PlainDate(line.substr(second + 1));
+    const auto date = DateFromText(line.substr(second + 1));
     if (!latitude || !longitude || !date) return false;
-    // The sign rules: a latitude beyond the northern limit is south, a longitude always west.
-    const double north = *latitude > LatitudeMax ? -*latitude : *latitude;
-    const double west = -std::fabs(*longitude);
+    const double north = SignedLatitude(*latitude);
+    const double west = SignedLongitude(*longitude);
     if (!DateWithin(*date) || !LatitudeWithin(north) || !LongitudeWithin(west)) return false;
 
     const ObservationResults results = ComputeObservation({north, west, *date});

@@ -146,14 +146,13 @@ std::optional<PackedParts> ReadPackedParts(std::string_view text) {
 std::optional<double> LatitudeFromText(std::string_view text) {
     const auto packed = ReadPackedAngle(text);
     if (!packed) return std::nullopt;
-    const double value = AngleToRadians(*packed);
-    return value > LatitudeMax ? -value : value;
+    return SignedLatitude(AngleToRadians(*packed));
 }
 
 std::optional<double> LongitudeFromText(std::string_view text) {
     const auto packed = ReadPackedAngle(text);
     if (!packed) return std::nullopt;
-    return -std::fabs(AngleToRadians(*packed));
+    return SignedLongitude(AngleToRadians(*packed));
 }
 
 std::optional<double> ReadDecimalAngle(std::string_view text) {
@@ -165,14 +164,13 @@ std::optional<double> ReadDecimalAngle(std::string_view text) {
 std::optional<double> LatitudeFromDecimalText(std::string_view text) {
     const auto degrees = ReadDecimalAngle(text);
     if (!degrees) return std::nullopt;
-    const double value = DegreesToRadians(*degrees);
-    return value > LatitudeMax ? -value : value;
+    return SignedLatitude(DegreesToRadians(*degrees));
 }
 
 std::optional<double> LongitudeFromDecimalText(std::string_view text) {
     const auto degrees = ReadDecimalAngle(text);
     if (!degrees) return std::nullopt;
-    return -std::fabs(DegreesToRadians(*degrees));
+    return SignedLongitude(DegreesToRadians(*degrees));
 }
 
 std::optional<PackedDate> DateFromText(std::string_view text) {

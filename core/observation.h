@@ -5,6 +5,7 @@
 // entries with the same words and give the same results.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -65,8 +66,12 @@ struct PackedParts {
 };
 std::optional<PackedParts> ReadPackedParts(std::string_view text);
 
-// A position field's text as radians, with the sign rules: a latitude beyond the northern limit
-// is taken as south, a longitude is always west. Empty when the text is no packed value.
+// The sign rules of a position in radians: a latitude beyond the northern limit is taken as
+// south, a longitude is always west.
+inline double SignedLatitude(double radians) { return radians > LatitudeMax ? -radians : radians; }
+inline double SignedLongitude(double radians) { return -std::fabs(radians); }
+// A position field's text as radians, with the sign rules. Empty when the text is no packed
+// value.
 std::optional<double> LatitudeFromText(std::string_view text);
 std::optional<double> LongitudeFromText(std::string_view text);
 // The same for a text of decimal degrees (-22.9 is 22°54' S), with the same sign rules.
