@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "app/mapcommand.h"
+#include "app/options.h"
 #include "batch/batch.h"
 #include "core/observation.h"
 #include "platform/cp850.h"
@@ -15,20 +16,6 @@ constexpr double AltitudeMin = -1000, AltitudeMax = 1000000;
 
 CommandLine Wrong(std::string error) { return {CommandLine::Wrong, {}, {}, std::move(error)}; }
 
-// The value of an option given as "--name=VALUE" or as "--name VALUE"; empty when `argument` is
-// not the option. `next` moves past a value taken from the following argument.
-std::optional<std::string_view> OptionValue(std::span<const std::string_view> arguments, std::size_t& next,
-                                            std::string_view name, bool& missing) {
-    const std::string_view argument = arguments[next];
-    if (!argument.starts_with(name)) return std::nullopt;
-    if (argument.size() > name.size() && argument[name.size()] == '=') return argument.substr(name.size() + 1);
-    if (argument.size() != name.size()) return std::nullopt;
-    if (next + 1 >= arguments.size()) {
-        missing = true;
-        return std::string_view();
-    }
-    return arguments[++next];
-}
 }  // namespace
 
 CommandLine ReadCommandLine(std::span<const std::string_view> arguments) {

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 
+#include "app/options.h"
 #include "batch/batch.h"
 #include "core/angles.h"
 #include "core/igrf.h"
@@ -18,23 +19,6 @@
 namespace {
 
 constexpr double MinutesPerDegree = 60;
-
-// The value of an option given as "--name VALUE" or "--name=VALUE" at arguments[i]; advances i
-// past the value.
-std::optional<std::string_view> OptionValue(std::span<const std::string_view> arguments, std::size_t& i,
-                                            std::string_view name) {
-    const std::string_view argument = arguments[i];
-    if (argument == name) {
-        if (i + 1 >= arguments.size()) return std::nullopt;
-        return arguments[++i];
-    }
-    return argument.substr(name.size() + 1);
-}
-
-bool IsOption(std::string_view argument, std::string_view name) {
-    return argument == name ||
-           (argument.starts_with(name) && argument.size() > name.size() && argument[name.size()] == '=');
-}
 
 int Fail(const std::string& cp850) {
     platform::StderrWrite("vort: " + cp850 + "\n");
@@ -92,8 +76,9 @@ std::optional<MapRequest> ReadMapArguments(std::span<const std::string_view> arg
             error = std::string("opção não reconhecida com --map \""_cp850) + std::string(argument) + "\"";
             return std::nullopt;
         }
-        const auto value = OptionValue(arguments, i, name);
-        if (!value) {
+        bool missing = false;
+        const auto value = OptionValue(arguments, i, name, missing);
+        if (missing) {
             error = std::string("falta o valor de ") + std::string(name);
             return std::nullopt;
         }
