@@ -65,8 +65,6 @@ bool AsksForMap(std::span<const std::string_view> arguments) {
 
 std::optional<MapRequest> ReadMapArguments(std::span<const std::string_view> arguments, std::string& error) {
     MapRequest request;
-    bool dateGiven = false;
-    bool outputGiven = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
         std::string_view name;
@@ -84,10 +82,8 @@ std::optional<MapRequest> ReadMapArguments(std::span<const std::string_view> arg
         }
         if (name == "--map") {
             request.date = *value;
-            dateGiven = true;
         } else if (name == "--output") {
             request.output = *value;
-            outputGiven = true;
         } else if (name == "--model") {
             if (*value != "regional" && *value != "igrf") {
                 error = std::string("modelo desconhecido \""_cp850) + std::string(*value) + "\": use regional ou igrf";
@@ -111,11 +107,11 @@ std::optional<MapRequest> ReadMapArguments(std::span<const std::string_view> arg
             request.step = *step;
         }
     }
-    if (!dateGiven || request.date.empty()) {
+    if (request.date.empty()) {
         error = "falta a data: --map DD/MM/AAAA";
         return std::nullopt;
     }
-    if (!outputGiven || request.output.empty()) {
+    if (request.output.empty()) {
         error = "falta o arquivo de saída: --output ARQUIVO"_cp850;
         return std::nullopt;
     }
