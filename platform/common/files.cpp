@@ -370,17 +370,14 @@ bool ReplaceFile(TextFile& file) {
         }
         // The new file takes the access the user gave the old one (a private capture stays
         // private); a file that was not there gets what the umask leaves.
+        file.newName = candidate;
         if (present && S_ISREG(st.st_mode) && ::fchmod(fd, st.st_mode & 07777) != 0) {
             e = errno;
-            ::close(fd);
-            ::unlink(candidate.c_str());
-            NoteTemporaryFile({});
+            file.fd = fd;
+            Release(file);  // closes and removes the new file
             return Fail(file, e);
         }
-        file.fd = fd;
-        file.newName = candidate;
-        file.mode = TextFile::Mode::Replacing;
-        return true;
+        return Bind(file, fd, TextFile::Mode::Replacing);
     }
     // The folder refuses a new file (the user may not write it): a regular file of that name that
     // the user may write is rewritten where it lies, never through a link. A full disk is no
