@@ -48,6 +48,8 @@ constexpr std::size_t MaxLineLength = 255;
 constexpr std::size_t PrintPiece = 64 * 1024;
 // The copy of the last printout that went out, beside the log.
 constexpr std::string_view CopyName = "VORT.IMP";
+// What a box says of a log that could not be read, when it is opened or part-way.
+constexpr std::string_view UnreadableLog = "VORT.OUT não pôde ser lido: nada foi impresso"_cp850;
 
 // Sends the gathered piece of the printout: in UTF-8, which the spooler's text filter reads
 // whatever the user's locale, to the printer and, the same bytes, to the copy being prepared.
@@ -135,7 +137,7 @@ bool OpenLogToPrint(platform::TextFile& log) {
         // A missing log has nothing to print; one that is there but cannot be read, or gone with
         // its folder, says why.
         if (log.error != ENOENT || platform::FolderRemoved(LogName))
-            ShowFileFailure("VORT.OUT não pôde ser lido: nada foi impresso"_cp850, LogName, log.error);
+            ShowFileFailure(UnreadableLog, LogName, log.error);
         return false;
     }
     if (!platform::EndOfFile(log)) return true;
@@ -176,7 +178,7 @@ void ReportPrintEnd(const PrintOutcome& outcome) {
         case platform::PrintEnd::TimedOut: ShowWarning("A impressora não responde: nada foi impresso"_cp850); break;
         case platform::PrintEnd::Failed:
             if (!outcome.read)
-                ShowFileFailure("VORT.OUT não pôde ser lido: nada foi impresso"_cp850, LogName, outcome.readError);
+                ShowFileFailure(UnreadableLog, LogName, outcome.readError);
             else ShowWarning("Falha na impressão: nada foi impresso"_cp850);
             break;
     }
