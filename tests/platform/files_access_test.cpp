@@ -223,24 +223,19 @@ TEST(LogLock, ALockKeptByAnotherProgramIsGivenUpAndTheLogLeftAlone) {
         LockHolder holder(log, LOCK_EX);
         ASSERT_TRUE(holder.Held());
         platform::TextFile file;
-        const auto append = WithinAMinute(
-            [&] {
-                platform::AssignFile(file, log.string());
-                return platform::AppendFile(file);
-            },
-            holder);
-        ASSERT_TRUE(append.has_value()) << "the append waits for ever on another program's lock";
-        EXPECT_FALSE(*append);
-        EXPECT_EQ(file.error, EWOULDBLOCK);
-        const auto read = WithinAMinute(
-            [&] {
-                platform::AssignFile(file, log.string());
-                return platform::ResetFile(file);
-            },
-            holder);
-        ASSERT_TRUE(read.has_value()) << "the reading waits for ever on another program's lock";
-        EXPECT_FALSE(*read);
-        EXPECT_EQ(file.error, EWOULDBLOCK);
+        const std::pair<const char*, bool (*)(platform::TextFile&)> openings[] = {{"append", platform::AppendFile},
+                                                                                  {"reading", platform::ResetFile}};
+        for (const auto& [what, open] : openings) {
+            const auto opened = WithinAMinute(
+                [&] {
+                    platform::AssignFile(file, log.string());
+                    return open(file);
+                },
+                holder);
+            ASSERT_TRUE(opened.has_value()) << "the " << what << " waits for ever on another program's lock";
+            EXPECT_FALSE(*opened) << what;
+            EXPECT_EQ(file.error, EWOULDBLOCK) << what;
+        }
     }
     EXPECT_EQ(Contents(log), "entry\r\n");
     platform::TextFile file;
