@@ -7,6 +7,7 @@
 #include "app/options.h"
 #include "batch/batch.h"
 #include "core/angles.h"
+#include "core/datafiles.h"
 #include "core/igrf.h"
 #include "core/observation.h"
 #include "map/drawing.h"
@@ -26,7 +27,7 @@ int Fail(const std::string& cp850) {
 }
 
 std::optional<std::vector<Country>> FindOutline() {
-    for (const std::string& place : OutlinePlaces(platform::ProgramPath()))
+    for (const std::string& place : DataFilePlaces(platform::ProgramPath(), OutlineFileName))
         if (auto countries = ReadOutline(place)) return countries;
     return std::nullopt;
 }

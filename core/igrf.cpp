@@ -13,18 +13,14 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <limits>
 #include <memory>
 #include <numbers>
 #include <optional>
 #include <type_traits>
 
+#include "core/datafiles.h"
 #include "platform/platform.h"
-
-#ifndef VORT_DATA_FROM_PROGRAM
-#define VORT_DATA_FROM_PROGRAM "../share/vort"
-#endif
 
 namespace {
 
@@ -228,17 +224,9 @@ IgrfLoad LoadIgrf(const std::string& path) {
     return result;
 }
 
-std::vector<std::string> IgrfFilePlaces() {
-    const std::string folder = platform::DirectoryPart(platform::ProgramPath());
-    const auto place = [&](std::string_view under) {
-        return (std::filesystem::path(folder) / under / IgrfFileName).lexically_normal().string();
-    };
-    return {place(VORT_DATA_FROM_PROGRAM), place("share/vort")};
-}
-
 IgrfLoad LoadInstalledIgrf() {
     if (loaded) return {};
-    const std::vector<std::string> places = IgrfFilePlaces();
+    const std::vector<std::string> places = DataFilePlaces(platform::ProgramPath(), IgrfFileName);
     std::optional<IgrfLoad> first;
     for (const std::string& place : places) {
         IgrfLoad result = LoadIgrf(place);

@@ -35,12 +35,8 @@ struct IgrfLoad {
 // (2, linear between the epochs) and the step; the epochs in increasing order; then one row
 // "n m value-per-epoch" for every g (m >= 0) and h (m < 0) coefficient, in nT.
 IgrfLoad LoadIgrf(const std::string& path);
-// The places the shipped file is looked for, in order: the data folder of the installation
-// beside the program's own folder (bin/../share/vort), then the program's own folder's
-// share/vort (the top of the build tree).
-std::vector<std::string> IgrfFilePlaces();
-// Loads the shipped file from the first of those places that has it, unless coefficients are
-// loaded already.
+// Loads the shipped file from the first of the data files' places (core/datafiles.h) that has
+// it, unless coefficients are loaded already.
 IgrfLoad LoadInstalledIgrf();
 bool IgrfLoaded();
 

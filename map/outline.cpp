@@ -1,7 +1,6 @@
 #include "map/outline.h"
 
 #include <charconv>
-#include <filesystem>
 #include <string_view>
 
 #include "platform/platform.h"
@@ -17,16 +16,6 @@ bool ReadCoordinate(std::string_view& text, double& value) {
 }
 
 }  // namespace
-
-#ifndef VORT_DATA_FROM_PROGRAM
-#define VORT_DATA_FROM_PROGRAM "../share/vort"
-#endif
-
-std::vector<std::string> OutlinePlaces(const std::string& programPath) {
-    const std::filesystem::path folder(platform::DirectoryPart(programPath));
-    return {(folder / VORT_DATA_FROM_PROGRAM / OutlineFileName).lexically_normal().string(),
-            (folder / "share/vort" / OutlineFileName).lexically_normal().string()};
-}
 
 std::optional<std::vector<Country>> ReadOutline(const std::string& path) {
     platform::TextFile file;
