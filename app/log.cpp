@@ -136,8 +136,7 @@ bool OpenLogToPrint(platform::TextFile& log) {
     if (!platform::ResetFile(log)) {
         // A missing log has nothing to print; one that is there but cannot be read, or gone with
         // its folder, says why.
-        if (log.error != ENOENT || platform::FolderRemoved(LogName))
-            ShowFileFailure(UnreadableLog, LogName, log.error);
+        if (log.error != ENOENT || platform::FolderRemoved(LogName)) ShowFileFailure(UnreadableLog, LogName, log.error);
         return false;
     }
     if (!platform::EndOfFile(log)) return true;
@@ -177,8 +176,7 @@ void ReportPrintEnd(const PrintOutcome& outcome) {
         case platform::PrintEnd::Cancelled: ShowWarning("Impressão cancelada: nada foi impresso"_cp850); break;
         case platform::PrintEnd::TimedOut: ShowWarning("A impressora não responde: nada foi impresso"_cp850); break;
         case platform::PrintEnd::Failed:
-            if (!outcome.read)
-                ShowFileFailure(UnreadableLog, LogName, outcome.readError);
+            if (!outcome.read) ShowFileFailure(UnreadableLog, LogName, outcome.readError);
             else ShowWarning("Falha na impressão: nada foi impresso"_cp850);
             break;
     }
