@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -396,14 +395,6 @@ struct ContextDone {
 void ReleaseDrawingResources() {
     cairo_debug_reset_static_data();
     FcFini();
-}
-
-std::string MapNumber(double value) {
-    double rounded = std::round(value * 1000) / 1000;
-    if (rounded == 0) rounded = 0;
-    std::array<char, 32> text{};
-    const auto result = std::to_chars(text.data(), text.data() + text.size(), rounded);
-    return {text.data(), result.ptr};
 }
 
 std::optional<std::string> DrawMap(const MapPicture& picture, PictureFormat format) {

@@ -33,6 +33,3 @@ std::optional<std::string> DrawMap(const MapPicture& picture, PictureFormat form
 // Gives back what cairo and fontconfig keep for the whole process (the fonts' configuration and
 // caches), at the end of a program that drew; the next drawing loads them again.
 void ReleaseDrawingResources();
-
-// A value as the map writes it: at most three decimals, a full stop, no "-0" ("-21", "0.5").
-std::string MapNumber(double value);

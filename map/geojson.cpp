@@ -4,20 +4,14 @@
 #include <charconv>
 #include <cmath>
 
-namespace {
-
-// A number as the shortest text that reads back to it after rounding to decimals places, with a
-// full stop whatever the locale.
-void AppendNumber(std::string& out, double value, int decimals) {
+std::string MapNumber(double value, int decimals) {
     const double scale = std::pow(10.0, decimals);
     double rounded = std::round(value * scale) / scale;
     if (rounded == 0) rounded = 0;  // no "-0"
     std::array<char, 32> text{};
     const auto result = std::to_chars(text.data(), text.data() + text.size(), rounded);
-    out.append(text.data(), result.ptr);
+    return {text.data(), result.ptr};
 }
-
-}  // namespace
 
 std::string_view LineKindWord(LineKind kind) {
     switch (kind) {
@@ -39,16 +33,16 @@ std::string LinesGeoJson(const std::vector<MapLine>& lines, std::string_view dat
         firstLine = false;
         out.append("{\"type\":\"Feature\",\"properties\":{\"tipo\":\"").append(LineKindWord(line.kind));
         out.append("\",\"valor\":");
-        AppendNumber(out, line.value, 6);
+        out += MapNumber(line.value, 6);
         out.append(",\"unidade\":\"").append(LineUnit(line.kind));
         out.append("\"},\"geometry\":{\"type\":\"LineString\",\"coordinates\":[");
         bool firstPoint = true;
         for (const ContourPoint& point : line.points) {
             out.append(firstPoint ? "[" : ",[");
             firstPoint = false;
-            AppendNumber(out, point.x, 6);
+            out += MapNumber(point.x, 6);
             out.push_back(',');
-            AppendNumber(out, point.y, 6);
+            out += MapNumber(point.y, 6);
             out.push_back(']');
         }
         out.append("]}}");

@@ -9,6 +9,11 @@
 
 #include "map/isolines.h"
 
+// A number as the map writes it, in its files and on its pictures: the shortest text that reads
+// back to it rounded to `decimals` places, a full stop whatever the locale, no "-0" ("-21",
+// "0.5").
+std::string MapNumber(double value, int decimals = 3);
+
 // The properties of a line: its kind's word and the unit of its value, UTF-8.
 std::string_view LineKindWord(LineKind kind);
 std::string_view LineUnit(LineKind kind);
