@@ -236,7 +236,6 @@ IgrfLoad LoadInstalledIgrf() {
     return *first;
 }
 
-bool IgrfLoaded() { return loaded != nullptr; }
 
 IgrfField SynthesizeIgrf(double latitudeDegrees, double longitudeDegrees, double heightMetres, double year) {
     if (!loaded) {

@@ -38,7 +38,6 @@ IgrfLoad LoadIgrf(const std::string& path);
 // Loads the shipped file from the first of the data files' places (core/datafiles.h) that has
 // it, unless coefficients are loaded already.
 IgrfLoad LoadInstalledIgrf();
-bool IgrfLoaded();
 
 // The field at a point: north, east and down components (nT) and their change (nT per year).
 struct IgrfField {
