@@ -236,7 +236,6 @@ IgrfLoad LoadInstalledIgrf() {
     return *first;
 }
 
-
 IgrfField SynthesizeIgrf(double latitudeDegrees, double longitudeDegrees, double heightMetres, double year) {
     if (!loaded) {
         constexpr double None = std::numeric_limits<double>::quiet_NaN();
