@@ -141,7 +141,7 @@ print_and_check() {
         sleep 0.1
     done
     [ -n "$job" ] || fail "no job reached the print server, or it did not end: $(lpstat -o 2>&1)"
-    sleep 0.5
+    wait_print_end
     screen | grep -qF "nada foi impresso" && fail "the print is reported as failed"
     [ -s "$work/run/VORT.OUT" ] && fail "the log was not emptied after the print"
     local printout=$work/run/VORT.IMP

@@ -45,12 +45,7 @@ keys Enter
 wait_for "[Sair]"
 observe
 keys M-i
-# The print has ended once the log is emptied, or once a box says it failed.
-for _ in $(seq 1 100); do
-    [ -s "$work/run/VORT.OUT" ] || break
-    screen | grep -qF "Falha na impressão" && break
-    sleep 0.1
-done
+wait_print_end
 screen | grep -qF "Falha na impressão" && fail "the print is reported as failed"
 grep -q "15/03/1996" "$work/printed" || fail "the spooler did not get the log"
 [ -s "$work/run/VORT.OUT" ] && fail "the log was not emptied after the print"

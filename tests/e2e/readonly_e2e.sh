@@ -65,8 +65,7 @@ sleep 0.3
 keys C-x
 expect_box "Tela não gravada em VORT.SCR" "$reason"
 keys Enter
-sleep 0.3
-screen | grep -qF "Aviso" && fail "the capture's box is still on screen"
+wait_gone "Aviso"
 keys Escape
 sleep 0.3
 keys M-s

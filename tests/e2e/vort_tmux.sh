@@ -1,7 +1,8 @@
 # Sourced by the terminal tests of vort. Given $1 (the vort program) and $2 (tmux, possibly
 # TMUX_PROGRAM-NOTFOUND), and $socket_prefix: finds tmux, skips (exit 77) when it is missing or
 # when vort does not run on the terminal backend, makes a work folder and a private tmux server
-# that both go away at the end, and defines the helpers screen, keys, fail, fresh_pane, vort_pid and wait_for.
+# that both go away at the end, and defines the helpers screen, keys, fail, fresh_pane, vort_pid,
+# wait_for, wait_gone and wait_print_end.
 vort=$(realpath "$1")
 tmux=${2:-}
 [ -n "$tmux" ] && [ "$tmux" != "TMUX_PROGRAM-NOTFOUND" ] || tmux=$(command -v tmux || true)
@@ -76,6 +77,27 @@ wait_for() {
         sleep 0.1
     done
     fail "no \"$1\" on the screen"
+}
+
+# Waits up to 10 seconds for a text to leave the screen.
+wait_gone() {
+    local i
+    for i in $(seq 1 100); do
+        screen | grep -qF -- "$1" || return 0
+        sleep 0.1
+    done
+    fail "\"$1\" stays on the screen"
+}
+
+# Waits up to 10 seconds for a print to end: the log emptied, or a box that says nothing was
+# printed. What it ended with is for the caller to look at.
+wait_print_end() {
+    local i
+    for i in $(seq 1 100); do
+        [ -s "$work/run/VORT.OUT" ] || return 0
+        screen | grep -qF "nada foi impresso" && return 0
+        sleep 0.1
+    done
 }
 
 # The keys of one observation from the menu (Novo, latitude, longitude, date): the complete run
