@@ -67,7 +67,7 @@ keys C-x
 wait_for "Limite de tamanho de arquivo excedido"
 pid=$(vort_pid)
 [ -n "$pid" ] && kill -s TERM "$pid"
-for i in $(seq 1 100); do screen | grep -q "^exit=" && break; sleep 0.1; done
+wait_for "modes:"  # echoed just after the exit status, and may lag behind it
 screen | grep -q "^exit=153" && fail "ended by SIGXFSZ"
 screen | grep -qx -- "modes:icanon echo *" || fail "the terminal is not back in its line mode"
 echo "PASS"
