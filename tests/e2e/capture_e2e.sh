@@ -9,7 +9,6 @@ socket_prefix=vort-capture
 source "$(dirname "$0")/vort_tmux.sh"
 
 ran=0
-row() { screen | sed -n "${1}p"; }
 # The capture's bytes as UTF-8, one line a row, without the CR.
 capture_text() { iconv -f CP850 -t UTF-8 "$1" | tr -d '\r'; }
 

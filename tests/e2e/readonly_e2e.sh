@@ -34,14 +34,14 @@ fi
 "$tmux" -L "$socket" -f "$work/tmux.conf" new-session -d -s "$session" -x 80 -y 25 -c "$run" \
     "env LC_ALL=$vort_locale '$vort'; echo \"exit=\$?\"; sleep 60" || fail "tmux did not start"
 
-row() { screen | sed -n "${1}p"; }
 # The warning box: its title on row 10, its two lines on rows 13 and 14, the Ok button on row 17.
 expect_box() {
     wait_for "$1"
+    expect_row_has 10 "      Aviso"
     [ "$(row 10 | cut -c7-11)" = "Aviso" ] || fail "no \"Aviso\" title on row 10"
-    row 13 | grep -qF -- "│ $1 " || fail "row 13 is not \"$1\""
-    row 14 | grep -qF -- "│ $2 " || fail "row 14 is not \"$2\""
-    row 17 | grep -qF -- "[ Ok ]" || fail "no Ok button on row 17"
+    expect_row_has 13 "│ $1 "
+    expect_row_has 14 "│ $2 "
+    expect_row_has 17 "[ Ok ]"
 }
 
 wait_for "Pressione ENTER para continuar ..."
@@ -56,8 +56,8 @@ type_observation
 expect_box "Observação não registrada em VORT.OUT" "$reason"
 keys Enter
 wait_for "Declinação     : -21°01'37\""
-row 18 | grep -qF -- "Variação Anual :  -0°05'31\"" || fail "the annual variation is not on screen"
-screen | grep -qF "Aviso" && fail "the box is still on screen"
+expect_row_has 18 "Variação Anual :  -0°05'31\""
+wait_gone "Aviso"
 
 # Ctrl-X in the latitude field: said so, and the field is entered again.
 keys M-a

@@ -15,12 +15,6 @@ mkdir "$work/run"
     "env LC_ALL=$vort_locale '$vort'; echo \"exit=\$?\"; sleep 60" \; set-option -g window-size manual ||
     fail "tmux did not start"
 resize() { "$tmux" -L "$socket" resize-window -t "$session" -x "$1" -y "$2"; }
-row() { screen | sed -n "${1}p"; }
-expect_row() {
-    local got
-    got=$(row "$1")
-    [ "$got" = "$2" ] || fail "row $1 is \"$got\", expected \"$2\""
-}
 # The notice, alone on the screen.
 expect_notice() {
     wait_for "Aumente o terminal para 80 x 25 (atual: $1)"

@@ -10,10 +10,10 @@ source "$(dirname "$0")/vort_tmux.sh"
 scenario="a UTF-8 locale that is not installed"
 fresh_pane "env -u LC_ALL -u LC_CTYPE LANG=xx_XX.UTF-8 '$vort'; sleep 60"
 wait_for "Pressione ENTER para continuar ..."
-screen | grep -qF "Participe do I Simpósio Brasileiro" || fail "the announcement's accents are lost"
+eventually on_screen "Participe do I Simpósio Brasileiro" || fail "the announcement's accents are lost"
 keys Enter
 wait_for "[Sair]"
-screen | grep -qF "         ┌──────────────────────────────────────────┐" || fail "the frame is not drawn in lines"
+eventually on_screen "         ┌──────────────────────────────────────────┐" || fail "the frame is not drawn in lines"
 
 # At 30 columns the notice for a larger terminal is broken at its blanks, never inside a size.
 scenario="a terminal of 30 x 10"

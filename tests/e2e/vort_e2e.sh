@@ -9,14 +9,6 @@ mkdir "$work/run"
 "$tmux" -L "$socket" -f "$work/tmux.conf" new-session -d -s "$session" -x 80 -y 25 -c "$work/run" \
     "env LC_ALL=$vort_locale '$vort'; echo \"exit=\$?\"; sleep 60" || fail "tmux did not start"
 
-row() { screen | sed -n "${1}p"; }
-
-expect_row() {
-    local got
-    got=$(row "$1")
-    [ "$got" = "$2" ] || fail "row $1 is \"$got\", expected \"$2\""
-}
-
 # The built-in announcement: no TORVEKIN.EXE in the folder.
 wait_for "Pressione ENTER para continuar ..."
 expect_row 19 "                        Pressione ENTER para continuar ..."

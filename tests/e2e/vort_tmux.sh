@@ -2,7 +2,7 @@
 # TMUX_PROGRAM-NOTFOUND), and $socket_prefix: finds tmux, skips (exit 77) when it is missing or
 # when vort does not run on the terminal backend, makes a work folder and a private tmux server
 # that both go away at the end, and defines the helpers screen, keys, fail, fresh_pane, vort_pid,
-# wait_for, wait_gone and wait_print_end.
+# eventually, row, wait_for, wait_gone, expect_row, expect_row_has and wait_print_end.
 vort=$(realpath "$1")
 tmux=${2:-}
 [ -n "$tmux" ] && [ "$tmux" != "TMUX_PROGRAM-NOTFOUND" ] || tmux=$(command -v tmux || true)
@@ -69,36 +69,35 @@ vort_pid() {
     pgrep -P "$shell" -x "$(basename "$vort")" | head -1
 }
 
-# Waits up to 10 seconds for a text to appear on the screen.
-wait_for() {
+# Runs a check again every tenth of a second until it holds, for up to 10 seconds: what the
+# program draws reaches the terminal in parts, and whatever a shell prints after it, later.
+eventually() {
     local i
     for i in $(seq 1 100); do
-        screen | grep -qF -- "$1" && return 0
+        "$@" && return 0
         sleep 0.1
     done
-    fail "no \"$1\" on the screen"
+    return 1
 }
 
-# Waits up to 10 seconds for a text to leave the screen.
-wait_gone() {
-    local i
-    for i in $(seq 1 100); do
-        screen | grep -qF -- "$1" || return 0
-        sleep 0.1
-    done
-    fail "\"$1\" stays on the screen"
-}
+on_screen() { screen | grep -qF -- "$1"; }
+off_screen() { ! on_screen "$1"; }
+row() { screen | sed -n "${1}p"; }
+row_is() { [ "$(row "$1")" = "$2" ]; }
+row_has() { row "$1" | grep -qF -- "$2"; }
 
-# Waits up to 10 seconds for a print to end: the log emptied, or a box that says nothing was
-# printed. What it ended with is for the caller to look at.
-wait_print_end() {
-    local i
-    for i in $(seq 1 100); do
-        [ -s "$work/run/VORT.OUT" ] || return 0
-        screen | grep -qF "nada foi impresso" && return 0
-        sleep 0.1
-    done
-}
+# Waits for a text to appear on the screen, or to leave it.
+wait_for() { eventually on_screen "$1" || fail "no \"$1\" on the screen"; }
+wait_gone() { eventually off_screen "$1" || fail "\"$1\" stays on the screen"; }
+
+# Waits for row $1 to read $2 exactly, or to hold it.
+expect_row() { eventually row_is "$1" "$2" || fail "row $1 is \"$(row "$1")\", expected \"$2\""; }
+expect_row_has() { eventually row_has "$1" "$2" || fail "row $1 is \"$(row "$1")\", with no \"$2\""; }
+
+# Waits for a print to end: the log emptied, or a box that says nothing was printed. What it
+# ended with is for the caller to look at.
+print_ended() { [ ! -s "$work/run/VORT.OUT" ] || on_screen "nada foi impresso"; }
+wait_print_end() { eventually print_ended || true; }
 
 # The keys of one observation from the menu (Novo, latitude, longitude, date): the complete run
 # of -22.54, -43.12, 15/03/1996.
