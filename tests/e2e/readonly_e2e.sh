@@ -37,8 +37,7 @@ fi
 # The warning box: its title on row 10, its two lines on rows 13 and 14, the Ok button on row 17.
 expect_box() {
     wait_for "$1"
-    expect_row_has 10 "      Aviso"
-    [ "$(row 10 | cut -c7-11)" = "Aviso" ] || fail "no \"Aviso\" title on row 10"
+    expect_row 10 "      Aviso"
     expect_row_has 13 "│ $1 "
     expect_row_has 14 "│ $2 "
     expect_row_has 17 "[ Ok ]"
