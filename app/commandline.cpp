@@ -48,7 +48,7 @@ CommandLine ReadCommandLine(std::span<const std::string_view> arguments) {
             if (missing) return Wrong(std::string("a opção --date pede uma data (DD/MM/AAAA)"_cp850));
             if (batchOption.empty()) batchOption = "--date";
             const auto value = BatchDateFromText(*date);
-            if (!value) return Wrong(std::string("data inválida em --date: \""_cp850) + std::string(*date) + "\"");
+            if (!value) return Wrong(std::string("data inválida em --date: "_cp850) + QuotedArgument(*date));
             batch.date = *value;
             dateGiven = *date;
         } else if (const auto model = OptionValue(arguments, i, "--model", missing)) {
@@ -59,15 +59,15 @@ CommandLine ReadCommandLine(std::span<const std::string_view> arguments) {
             else if (*model == "igrf") batch.model.kind = BatchModel::Igrf;
             else if (*model == "both") batch.model.kind = BatchModel::Both;
             else
-                return Wrong(std::string("modelo desconhecido \""_cp850) + std::string(*model) +
-                             "\" (regional, igrf ou both)");
+                return Wrong(std::string("modelo desconhecido "_cp850) + QuotedArgument(*model) +
+                             " (regional, igrf ou both)");
         } else if (const auto altitude = OptionValue(arguments, i, "--altitude", missing)) {
             if (altitudeGiven) return Wrong(std::string("a opção --altitude foi dada duas vezes"_cp850));
             altitudeGiven = true;
             const auto metres = missing ? std::nullopt : ReadNumber(*altitude);
             if (!metres || *metres < AltitudeMin || *metres > AltitudeMax)
-                return Wrong(std::string("altitude inválida \""_cp850) + std::string(*altitude) +
-                             std::string("\" (metros, de -1000 a 1000000)"_cp850));
+                return Wrong(std::string("altitude inválida "_cp850) + QuotedArgument(*altitude) +
+                             std::string(" (metros, de -1000 a 1000000)"_cp850));
             batch.model.altitudeMetres = *metres;
         } else if (const auto jobs = OptionValue(arguments, i, "--jobs", missing)) {
             if (batchOption.empty()) batchOption = "--jobs";
@@ -75,12 +75,12 @@ CommandLine ReadCommandLine(std::span<const std::string_view> arguments) {
             if (!count) return Wrong(JobsRefusal(*jobs));
             batch.jobs = *count;
         } else if (argument.starts_with("-") && argument != "-") {
-            return Wrong(std::string("opção não reconhecida \""_cp850) + std::string(argument) + "\"");
+            return Wrong(std::string("opção não reconhecida "_cp850) + QuotedArgument(argument));
         } else if (command.action == CommandLine::Batch && !fileGiven) {
             command.file = argument;
             fileGiven = true;
         } else {
-            return Wrong(std::string("operando não esperado \""_cp850) + std::string(argument) + "\"");
+            return Wrong(std::string("operando não esperado "_cp850) + QuotedArgument(argument));
         }
     }
     if (batchOption.empty() && modelGiven) batchOption = "--model";
@@ -91,7 +91,7 @@ CommandLine ReadCommandLine(std::span<const std::string_view> arguments) {
     if (altitudeGiven && batch.model.kind == BatchModel::Regional)
         return Wrong(std::string("a opção --altitude só vale com --model igrf ou --model both"_cp850));
     if (!dateGiven.empty() && !BatchDateWithin(batch.date, batch.model))
-        return Wrong(std::string("data fora dos limites em --date: \""_cp850) + std::string(dateGiven) + "\"");
+        return Wrong(std::string("data fora dos limites em --date: "_cp850) + QuotedArgument(dateGiven));
     if (batch.jobs == 0) batch.jobs = platform::AvailableProcessors();
     return command;
 }

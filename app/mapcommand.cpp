@@ -72,7 +72,7 @@ std::optional<MapRequest> ReadMapArguments(std::span<const std::string_view> arg
         for (const std::string_view option : {"--map", "--output", "--model", "--step", "--jobs"})
             if (IsOption(argument, option)) name = option;
         if (name.empty()) {
-            error = std::string("opção não reconhecida com --map \""_cp850) + std::string(argument) + "\"";
+            error = std::string("opção não reconhecida com --map "_cp850) + QuotedArgument(argument);
             return std::nullopt;
         }
         bool missing = false;
@@ -87,7 +87,7 @@ std::optional<MapRequest> ReadMapArguments(std::span<const std::string_view> arg
             request.output = *value;
         } else if (name == "--model") {
             if (*value != "regional" && *value != "igrf") {
-                error = std::string("modelo desconhecido \""_cp850) + std::string(*value) + "\": use regional ou igrf";
+                error = std::string("modelo desconhecido "_cp850) + QuotedArgument(*value) + ": use regional ou igrf";
                 return std::nullopt;
             }
             request.model = *value;
@@ -101,8 +101,8 @@ std::optional<MapRequest> ReadMapArguments(std::span<const std::string_view> arg
         } else {
             const auto step = ReadNumber(*value);
             if (!step || !(*step >= 0.1 && *step <= 10)) {
-                error = std::string("passo inválido \""_cp850) + std::string(*value) +
-                        std::string("\": dê de 0.1 a 10 graus"_cp850);
+                error = std::string("passo inválido "_cp850) + QuotedArgument(*value) +
+                        std::string(": dê de 0.1 a 10 graus"_cp850);
                 return std::nullopt;
             }
             request.step = *step;
@@ -138,7 +138,7 @@ int RunMap(std::span<const std::string_view> arguments) {
     const auto request = ReadMapArguments(arguments, error);
     if (!request) return Fail(error + std::string("\nTente \"vort --help\" para mais informações."_cp850));
     const auto date = DateFromText(request->date);
-    if (!date) return Fail(std::string("data inválida \""_cp850) + request->date + "\"");
+    if (!date) return Fail(std::string("data inválida "_cp850) + QuotedArgument(request->date));
     const bool igrf = request->model == "igrf";
     if (!igrf && !DateWithin(*date))
         return Fail(std::string("data fora do período do modelo regional (31/12/1989 a 30/12/2000): "_cp850) +
@@ -146,14 +146,15 @@ int RunMap(std::span<const std::string_view> arguments) {
     if (igrf && !IgrfDateWithin(*date))
         return Fail(std::string("data fora do período do IGRF-14 (01/01/1900 a 31/12/2029): "_cp850) +
                     FormatDate(*date));
+    const std::string shownOutput = platform::TextFromLocale(request->output);  // as the messages name it
     const auto output = MapOutputOf(request->output);
     if (!output)
-        return Fail(request->output + std::string(": extensão desconhecida; use .svg, .png, .pdf ou .geojson"_cp850));
+        return Fail(shownOutput + std::string(": extensão desconhecida; use .svg, .png, .pdf ou .geojson"_cp850));
     // The reference field's coefficients are read once, before the grid's threads use them.
     if (igrf) {
         const IgrfLoad field = LoadInstalledIgrf();
         if (!field.Loaded())
-            return Fail(field.path + ": " +
+            return Fail(platform::TextFromLocale(field.path) + ": " +
                         (field.error == ENOENT ? std::string("arquivo inexistente")
                          : field.error != 0    ? platform::SystemErrorText(field.error)
                                                : "linha " + std::to_string(field.line) +
@@ -189,7 +190,7 @@ int RunMap(std::span<const std::string_view> arguments) {
                                                                  : PictureFormat::Pdf;
         auto drawn = DrawMap(picture, format);
         ReleaseDrawingResources();
-        if (!drawn) return Fail(request->output + ": o desenho falhou");
+        if (!drawn) return Fail(shownOutput + ": o desenho falhou");
         bytes = std::move(*drawn);
     }
     platform::TextFile file;
@@ -197,8 +198,7 @@ int RunMap(std::span<const std::string_view> arguments) {
     if (!platform::ReplaceFile(file) || !platform::WriteText(file, bytes) || !platform::CloseFile(file)) {
         const int reason = file.error;
         platform::CloseFile(file);
-        return Fail(request->output + ": " +
-                    (reason == ENOENT ? "pasta inexistente" : platform::SystemErrorText(reason)));
+        return Fail(shownOutput + ": " + (reason == ENOENT ? "pasta inexistente" : platform::SystemErrorText(reason)));
     }
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "app/options.h"
 
+#include "platform/platform.h"
+
 bool IsOption(std::string_view argument, std::string_view name) {
     return argument.starts_with(name) && (argument.size() == name.size() || argument[name.size()] == '=');
 }
@@ -15,3 +17,5 @@ std::optional<std::string_view> OptionValue(std::span<const std::string_view> ar
     }
     return arguments[++next];
 }
+
+std::string QuotedArgument(std::string_view argument) { return "\"" + platform::TextFromLocale(argument) + "\""; }

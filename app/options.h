@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 // Whether an argument is the option `name`, alone or followed by "=" and its value.
@@ -13,3 +14,7 @@ bool IsOption(std::string_view argument, std::string_view name);
 // argument, with no value after it, gives an empty value and sets `missing`.
 std::optional<std::string_view> OptionValue(std::span<const std::string_view> arguments, std::size_t& next,
                                             std::string_view name, bool& missing);
+
+// An argument as a message quotes it: between double quotes, in code page 850 like the rest of
+// the message, whatever characters the locale gave it in.
+std::string QuotedArgument(std::string_view argument);

@@ -310,7 +310,7 @@ std::optional<unsigned> JobsFromText(std::string_view text) {
 }
 
 std::string JobsRefusal(std::string_view text) {
-    return std::string("número de tarefas inválido \""_cp850) + std::string(text) + "\" (de 1 a " +
+    return std::string("número de tarefas inválido \""_cp850) + platform::TextFromLocale(text) + "\" (de 1 a " +
            std::to_string(MostJobs) + ")";
 }
 
@@ -637,7 +637,7 @@ int RunBatch(std::string_view path, const BatchSettings& settings) {
     if (settings.model.kind != BatchModel::Regional) {
         const IgrfLoad field = LoadInstalledIgrf();
         if (!field.Loaded()) {
-            platform::StderrWrite("vort: " + InputTextToCp850(field.path) + ": " +
+            platform::StderrWrite("vort: " + platform::TextFromLocale(field.path) + ": " +
                                   (field.error != 0 ? platform::SystemErrorText(field.error)
                                                     : "linha " + std::to_string(field.line) +
                                                           std::string(": não é um arquivo de coeficientes"_cp850)) +
@@ -648,7 +648,7 @@ int RunBatch(std::string_view path, const BatchSettings& settings) {
     const bool standardInput = path.empty() || path == "-";
     const std::string name(path);
     std::FILE* input = standardInput ? stdin : std::fopen(name.c_str(), "rb");
-    const std::string shownName = standardInput ? std::string("entrada padrão"_cp850) : InputTextToCp850(name);
+    const std::string shownName = standardInput ? std::string("entrada padrão"_cp850) : platform::TextFromLocale(name);
     if (!input) {
         platform::StderrWrite("vort: " + shownName + ": " + platform::SystemErrorText(errno) + "\n");
         return 2;

@@ -227,6 +227,10 @@ int StdoutFlush();
 std::string TextInLocale(std::string_view cp850);
 int StdoutWriteBytes(std::string_view bytes);
 int StderrWriteBytes(std::string_view bytes);
+// Text in the locale's character set that a user gave (an argument, a file name) as code page
+// 850, to be quoted in a message: "?" for a character code page 850 lacks or a byte that is no
+// character. Under an ASCII locale (C, POSIX) it is read as UTF-8.
+std::string TextFromLocale(std::string_view text);
 // The processors this process may run on (at least 1).
 unsigned AvailableProcessors();
 // Why a system call failed, in the short Portuguese words of the warning boxes ("Disco cheio",

@@ -38,6 +38,17 @@ std::string TextInLocale(std::string_view cp850) {
     return Cp850ToAscii(cp850);
 }
 
+std::string TextFromLocale(std::string_view text) {
+    const bool latin1 = LocaleCharset() == Charset::Latin1;
+    std::string cp850;
+    for (std::size_t i = 0; i < text.size();) {
+        const long u = latin1 ? static_cast<unsigned char>(text[i++]) : DecodeUtf8(text, i);
+        const int c = u < 0 ? -1 : UnicodeToCp850(static_cast<char32_t>(u));
+        cp850 += c < 0 ? '?' : static_cast<char>(c);
+    }
+    return cp850;
+}
+
 int StdoutWrite(std::string_view cp850) { return WriteAll(1, TextInLocale(cp850)); }
 int StderrWrite(std::string_view cp850) { return WriteAll(2, TextInLocale(cp850)); }
 int StdoutWriteBytes(std::string_view bytes) { return WriteAll(1, bytes); }

@@ -43,6 +43,17 @@ for wrong in --bogus -x "extra" "--batch a b" "--batch --batch" "--model igrf" "
 done
 run C.UTF-8 --bogus
 [ "$(head -n 1 err)" = 'vort: opção não reconhecida "--bogus"' ] || fail "unknown option: $(head -n 1 err)"
+# What the user typed, quoted in a message with its own characters: an option, a value, a file name.
+typed=(
+    '--opção|vort: opção não reconhecida "--opção"'
+    '--batch x --jobs três|vort: número de tarefas inválido "três" (de 1 a 1024)'
+    '--batch declinação.txt|vort: declinação.txt: Arquivo ou diretório não encontrado'
+)
+for row in "${typed[@]}"; do
+    # shellcheck disable=SC2086
+    run C.UTF-8 ${row%%|*}
+    [ "$(head -n 1 err)" = "${row#*|}" ] || fail "\"${row%%|*}\" is quoted as: $(head -n 1 err)"
+done
 
 # The batch: a header, a comment, a point, a refused line; CR LF line ends. An announcement
 # program in the folder must not run, and no log or capture may appear.
@@ -86,6 +97,8 @@ for locale in C POSIX; do
     grep -q '^Calcula a declinacao magnetica e sua variacao anual' out || fail "--help under $locale: $(head -n 3 out)"
     run $locale --bogus
     [ "$(head -n 1 err)" = 'vort: opcao nao reconhecida "--bogus"' ] || fail "option error under $locale: $(cat -A err)"
+    run $locale --opção
+    [ "$(head -n 1 err)" = 'vort: opcao nao reconhecida "--opcao"' ] || fail "a typed accent under $locale: $(cat -A err)"
     env -u TERM LC_ALL=$locale setsid "$vort" </dev/null >out 2>err
     [ "$(cat err)" = 'vort: tipo de terminal desconhecido ou nao definido (TERM=)' ] ||
         fail "terminal message under $locale: $(cat -A err)"
@@ -110,6 +123,9 @@ if localedef -i pt_BR -f ISO-8859-1 latin1/pt_BR.ISO-8859-1 2>/dev/null; then
     printf -- '-22.54 -43.12 15/03/1996\n' | latin1 "$vort" --batch >out 2>err
     head -n 1 out | grep -q $'^linha;latitude;longitude;data;declina\xe7\xe3o;' || fail "batch header in Latin-1: $(cat -A out)"
     sed -n 2p out | grep -q $'^1;-22\xb054\'00";' || fail "batch in Latin-1: $(cat -A out)"
+    latin1 "$vort" $'--op\xe7\xe3o' 2>err
+    [ "$(head -n 1 err)" = $'vort: op\xe7\xe3o n\xe3o reconhecida "--op\xe7\xe3o"' ] ||
+        fail "a typed accent in Latin-1: $(cat -A err)"
     latin1 "$vort" --help >out
     grep -q $'^Calcula a declina\xe7\xe3o magn\xe9tica' out || fail "--help in Latin-1: $(head -n 3 out | cat -A)"
     latin1 env -u TERM setsid "$vort" </dev/null 2>err
