@@ -52,12 +52,19 @@ PackedDate Today() {
     return PackDate(static_cast<unsigned>(day.day), static_cast<unsigned>(day.month), static_cast<unsigned>(day.year));
 }
 
+bool LeapYear(unsigned year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+unsigned DaysBeforeMonth(unsigned month, unsigned year) {
+    unsigned days = 0;
+    for (unsigned m = 1; m < month; ++m) days += m == DateFebruary && LeapYear(year) ? 29u : MonthLengths[m - 1];
+    return days;
+}
+
 // The Gregorian calendar judges the day; the year is not examined.
 std::int16_t ValidateDate(PackedDate date) {
     const unsigned year = DateYear(date), month = DateMonth(date), day = DateDay(date);
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     if (month == 0 || month > 12) return 4;
-    const unsigned length = month == DateFebruary ? (leap ? 29u : 28u) : MonthLengths[month - 1];
+    const unsigned length = month == DateFebruary && LeapYear(year) ? 29u : MonthLengths[month - 1];
     if (day == 0 || day > length) return 1;
     return 0;
 }

@@ -21,6 +21,10 @@ extern const std::array<std::uint8_t, 12> MonthLengths;
 
 PackedDate Today();
 std::int16_t ValidateDate(PackedDate date);  // 0, or 1 (day) or 4 (month)
+// The Gregorian calendar's leap years: those divisible by 4, of the centuries only those
+// divisible by 400; and the days of a year before the first of a month (1 to 12).
+bool LeapYear(unsigned year);
+unsigned DaysBeforeMonth(unsigned month, unsigned year);
 PackedDate ParseDate(std::string_view text);
 std::string FormatDate(PackedDate date);  // dd/mm/yyyy; today's date for 0
 double DecimalYear(PackedDate date);

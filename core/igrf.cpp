@@ -184,8 +184,6 @@ std::size_t IntervalOf(const Field& field, double year) {
     return k;
 }
 
-bool LongFebruary(unsigned year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
 }  // namespace
 
 bool IgrfDateWithin(PackedDate date) {
@@ -194,13 +192,10 @@ bool IgrfDateWithin(PackedDate date) {
 }
 
 double IgrfDecimalYear(PackedDate date) {
-    // Days of the year before the first of each month, February short.
-    constexpr std::array<unsigned, 12> DaysBefore = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
     const unsigned year = DateYear(date), month = DateMonth(date);
-    const bool leap = LongFebruary(year);
     unsigned before = DateDay(date) - 1;
-    if (month >= 1 && month <= 12) before += DaysBefore[month - 1] + (leap && month > 2 ? 1 : 0);
-    return year + before / (leap ? 366.0 : 365.0);
+    if (month >= 1 && month <= 12) before += DaysBeforeMonth(month, year);
+    return year + before / (LeapYear(year) ? 366.0 : 365.0);
 }
 
 IgrfLoad LoadIgrf(const std::string& path) {
