@@ -162,9 +162,9 @@ int RunMap(std::span<const std::string_view> arguments) {
     }
 
     const MapArea area = ModelArea();
-    const unsigned jobs = request->jobs != 0 ? request->jobs : platform::AvailableProcessors();
-    const FieldGrid grid = ComputeFieldGrid(area, MapGridStep, igrf ? IgrfFieldAt(*date) : RegionalField(*date), jobs);
-    std::vector<MapLine> lines = TraceMapLines(grid, request->step, MapVariationStep, jobs);
+    const FieldGrid grid =
+        ComputeFieldGrid(area, MapGridStep, igrf ? IgrfFieldAt(*date) : RegionalField(*date), request->jobs);
+    std::vector<MapLine> lines = TraceMapLines(grid, request->step, MapVariationStep, request->jobs);
     std::string bytes;
     if (*output == MapOutput::GeoJson) {
         bytes = LinesGeoJson(lines, FormatDate(*date), request->model);

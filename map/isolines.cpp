@@ -5,6 +5,8 @@
 #include <cmath>
 #include <thread>
 
+#include "platform/platform.h"
+
 namespace {
 
 // How far, in degrees of position, a simplified line may leave the traced one: with the field's
@@ -24,6 +26,9 @@ ContourGrid EmptyGrid(const MapArea& area, double step) {
     return grid;
 }
 
+// The threads asked for, or with 0 one per processor the program may use.
+unsigned ThreadsFor(unsigned asked) { return asked != 0 ? asked : platform::AvailableProcessors(); }
+
 // The levels k * step (k whole) between the grid's smallest and largest values.
 std::vector<double> Levels(const ContourGrid& grid, double step) {
     const auto [low, high] = std::minmax_element(grid.values.begin(), grid.values.end());
@@ -37,10 +42,9 @@ std::vector<double> Levels(const ContourGrid& grid, double step) {
 
 FieldGrid ComputeFieldGrid(const MapArea& area, double step, const FieldAt& field, unsigned threads) {
     FieldGrid grid{EmptyGrid(area, step), EmptyGrid(area, step)};
-    if (threads == 0) threads = std::max(1U, std::thread::hardware_concurrency());
     const std::size_t rows = grid.declination.rows;
     const std::size_t columns = grid.declination.columns;
-    threads = static_cast<unsigned>(std::min<std::size_t>(threads, rows));
+    threads = static_cast<unsigned>(std::min<std::size_t>(ThreadsFor(threads), rows));
     // Each thread writes its own rows of both grids; no two share a value.
     const auto work = [&](unsigned first) {
         for (std::size_t row = first; row < rows; row += threads) {
@@ -86,8 +90,8 @@ std::vector<MapLine> TraceMapLines(const FieldGrid& grid, double declinationStep
     };
     {
         std::vector<std::jthread> workers;  // joined at the end of this block
-        if (threads == 0) threads = std::max(1U, std::thread::hardware_concurrency());
-        for (unsigned t = 1; t < std::min<std::size_t>(threads, levels.size()); ++t) workers.emplace_back(work);
+        for (unsigned t = 1; t < std::min<std::size_t>(ThreadsFor(threads), levels.size()); ++t)
+            workers.emplace_back(work);
         work();
     }
     std::vector<MapLine> lines;

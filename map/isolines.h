@@ -32,7 +32,8 @@ struct FieldGrid {
     ContourGrid declination;
     ContourGrid annualVariation;
 };
-// Computes the grid on threads threads (0: one per processor), each taking every n-th row.
+// Computes the grid on threads threads (0: one per processor the process may use), each
+// taking every n-th row.
 FieldGrid ComputeFieldGrid(const MapArea& area, double step, const FieldAt& field, unsigned threads = 0);
 
 enum class LineKind : std::uint8_t {
@@ -50,7 +51,7 @@ struct MapLine {
 };
 // The isogonic lines at every multiple of declinationStep (degrees) and the isoporic lines at
 // every multiple of variationStep (minutes a year) that the grid's values reach, isogonic first,
-// each kind by increasing value; the levels are traced on threads threads (0: one per processor),
-// and the lines are the same whatever their number.
+// each kind by increasing value; the levels are traced on threads threads (0: one per processor
+// the process may use), and the lines are the same whatever their number.
 std::vector<MapLine> TraceMapLines(const FieldGrid& grid, double declinationStep, double variationStep,
                                    unsigned threads = 0);
