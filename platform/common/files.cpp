@@ -29,20 +29,24 @@ bool Fail(TextFile& file, int error) {
     return false;
 }
 
+// Removes a replacement that never took the name, and forgets it.
+void DropNewFile(TextFile& file) {
+    if (file.newName.empty()) return;
+    ::unlink(file.newName.c_str());
+    NoteTemporaryFile({});
+    file.newName.clear();
+}
+
 // Closes the descriptor and drops a replacement that never took the name.
 void Release(TextFile& file) {
     if (file.fd >= 0) ::close(file.fd);
-    if (!file.newName.empty()) {
-        ::unlink(file.newName.c_str());
-        NoteTemporaryFile({});
-    }
+    DropNewFile(file);
     file.fd = -1;
     file.mode = TextFile::Mode::Closed;
     file.pending.clear();
     file.readBuffer.clear();
     file.line.clear();
     file.readPos = 0;
-    file.newName.clear();
     file.size = 0;
     file.readDone = 0;
     file.sizeTail.clear();
@@ -238,9 +242,7 @@ bool WriteReplacementPiece(TextFile& file) {
     file.pending.clear();
     if (e == 0) return true;
     ::close(std::exchange(file.fd, -1));
-    ::unlink(file.newName.c_str());
-    file.newName.clear();
-    NoteTemporaryFile({});
+    DropNewFile(file);
     return Fail(file, e);
 }
 
