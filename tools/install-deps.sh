@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need from Debian's packages, when it is missing.
 # With --run, only what building and running the program needs: the compiler, CMake, ncurses,
-# GeographicLib and cairo.
+# GeographicLib, cairo and PROJ.
 set -euo pipefail
 need=()
 packages=(cmake g++ libncurses-dev)
 # GeographicLib: the synthesis of the world's reference field, for the program and its tests.
 packages+=(libgeographiclib-dev)
 packages+=(libcairo2-dev)  # the map's drawing (vort --map): SVG, PNG and PDF through cairo
+# PROJ: positions given in a coordinate system (the batch's --crs and --grid), their datum shifts
+# and the meridian convergence; its database (proj-data) comes with the library.
+packages+=(libproj-dev)
 # The tests add GoogleTest, Google Benchmark, tmux, clang's fuzzing runtime, valgrind, the
 # formatter and the linter, the terminal descriptions and the X terminals of the end-to-end tests,
 # lintian and hardening-check (in devscripts) for the Debian package, the locales to generate
@@ -18,6 +21,9 @@ packages+=(libcairo2-dev)  # the map's drawing (vort --map): SVG, PNG and PDF th
 # GNU screen, whose Esc wait the end-to-end tests meet as tmux's, and PuTTY's pterm, whose keypad
 # they type on.
 [ "${1:-}" = --run ] || packages+=(screen pterm)
+# PROJ's own tools (cs2cs, proj) give the expected values the coordinate system tests were checked
+# against.
+[ "${1:-}" = --run ] || packages+=(proj-bin)
 # strace holds the screen capture in its fsync, so that a test can end the program while it writes.
 [ "${1:-}" = --run ] || packages+=(strace)
 # The print test starts its own print server with a cups-pdf queue and renders its pages.
