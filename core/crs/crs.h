@@ -4,8 +4,9 @@
 // reaches the network: a datum shift whose grid is not installed is done by the shift that needs
 // none (SAD69 and Córrego Alegre to SIRGAS 2000 by their published translations, a few metres).
 //
-// The records and functions here hold no PROJ type, so that a program can open them as a module
-// on demand and load PROJ only when a coordinate system is asked for.
+// The records and functions here hold no PROJ type: the program opens them as the module
+// "vort_crs" (its table, CrsFunctions, below) only when a coordinate system is asked for, so that
+// PROJ is loaded then and never at the start of the form. Tests link the functions directly.
 #pragma once
 
 #include <cstdint>
@@ -70,3 +71,14 @@ bool CrsNetworkEnabled(const CoordinateSystem& crs);
 // declination (from true north to magnetic north) less the convergence (from true north to the
 // grid's north). As the margin of a topographic sheet draws them.
 inline double GridDeclination(double declination, double convergence) { return declination - convergence; }
+
+// The module's table: the functions above, as the module "vort_crs" gives them
+// (platform::OpenModule("vort_crs", why) and its entry's table).
+struct CrsFunctions {
+    CoordinateSystem (*open)(std::string_view text);
+    void (*close)(CoordinateSystem& crs);
+    std::optional<SirgasPosition> (*projectedToSirgas)(const CoordinateSystem& crs, double east, double north);
+    std::optional<SirgasPosition> (*geographicToSirgas)(const CoordinateSystem& crs, double latitude, double longitude);
+    std::optional<double> (*meridianConvergence)(const CoordinateSystem& crs, SirgasPosition position);
+};
+constexpr std::string_view CrsModuleName = "vort_crs";

@@ -3,6 +3,7 @@
 // (`echo "-44 -23" | proj -V +proj=utm +zone=23 +south +ellps=GRS80`); the central meridians
 // and the signs are worked by hand (a zone's central meridian is 6 x zone - 183 degrees).
 #include "core/crs/crs.h"
+#include "platform/platform.h"
 
 #include <gtest/gtest.h>
 
@@ -144,6 +145,23 @@ TEST(CrsTest, TheNetworkStaysOffWhateverPROJsEnvironmentSays) {
     const auto position = ProjectedToSirgas(sad69.crs, 333000, 7395000);
     ASSERT_TRUE(position.has_value());
     EXPECT_NEAR(position->latitude / Degree, -23.547161423, DegreeTolerance);
+}
+
+TEST(CrsTest, TheModuleGivesTheSameFunctions) {
+    std::string why;
+    const platform::ModuleEntry entry = platform::OpenModuleFile(VORT_CRS_MODULE, "vort_crs_entry", why);
+    ASSERT_NE(entry, nullptr) << why;
+    const auto* crs = static_cast<const CrsFunctions*>(entry());
+    CoordinateSystem sad69 = crs->open("EPSG:29193");
+    ASSERT_TRUE(sad69.Opened()) << sad69.detail;
+    const auto position = crs->projectedToSirgas(sad69, 333000, 7395000);
+    ASSERT_TRUE(position.has_value());
+    EXPECT_NEAR(position->longitude / Degree, -46.636520368, DegreeTolerance);
+    EXPECT_FALSE(crs->geographicToSirgas(sad69, position->latitude, position->longitude).has_value());
+    EXPECT_NEAR(*crs->meridianConvergence(sad69, {-23 * Degree, -44 * Degree}) / Degree, -0.39092509, DegreeTolerance);
+    crs->close(sad69);
+    EXPECT_FALSE(sad69.Opened());
+    EXPECT_EQ(crs->open("EPSG:99999").detail, "crs not found");
 }
 
 }  // namespace
