@@ -54,6 +54,10 @@ fi
 if [[ " $* " == *" vort "* ]]; then
   grep -Eq 'lib(ncursesw|tinfo)6' <<<"$depends" || fail "Depends lacks ncurses: '$depends'"
   grep -q 'libgeographiclib' <<<"$depends" || fail "Depends lacks GeographicLib: '$depends'"
+  # The coordinate systems' module, in the architecture's folder of private objects, and PROJ.
+  grep -qx "\./usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch)/vort/vort_crs\.so" "$tmp/paths" \
+    || fail "the module vort_crs.so is not in the package: $(grep '\.so' "$tmp/paths")"
+  grep -q 'libproj' <<<"$depends" || fail "Depends lacks PROJ: '$depends'"
 fi
 # The changelog's latest entry is the package's version.
 top=$(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/vort/changelog.gz | gzip -dc | head -1)
