@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <numeric>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -169,8 +168,8 @@ std::vector<std::vector<ContourLine>> TraceContours(const ContourGrid& grid, con
     for (std::size_t i = 0; i < levels.size(); ++i)
         if (!std::isnan(levels[i])) order.push_back(i);
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return levels[a] < levels[b]; });
-    std::vector<double> sorted;
-    for (const std::size_t i : order) sorted.push_back(levels[i]);
+    std::vector<double> sorted(order.size());
+    for (std::size_t k = 0; k < order.size(); ++k) sorted[k] = levels[order[k]];
     const std::size_t cellRows = grid.rows - 1;
     threads = static_cast<unsigned>(std::clamp<std::size_t>(threads, 1, cellRows));
     // One tracer per level for each band of rows, the bands in order from the first row.

@@ -81,7 +81,9 @@ std::vector<MapLine> TraceMapLines(const FieldGrid& grid, double declinationStep
         const std::vector<double> levelValues = Levels(values, step);
         std::vector<std::vector<ContourLine>> traced = TraceContours(values, levelValues, threads);
         for (std::size_t i = 0; i < levelValues.size(); ++i) {
-            const LineKind kind = !isogonic ? LineKind::Isoporic : levelValues[i] == 0 ? LineKind::Agonic : LineKind::Isogonic;
+            const LineKind kind = !isogonic             ? LineKind::Isoporic
+                                  : levelValues[i] == 0 ? LineKind::Agonic
+                                                        : LineKind::Isogonic;
             levels.push_back({kind, levelValues[i], std::move(traced[i]), {}});
         }
     };

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -162,13 +162,16 @@ TEST(Contour, EveryLevelInOnePassGivesEachLevelsLines) {
         ContourGrid grid;
         std::vector<double> levels;
     } cases[] = {
-        {"declination", Sampled(157, 145, -75, -36, 0.25, model(false)),
-         {-23, -22, -21, -5, -4, -3, -2, -1, 0, 1, 2, -10, -9, -8, -7, -6, -20, -19, -18, -17, -16, -15, -14, -13,
-          -12, -11}},
+        {"declination", Sampled(157, 145, -75, -36, 0.25, model(false)), {-23, -22, -21, -5,  -4,  -3,  -2,  -1,  0,
+                                                                          1,   2,   -10, -9,  -8,  -7,  -6,  -20, -19,
+                                                                          -18, -17, -16, -15, -14, -13, -12, -11}},
         {"variation", Sampled(157, 145, -75, -36, 0.25, model(true)), {-12, -10, -8, -6, -4, -2, 0, 2, 4, 6}},
-        {"plateaus of whole numbers", Sampled(23, 17, 0, 0, 1, [](double x, double y) {
-             return std::fmod(std::floor(x / 3) * 2 + std::floor(y / 2), 4.0) + (std::fmod(x * y, 7) == 0 ? 1 : 0);
-         }),
+        {"plateaus of whole numbers",
+         Sampled(23, 17, 0, 0, 1,
+                 [](double x, double y) {
+                     return std::fmod(std::floor(x / 3) * 2 + std::floor(y / 2), 4.0) +
+                            (std::fmod(x * y, 7) == 0 ? 1 : 0);
+                 }),
          {3, 1, 2, 0, 4, 2, 5, 7, -1, 0.5, std::nan("")}},
         {"a node that is no number", holes, {0, 1, 2, 3, 4, 5}},
     };
