@@ -53,7 +53,8 @@ if [ $# -gt 0 ]; then
 fi
 if [[ " $* " == *" vort "* ]]; then
   grep -Eq 'lib(ncursesw|tinfo)6' <<<"$depends" || fail "Depends lacks ncurses: '$depends'"
-  grep -q 'libgeographiclib' <<<"$depends" || fail "Depends lacks GeographicLib: '$depends'"
+  # The reference field is synthesised by the program's own code: GeographicLib is the tests' alone.
+  ! grep -q 'libgeographiclib' <<<"$depends" || fail "Depends names GeographicLib: '$depends'"
   # The coordinate systems' module, in the architecture's folder of private objects, and PROJ.
   grep -qx "\./usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch)/vort/vort_crs\.so" "$tmp/paths" \
     || fail "the module vort_crs.so is not in the package: $(grep '\.so' "$tmp/paths")"
