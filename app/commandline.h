@@ -1,5 +1,6 @@
 // The program's command line. Without arguments VORT is the full-screen program; --help,
-// --version and --batch [FILE] (with its options) do their work on the standard streams and end.
+// --version, --batch [FILE] and --map DATE (with their options) do their work on the standard
+// streams and end.
 #pragma once
 
 #include <optional>
@@ -7,17 +8,29 @@
 #include <string>
 #include <string_view>
 
+#include "app/mapcommand.h"
+#include "app/options.h"
 #include "batch/batch.h"
 
 // What the arguments ask for.
 struct CommandLine {
     enum Action { Screen, Help, Version, Batch, Map, Wrong } action = Screen;
-    std::string file;     // Batch: the input, empty or "-" for standard input
-    BatchSettings batch;  // Batch: --decimal, --decimal-comma, --date, --model and --altitude
-    std::string error;    // Wrong: the one-line reason, code page 850
+    Command command = ScreenCommand;  // the command the options ask for, as they are read
+    std::string file;                 // Batch: the input, empty or "-" for standard input
+    bool fileGiven = false;           // Batch: --batch=FILE or an operand named it
+    BatchSettings batch;              // Batch: --decimal, --decimal-comma, --date, --model, --altitude, --jobs
+    MapRequest map;                   // Map: its date, --output, --model, --step, --jobs
+    BatchModel model;                 // --model and --altitude, for the command that takes them
+    bool altitudeGiven = false;
+    unsigned jobs = 0;  // --jobs; 0: the processors the process may use
+    std::string error;  // Wrong: the one-line reason, code page 850
+    bool usage = true;  // Wrong: a fault in the arguments' use, which points to --help
 };
 // Reads the arguments that follow the program's name.
 CommandLine ReadCommandLine(std::span<const std::string_view> arguments);
+
+// The options' table: every option of every command.
+std::span<const OptionRow> CommandOptions();
 
 // The texts of --help and --version, code page 850.
 std::string_view HelpText();

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cmath>
 
-#include "app/options.h"
 #include "batch/batch.h"
 #include "core/angles.h"
 #include "core/datafiles.h"
@@ -60,65 +59,6 @@ FieldAt RegionalField(PackedDate date) { return ModelField(date, {BatchModel::Re
 
 FieldAt IgrfFieldAt(PackedDate date) { return ModelField(date, {BatchModel::Igrf, 0}); }
 
-bool AsksForMap(std::span<const std::string_view> arguments) {
-    return std::ranges::any_of(arguments, [](std::string_view a) { return IsOption(a, "--map"); });
-}
-
-std::optional<MapRequest> ReadMapArguments(std::span<const std::string_view> arguments, std::string& error) {
-    MapRequest request;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string_view argument = arguments[i];
-        std::string_view name;
-        for (const std::string_view option : {"--map", "--output", "--model", "--step", "--jobs"})
-            if (IsOption(argument, option)) name = option;
-        if (name.empty()) {
-            error = std::string("opção não reconhecida com --map "_cp850) + QuotedArgument(argument);
-            return std::nullopt;
-        }
-        bool missing = false;
-        const auto value = OptionValue(arguments, i, name, missing);
-        if (missing) {
-            error = std::string("falta o valor de ") + std::string(name);
-            return std::nullopt;
-        }
-        if (name == "--map") {
-            request.date = *value;
-        } else if (name == "--output") {
-            request.output = *value;
-        } else if (name == "--model") {
-            if (*value != "regional" && *value != "igrf") {
-                error = std::string("modelo desconhecido "_cp850) + QuotedArgument(*value) + ": use regional ou igrf";
-                return std::nullopt;
-            }
-            request.model = *value;
-        } else if (name == "--jobs") {
-            const auto jobs = JobsFromText(*value);
-            if (!jobs) {
-                error = JobsRefusal(*value);
-                return std::nullopt;
-            }
-            request.jobs = *jobs;
-        } else {
-            const auto step = ReadNumber(*value);
-            if (!step || !(*step >= 0.1 && *step <= 10)) {
-                error = std::string("passo inválido "_cp850) + QuotedArgument(*value) +
-                        std::string(": dê de 0.1 a 10 graus"_cp850);
-                return std::nullopt;
-            }
-            request.step = *step;
-        }
-    }
-    if (request.date.empty()) {
-        error = "falta a data: --map DD/MM/AAAA";
-        return std::nullopt;
-    }
-    if (request.output.empty()) {
-        error = "falta o arquivo de saída: --output ARQUIVO"_cp850;
-        return std::nullopt;
-    }
-    return request;
-}
-
 std::optional<MapOutput> MapOutputOf(std::string_view fileName) {
     const auto dot = fileName.rfind('.');
     const auto slash = fileName.rfind('/');
@@ -133,21 +73,10 @@ std::optional<MapOutput> MapOutputOf(std::string_view fileName) {
     return std::nullopt;
 }
 
-int RunMap(std::span<const std::string_view> arguments) {
-    std::string error;
-    const auto request = ReadMapArguments(arguments, error);
-    if (!request) return Fail(error + std::string("\nTente \"vort --help\" para mais informações."_cp850));
-    const auto date = DateFromText(request->date);
-    if (!date) return Fail(std::string("data inválida "_cp850) + QuotedArgument(request->date));
-    const bool igrf = request->model == "igrf";
-    if (!igrf && !DateWithin(*date))
-        return Fail(std::string("data fora do período do modelo regional (31/12/1989 a 30/12/2000): "_cp850) +
-                    FormatDate(*date));
-    if (igrf && !IgrfDateWithin(*date))
-        return Fail(std::string("data fora do período do IGRF-14 (01/01/1900 a 31/12/2029): "_cp850) +
-                    FormatDate(*date));
-    const std::string shownOutput = platform::TextFromLocale(request->output);  // as the messages name it
-    const auto output = MapOutputOf(request->output);
+int RunMap(const MapRequest& request) {
+    const bool igrf = request.model.kind == BatchModel::Igrf;
+    const std::string shownOutput = platform::TextFromLocale(request.output);  // as the messages name it
+    const auto output = MapOutputOf(request.output);
     if (!output)
         return Fail(shownOutput + std::string(": extensão desconhecida; use .svg, .png, .pdf ou .geojson"_cp850));
     // The reference field's coefficients are read once, before the grid's threads use them.
@@ -162,12 +91,12 @@ int RunMap(std::span<const std::string_view> arguments) {
     }
 
     const MapArea area = ModelArea();
-    const FieldGrid grid =
-        ComputeFieldGrid(area, MapGridStep, igrf ? IgrfFieldAt(*date) : RegionalField(*date), request->jobs);
-    std::vector<MapLine> lines = TraceMapLines(grid, request->step, MapVariationStep, request->jobs);
+    const FieldGrid grid = ComputeFieldGrid(
+        area, MapGridStep, igrf ? IgrfFieldAt(request.date) : RegionalField(request.date), request.jobs);
+    std::vector<MapLine> lines = TraceMapLines(grid, request.step, MapVariationStep, request.jobs);
     std::string bytes;
     if (*output == MapOutput::GeoJson) {
-        bytes = LinesGeoJson(lines, FormatDate(*date), request->model);
+        bytes = LinesGeoJson(lines, FormatDate(request.date), igrf ? "igrf" : "regional");
     } else {
         auto countries = FindOutline();
         if (!countries)
@@ -177,10 +106,10 @@ int RunMap(std::span<const std::string_view> arguments) {
         picture.area = area;
         picture.lines = std::move(lines);
         picture.countries = std::move(*countries);
-        picture.declinationStep = request->step;
+        picture.declinationStep = request.step;
         picture.variationStep = MapVariationStep;
         picture.title =
-            "Declinação magnética em " + FormatDate(*date) + (igrf ? " — modelo IGRF-14" : " — modelo regional");
+            "Declinação magnética em " + FormatDate(request.date) + (igrf ? " — modelo IGRF-14" : " — modelo regional");
         picture.accuracy =
             igrf ? "Exatidão: a declinação do IGRF-14 é tipicamente boa a cerca de 30'."
                  : "Exatidão: no Brasil, o modelo regional difere do IGRF-14 em cerca de 10.6' (média quadrática) e "
@@ -194,7 +123,7 @@ int RunMap(std::span<const std::string_view> arguments) {
         bytes = std::move(*drawn);
     }
     platform::TextFile file;
-    file.name = request->output;
+    file.name = request.output;
     if (!platform::ReplaceFile(file) || !platform::WriteText(file, bytes) || !platform::CloseFile(file)) {
         const int reason = file.error;
         platform::CloseFile(file);

@@ -11,6 +11,7 @@
 #include "batch/batchblocks.h"
 #include "core/angles.h"
 #include "core/calendar.h"
+#include "core/dateforms.h"
 #include "core/igrf.h"
 #include "core/observation.h"
 #include "platform/cp850.h"
@@ -22,12 +23,9 @@ constexpr std::size_t OutputChunk = 64 * 1024;
 constexpr std::size_t InputChunk = 64 * 1024;
 constexpr std::int16_t TextPrecision = 4;  // whole seconds, as the log and the screen
 constexpr int DegreeDecimals = 6;          // 0.0036", far below the model's own error
-constexpr unsigned TwoDigitPivot = 30;     // two-digit years below it are 20xx, as spreadsheets read them
 constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
-constexpr std::string_view DateForms = "use DD/MM/AAAA, DD/MM/AA ou AAAA-MM-DD";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::string_view Trim(std::string_view text) {
     while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
@@ -168,58 +166,6 @@ BatchReader::Quotes NextQuotes(BatchReader::Quotes quotes, char c) {
     return quotes;
 }
 
-// Digits from text[i], at least `least` and at most `most` of them; empty when fewer.
-std::optional<unsigned> ReadDigits(std::string_view text, std::size_t& i, std::size_t least, std::size_t most) {
-    const std::size_t start = i;
-    unsigned value = 0;
-    while (i < text.size() && IsDigit(text[i]) && i - start < most)
-        value = value * 10 + static_cast<unsigned>(text[i++] - '0');
-    if (i - start < least) return std::nullopt;
-    return value;
-}
-
-// Three numbers joined by `separator`, of the given widths (least, most), and nothing else.
-std::optional<std::array<unsigned, 3>> ReadDateParts(std::string_view text, char separator,
-                                                     const std::array<std::size_t, 6>& widths) {
-    std::array<unsigned, 3> parts{};
-    std::size_t i = 0;
-    for (std::size_t k = 0; k < 3; ++k) {
-        if (k > 0 && (i >= text.size() || text[i++] != separator)) return std::nullopt;
-        const auto value = ReadDigits(text, i, widths[2 * k], widths[2 * k + 1]);
-        if (!value) return std::nullopt;
-        parts[k] = *value;
-    }
-    if (i != text.size()) return std::nullopt;
-    return parts;
-}
-
-std::optional<PackedDate> CalendarDate(unsigned day, unsigned month, unsigned year) {
-    const PackedDate date = PackDate(day, month, year);
-    if (ValidateDate(date) != 0) return std::nullopt;
-    return date;
-}
-
-// DD/MM/AA: a day and a month of one or two digits, a year of two.
-std::optional<PackedDate> ShortYearDate(std::string_view text) {
-    const auto parts = ReadDateParts(text, '/', {1, 2, 1, 2, 2, 2});
-    if (!parts) return std::nullopt;
-    const unsigned year = (*parts)[2] < TwoDigitPivot ? 2000 + (*parts)[2] : 1900 + (*parts)[2];
-    return CalendarDate((*parts)[0], (*parts)[1], year);
-}
-
-// AAAA-MM-DD.
-std::optional<PackedDate> IsoDate(std::string_view text) {
-    const auto parts = ReadDateParts(text, '-', {4, 4, 1, 2, 1, 2});
-    if (!parts) return std::nullopt;
-    return CalendarDate((*parts)[2], (*parts)[1], (*parts)[0]);
-}
-
-// Whether a text has one of the date forms, whatever its numbers.
-bool HasDateForm(std::string_view text) {
-    return ReadDateParts(text, '/', {1, 2, 1, 2, 4, 4}) || ReadDateParts(text, '/', {1, 2, 1, 2, 2, 2}) ||
-           ReadDateParts(text, '-', {4, 4, 1, 2, 1, 2});
-}
-
 // The reason a position text is refused: the form's words, and for a number whose minutes or
 // seconds are 60 or more, which of them, with the hint of decimal degrees.
 std::string PositionTextFault(EntryFault fault, std::string_view text, bool decimal) {
@@ -302,22 +248,9 @@ bool BatchDateWithin(PackedDate date, const BatchModel& model) {
     return model.kind == BatchModel::Regional ? DateWithin(date) : IgrfDateWithin(date);
 }
 
-std::optional<unsigned> JobsFromText(std::string_view text) {
-    unsigned count = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
-    if (error != std::errc() || end != text.data() + text.size() || count < 1 || count > MostJobs) return std::nullopt;
-    return count;
-}
-
-std::string JobsRefusal(std::string_view text) {
-    return std::string("número de tarefas inválido \""_cp850) + platform::TextFromLocale(text) + "\" (de 1 a " +
-           std::to_string(MostJobs) + ")";
-}
-
-std::optional<PackedDate> BatchDateFromText(std::string_view text) {
-    if (text.find('-') != std::string_view::npos) return IsoDate(text);
-    if (const auto date = DateFromText(text)) return date;
-    return ShortYearDate(text);
+std::string_view BatchModelPeriod(const BatchModel& model) {
+    return model.kind == BatchModel::Regional ? "do modelo regional (31/12/1989 a 30/12/2000)"_cp850
+                                              : "do IGRF-14 (01/01/1900 a 31/12/2029)"_cp850;
 }
 
 bool SplitFields(std::string_view line, std::vector<std::string>& fields, char separatorGiven) {
@@ -443,10 +376,10 @@ BatchLine ReadBatchLine(std::string_view line, std::size_t number, BatchState& s
     const auto longitude =
         settings.decimal ? LongitudeFromDecimalText(longitudeText) : LongitudeFromText(longitudeText);
     if (!longitude) faults.push_back(PositionTextFault(FaultLongitudeText, longitudeText, settings.decimal));
-    const auto date = dateText.empty() ? std::optional<PackedDate>(settings.date) : BatchDateFromText(dateText);
+    const auto date = dateText.empty() ? std::optional<PackedDate>(settings.date) : DateFromForms(dateText);
     if (!date) {
         std::string reason(EntryFaultText(FaultDateText));
-        if (!HasDateForm(dateText)) (reason += ": ") += DateForms;
+        if (!HasDateForm(dateText)) (reason += ": use ") += DateForms;
         faults.push_back(std::move(reason));
     } else if (!BatchDateWithin(*date, settings.model)) {
         faults.emplace_back(EntryFaultText(FaultDateOutside));

@@ -35,6 +35,9 @@ struct BatchModel {
 };
 // Whether a date lies within the period of the batch's model.
 bool BatchDateWithin(PackedDate date, const BatchModel& model);
+// The period of the model, as a message names it: "do modelo regional (31/12/1989 a
+// 30/12/2000)" or the reference field's, which both takes; code page 850.
+std::string_view BatchModelPeriod(const BatchModel& model);
 
 // How the batch reads and writes, from its options.
 struct BatchSettings {
@@ -46,13 +49,6 @@ struct BatchSettings {
     // reads them one by one as they come (the plainest way, which the blocks must match).
     unsigned jobs = 0;
 };
-// The number of threads a --jobs text asks for: a whole number from 1 to MostJobs; empty for any
-// other text. The map's grid takes the same count.
-constexpr unsigned MostJobs = 1024;
-std::optional<unsigned> JobsFromText(std::string_view text);
-// The refusal of a --jobs text that is no such number, code page 850.
-std::string JobsRefusal(std::string_view text);
-
 // An observation's results by the batch's model: by the regional model when it is asked for and
 // the date lies in its period, by the reference field (at the model's height) when it is asked
 // for. The map's grid is computed through it too.
@@ -66,10 +62,6 @@ ModelResults ComputeForModel(const Observation& observation, const BatchModel& m
 std::string BatchHeader(const BatchModel& model);
 
 // ---------------------------------------------------------------- reading the values
-// A date in one of the batch's forms: DD/MM/AAAA, D/M/AAAA, DD/MM/AA (00 to 29 are 20xx, 30 to
-// 99 are 19xx) and AAAA-MM-DD; empty when the text is none of them or no date of the calendar.
-std::optional<PackedDate> BatchDateFromText(std::string_view text);
-
 // Splits a line into fields: at ";" when it has one outside quotes, else at tabs when it has
 // one, else at runs of blanks. A field that starts with a double quote keeps its separators and
 // blanks up to the closing quote, a doubled quote inside it being one quote (a quote further into

@@ -27,21 +27,24 @@ refusals=(
     "--map 15/03/2005 --output mapa.svg|vort: data fora do período do modelo regional (31/12/1989 a 30/12/2000): 15/03/2005"
     "--map 31/12/2000 --output mapa.svg|vort: data fora do período do modelo regional (31/12/1989 a 30/12/2000): 31/12/2000"
     "--map 30/12/1989 --output mapa.svg|vort: data fora do período do modelo regional (31/12/1989 a 30/12/2000): 30/12/1989"
-    "--map 32/01/1996 --output mapa.svg|vort: data inválida \"32/01/1996\""
+    "--map 32/01/1996 --output mapa.svg|vort: valor inválido em --map: \"32/01/1996\" (DD/MM/AAAA, DD/MM/AA ou AAAA-MM-DD)"
     "--map 15/03/1996 --output mapa.jpg|vort: mapa.jpg: extensão desconhecida; use .svg, .png, .pdf ou .geojson"
     "--map 15/03/1996 --output mapa|vort: mapa: extensão desconhecida; use .svg, .png, .pdf ou .geojson"
     "--map 15/03/1996 --output nada/mapa.png|vort: nada/mapa.png: pasta inexistente"
     "--map 15/03/1996 --output declinação.jpg|vort: declinação.jpg: extensão desconhecida; use .svg, .png, .pdf ou .geojson"
     "--map 15/03/1996|vort: falta o arquivo de saída: --output ARQUIVO"
-    "--output mapa.svg --map|vort: falta o valor de --map"
-    "--map 15/03/1996 --output mapa.svg --step 0|vort: passo inválido \"0\": dê de 0.1 a 10 graus"
-    "--map 15/03/1996 --output mapa.svg --model mundial|vort: modelo desconhecido \"mundial\": use regional ou igrf"
-    "--map 15/03/1996 --output mapa.svg --model média|vort: modelo desconhecido \"média\": use regional ou igrf"
+    "--output mapa.svg --map|vort: falta o valor de --map (DD/MM/AAAA, DD/MM/AA ou AAAA-MM-DD)"
+    "--map 15/03/1996 --output mapa.svg --step 0|vort: valor inválido em --step: \"0\" (de 0.1 a 10 graus)"
+    "--map 15/03/1996 --output mapa.svg --model mundial|vort: valor inválido em --model: \"mundial\" (regional ou igrf)"
+    "--map 15/03/1996 --output mapa.svg --model média|vort: valor inválido em --model: \"média\" (regional ou igrf)"
     "--map 01/01/2030 --model igrf --output mapa.svg|vort: data fora do período do IGRF-14 (01/01/1900 a 31/12/2029): 01/01/2030"
     "--map 31/12/1899 --model igrf --output mapa.svg|vort: data fora do período do IGRF-14 (01/01/1900 a 31/12/2029): 31/12/1899"
-    "--map 15/03/1996 --output mapa.svg --batch|vort: opção não reconhecida com --map \"--batch\""
-    "--map 15/03/1996 --output mapa.svg --jobs 0|vort: número de tarefas inválido \"0\" (de 1 a 1024)"
-    "--map 15/03/1996 --output mapa.svg --jobs=1025|vort: número de tarefas inválido \"1025\" (de 1 a 1024)"
+    "--map 15/03/1996 --output mapa.svg --batch|vort: a opção --batch não vale com --map"
+    "--map 15/03/1996 --map 16/03/1996 --output mapa.svg|vort: a opção --map foi dada duas vezes"
+    "--map 15/03/1996 --model igrf --model regional --output mapa.svg|vort: a opção --model foi dada duas vezes"
+    "--map 15/03/1996 --output mapa.svg --jobs|vort: falta o valor de --jobs (de 1 a 1024)"
+    "--map 15/03/1996 --output mapa.svg --jobs 0|vort: valor inválido em --jobs: \"0\" (de 1 a 1024)"
+    "--map 15/03/1996 --output mapa.svg --jobs=1025|vort: valor inválido em --jobs: \"1025\" (de 1 a 1024)"
 )
 for refusal in "${refusals[@]}"; do
     arguments=${refusal%%|*}
@@ -94,6 +97,13 @@ head -c 200 formats/mapa.svg | grep -q '<svg' || fail "mapa.svg holds no SVG"
 [ "$(head -c 4 formats/mapa.png | tail -c 3)" = PNG ] || fail "mapa.png is no PNG"
 [ "$(head -c 5 formats/mapa.pdf)" = %PDF- ] && [ "$(head -c 5 formats/MAPA.PDF)" = %PDF- ] || fail "no PDF"
 [ "$(ls -A formats | wc -l)" = 4 ] || fail "stray files: $(ls -A formats)"
+# The date in each of its forms draws the same lines.
+run --map 15/03/1996 --output mapa.geojson
+mv out/mapa.geojson dated.geojson
+for date in 15/03/96 1996-03-15; do
+    run --map "$date" --output mapa.geojson
+    [ "$status" = 0 ] && cmp -s dated.geojson out/mapa.geojson || fail "--map $date: $status $(cat stderr)"
+done
 # The grid computed and its lines traced by one thread or by several give the same lines, byte
 # for byte, as the processors' own number does.
 run --map 15/03/1996 --output mapa.geojson --jobs 1

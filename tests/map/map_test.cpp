@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/commandline.h"
 #include "app/mapcommand.h"
 #include "core/angles.h"
 #include "core/igrf.h"
@@ -35,7 +36,7 @@ std::string ReadWhole(const std::filesystem::path& path) {
 
 int Map(const std::vector<std::string>& words) {
     const std::vector<std::string_view> arguments(words.begin(), words.end());
-    return RunMap(arguments);
+    return RunCommandLine(arguments).value_or(-1);
 }
 
 // A map over the whole rectangle, written once for the tests that read it: its date, its model
