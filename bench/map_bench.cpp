@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "app/mapcommand.h"
+#include "app/commands/mapcommand.h"
 #include "core/igrf.h"
 #include "map/drawing.h"
 #include "map/geojson.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/commandline.h"
-#include "app/mapcommand.h"
+#include "app/commands/commandline.h"
+#include "app/commands/mapcommand.h"
 #include "core/angles.h"
 #include "core/igrf.h"
 #include "core/observation.h"

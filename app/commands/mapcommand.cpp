@@ -1,4 +1,4 @@
-#include "app/mapcommand.h"
+#include "app/commands/mapcommand.h"
 
 #include <algorithm>
 #include <cerrno>

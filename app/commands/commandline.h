@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/mapcommand.h"
-#include "app/options.h"
+#include "app/commands/mapcommand.h"
+#include "app/commands/options.h"
 #include "batch/batch.h"
 
 // What the arguments ask for.

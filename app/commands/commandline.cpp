@@ -1,9 +1,9 @@
-#include "app/commandline.h"
+#include "app/commands/commandline.h"
 
 #include <array>
 
-#include "app/mapcommand.h"
-#include "app/options.h"
+#include "app/commands/mapcommand.h"
+#include "app/commands/options.h"
 #include "batch/batch.h"
 #include "core/dateforms.h"
 #include "core/observation.h"

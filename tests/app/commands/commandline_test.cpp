@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/commandline.h"
+#include "app/commands/commandline.h"
 #include "core/calendar.h"
 #include "platform/cp850.h"
 
