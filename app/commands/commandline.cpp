@@ -132,9 +132,9 @@ Values ReadDate(std::string_view value, CommandLine& line) {
 
 Values ReadModel(std::string_view value, CommandLine& line) {
     const bool map = line.command == MapCommand;
-    if (value == "regional") line.model.kind = BatchModel::Regional;
-    else if (value == "igrf") line.model.kind = BatchModel::Igrf;
-    else if (value == "both" && !map) line.model.kind = BatchModel::Both;
+    if (value == "regional") line.model.kind = ModelChoice::Regional;
+    else if (value == "igrf") line.model.kind = ModelChoice::Igrf;
+    else if (value == "both" && !map) line.model.kind = ModelChoice::Both;
     else return map ? "regional ou igrf" : "regional, igrf ou both";
     return Taken;
 }
@@ -201,23 +201,23 @@ CommandLine Wrong(std::string error, bool usage = true) {
     return line;
 }
 
-std::string DateOutside(PackedDate date, const BatchModel& model) {
-    return std::string("data fora do período "_cp850) + std::string(BatchModelPeriod(model)) + ": " + FormatDate(date);
+std::string DateOutside(PackedDate date, const ModelChoice& model) {
+    return std::string("data fora do período "_cp850) + std::string(ModelPeriodText(model)) + ": " + FormatDate(date);
 }
 
 // The checks of the options together, once all are read; the command's settings from them.
 CommandLine Settled(CommandLine line) {
     const unsigned jobs = line.jobs > 0 ? line.jobs : platform::AvailableProcessors();
     if (line.command == BatchCommand) {
-        if (line.altitudeGiven && line.model.kind == BatchModel::Regional)
+        if (line.altitudeGiven && line.model.kind == ModelChoice::Regional)
             return Wrong(std::string("a opção --altitude só vale com --model igrf ou --model both"_cp850));
-        if (line.batch.date != 0 && !BatchDateWithin(line.batch.date, line.model))
+        if (line.batch.date != 0 && !DateWithinModel(line.batch.date, line.model))
             return Wrong(DateOutside(line.batch.date, line.model), false);
         line.action = CommandLine::Batch;
         line.batch.model = line.model;
         line.batch.jobs = jobs;
     } else if (line.command == MapCommand) {
-        if (!BatchDateWithin(line.map.date, line.model)) return Wrong(DateOutside(line.map.date, line.model), false);
+        if (!DateWithinModel(line.map.date, line.model)) return Wrong(DateOutside(line.map.date, line.model), false);
         if (line.map.output.empty()) return Wrong(std::string("falta o arquivo de saída: --output ARQUIVO"_cp850));
         line.action = CommandLine::Map;
         line.map.model = line.model;

@@ -20,7 +20,7 @@ struct CommandLine {
     bool fileGiven = false;           // Batch: --batch=FILE or an operand named it
     BatchSettings batch;              // Batch: --decimal, --decimal-comma, --date, --model, --altitude, --jobs
     MapRequest map;                   // Map: its date, --output, --model, --step, --jobs
-    BatchModel model;                 // --model and --altitude, for the command that takes them
+    ModelChoice model;                // --model and --altitude, for the command that takes them
     bool altitudeGiven = false;
     unsigned jobs = 0;  // --jobs; 0: the processors the process may use
     std::string error;  // Wrong: the one-line reason, code page 850

@@ -4,10 +4,10 @@
 #include <cerrno>
 #include <cmath>
 
-#include "batch/batch.h"
 #include "core/angles.h"
 #include "core/datafiles.h"
 #include "core/igrf.h"
+#include "core/modelchoice.h"
 #include "core/observation.h"
 #include "map/drawing.h"
 #include "map/geojson.h"
@@ -45,19 +45,19 @@ FieldValue InMapUnits(const ObservationResults& results) {
 }
 
 // The field of one model on a date, each node computed as the batch computes a line's point.
-FieldAt ModelField(PackedDate date, BatchModel model) {
+FieldAt ModelField(PackedDate date, ModelChoice model) {
     return [date, model](double latitude, double longitude) {
         const ModelResults results =
             ComputeForModel({DegreesToRadians(latitude), DegreesToRadians(longitude), date}, model);
-        return InMapUnits(model.kind == BatchModel::Igrf ? results.igrf.value() : results.regional.value());
+        return InMapUnits(model.kind == ModelChoice::Igrf ? results.igrf.value() : results.regional.value());
     };
 }
 
 }  // namespace
 
-FieldAt RegionalField(PackedDate date) { return ModelField(date, {BatchModel::Regional, 0}); }
+FieldAt RegionalField(PackedDate date) { return ModelField(date, {ModelChoice::Regional, 0}); }
 
-FieldAt IgrfFieldAt(PackedDate date) { return ModelField(date, {BatchModel::Igrf, 0}); }
+FieldAt IgrfFieldAt(PackedDate date) { return ModelField(date, {ModelChoice::Igrf, 0}); }
 
 std::optional<MapOutput> MapOutputOf(std::string_view fileName) {
     const auto dot = fileName.rfind('.');
@@ -74,7 +74,7 @@ std::optional<MapOutput> MapOutputOf(std::string_view fileName) {
 }
 
 int RunMap(const MapRequest& request) {
-    const bool igrf = request.model.kind == BatchModel::Igrf;
+    const bool igrf = request.model.kind == ModelChoice::Igrf;
     const std::string shownOutput = platform::TextFromLocale(request.output);  // as the messages name it
     const auto output = MapOutputOf(request.output);
     if (!output)
@@ -96,7 +96,7 @@ int RunMap(const MapRequest& request) {
     std::vector<MapLine> lines = TraceMapLines(grid, request.step, MapVariationStep, request.jobs);
     std::string bytes;
     if (*output == MapOutput::GeoJson) {
-        bytes = LinesGeoJson(lines, FormatDate(request.date), igrf ? "igrf" : "regional");
+        bytes = LinesGeoJson(lines, FormatDate(request.date), ModelName(request.model));
     } else {
         auto countries = FindOutline();
         if (!countries)

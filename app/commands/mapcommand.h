@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "batch/batch.h"
 #include "core/calendar.h"
+#include "core/modelchoice.h"
 #include "map/isolines.h"
 
 // What the map's options ask for (the command line checks them: a date within the model's
@@ -17,7 +17,7 @@
 struct MapRequest {
     PackedDate date = 0;
     std::string output;
-    BatchModel model;   // regional or igrf, at the ellipsoid's height
+    ModelChoice model;  // regional or igrf, at the ellipsoid's height
     double step = 1;    // degrees between isogonic lines
     unsigned jobs = 1;  // threads that compute the grid and trace its lines
 };

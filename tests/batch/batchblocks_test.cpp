@@ -14,7 +14,9 @@
 #include <string>
 
 #include "batch/batch.h"
+#include "batch/batchoutput.h"
 #include "batch/batchquick.h"
+#include "batch/batchstream.h"
 #include "tests/common/temp_folder.h"
 
 namespace {

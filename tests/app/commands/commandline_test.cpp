@@ -86,7 +86,7 @@ TEST(CommandLineTest, OptionsReachTheirCommand) {
     const CommandLine batch = Read({"--model=both", "--batch=f.txt", "--altitude", "10", "--jobs", "3", "--decimal"});
     ASSERT_EQ(batch.action, CommandLine::Batch) << batch.error;
     EXPECT_EQ(batch.file, "f.txt");
-    EXPECT_EQ(batch.batch.model.kind, BatchModel::Both);
+    EXPECT_EQ(batch.batch.model.kind, ModelChoice::Both);
     EXPECT_EQ(batch.batch.model.altitudeMetres, 10);
     EXPECT_EQ(batch.batch.jobs, 3u);
     EXPECT_TRUE(batch.batch.decimal);
@@ -99,7 +99,7 @@ TEST(CommandLineTest, OptionsReachTheirCommand) {
         Read({"--map=1996-03-15", "--model", "igrf", "--step=2.5", "--jobs=2", "--output", "m.png"});
     ASSERT_EQ(map.action, CommandLine::Map) << map.error;
     EXPECT_EQ(map.map.output, "m.png");
-    EXPECT_EQ(map.map.model.kind, BatchModel::Igrf);
+    EXPECT_EQ(map.map.model.kind, ModelChoice::Igrf);
     EXPECT_EQ(map.map.step, 2.5);
     EXPECT_EQ(map.map.jobs, 2u);
     EXPECT_EQ(Read({}).action, CommandLine::Screen);
