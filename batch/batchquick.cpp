@@ -57,7 +57,7 @@ int TwoDecimals(std::string_view decimals, std::size_t place) {
 // when the text is not of the plainest form or (packed) its minutes or seconds are 60 or more.
 std::optional<double> Position(std::string_view text, bool decimal) {
     const auto number = ReadPlainNumber(text);
-    if (!number) return std::nullopt;
+    if (!number || std::fabs(number->value) >= PositionValueBound) return std::nullopt;
     if (decimal) return DegreesToRadians(number->value);
     if (TwoDecimals(number->decimals, 0) >= 60 || TwoDecimals(number->decimals, 2) >= 60) return std::nullopt;
     return AngleToRadians(number->value);
