@@ -24,10 +24,7 @@ bool LoadModel(const ModelChoice& model) {
     if (model.kind == ModelChoice::Regional) return true;
     const IgrfLoad field = LoadInstalledIgrf();
     if (field.Loaded()) return true;
-    Tell(platform::TextFromLocale(field.path) + ": " +
-         (field.error != 0
-              ? platform::SystemErrorText(field.error)
-              : "linha " + std::to_string(field.line) + std::string(": não é um arquivo de coeficientes"_cp850)));
+    Tell(DataFileMessage(field, IgrfFileHolds));
     return false;
 }
 

@@ -25,12 +25,6 @@ int Fail(const std::string& cp850) {
     return 2;
 }
 
-std::optional<std::vector<Country>> FindOutline() {
-    for (const std::string& place : DataFilePlaces(platform::ProgramPath(), OutlineFileName))
-        if (auto countries = ReadOutline(place)) return countries;
-    return std::nullopt;
-}
-
 }  // namespace
 
 MapArea ModelArea() {
@@ -73,61 +67,70 @@ std::optional<MapOutput> MapOutputOf(std::string_view fileName) {
     return std::nullopt;
 }
 
-int RunMap(const MapRequest& request) {
-    const bool igrf = request.model.kind == ModelChoice::Igrf;
-    const std::string shownOutput = platform::TextFromLocale(request.output);  // as the messages name it
-    const auto output = MapOutputOf(request.output);
-    if (!output)
-        return Fail(shownOutput + std::string(": extensão desconhecida; use .svg, .png, .pdf ou .geojson"_cp850));
-    // The reference field's coefficients are read once, before the grid's threads use them.
-    if (igrf) {
-        const IgrfLoad field = LoadInstalledIgrf();
-        if (!field.Loaded())
-            return Fail(platform::TextFromLocale(field.path) + ": " +
-                        (field.error == ENOENT ? std::string("arquivo inexistente")
-                         : field.error != 0    ? platform::SystemErrorText(field.error)
-                                               : "linha " + std::to_string(field.line) +
-                                                  std::string(": não é um arquivo de coeficientes"_cp850)));
-    }
+namespace {
 
-    const MapArea area = ModelArea();
-    const FieldGrid grid = ComputeFieldGrid(
-        area, MapGridStep, igrf ? IgrfFieldAt(request.date) : RegionalField(request.date), request.jobs);
-    std::vector<MapLine> lines = TraceMapLines(grid, request.step, MapVariationStep, request.jobs);
-    std::string bytes;
-    if (*output == MapOutput::GeoJson) {
-        bytes = LinesGeoJson(lines, FormatDate(request.date), ModelName(request.model));
-    } else {
-        auto countries = FindOutline();
-        if (!countries)
-            return Fail(std::string("o contorno dos países ("_cp850) + OutlineFileName +
-                        std::string(") não foi encontrado"_cp850));
-        MapPicture picture;
-        picture.area = area;
-        picture.lines = std::move(lines);
-        picture.countries = std::move(*countries);
-        picture.declinationStep = request.step;
-        picture.variationStep = MapVariationStep;
-        picture.title =
-            "Declinação magnética em " + FormatDate(request.date) + (igrf ? " — modelo IGRF-14" : " — modelo regional");
-        picture.accuracy =
-            igrf ? "Exatidão: a declinação do IGRF-14 é tipicamente boa a cerca de 30'."
-                 : "Exatidão: no Brasil, o modelo regional difere do IGRF-14 em cerca de 10.6' (média quadrática) e "
-                   "até cerca de 30'; fora do país, até cerca de 4°.";
-        const PictureFormat format = *output == MapOutput::Svg   ? PictureFormat::Svg
-                                     : *output == MapOutput::Png ? PictureFormat::Png
-                                                                 : PictureFormat::Pdf;
-        auto drawn = DrawMap(picture, format);
-        ReleaseDrawingResources();
-        if (!drawn) return Fail(shownOutput + ": o desenho falhou");
-        bytes = std::move(*drawn);
-    }
+// The picture of the map's lines over the countries, in the format of the file's extension.
+std::optional<std::string> DrawPicture(const MapRequest& request, std::vector<MapLine> lines,
+                                       std::vector<Country> countries, MapOutput output) {
+    const bool igrf = request.model.kind == ModelChoice::Igrf;
+    MapPicture picture;
+    picture.area = ModelArea();
+    picture.lines = std::move(lines);
+    picture.countries = std::move(countries);
+    picture.declinationStep = request.step;
+    picture.variationStep = MapVariationStep;
+    picture.title =
+        "Declinação magnética em " + FormatDate(request.date) + (igrf ? " — modelo IGRF-14" : " — modelo regional");
+    picture.accuracy =
+        igrf ? "Exatidão: a declinação do IGRF-14 é tipicamente boa a cerca de 30'."
+             : "Exatidão: no Brasil, o modelo regional difere do IGRF-14 em cerca de 10.6' (média quadrática) e "
+               "até cerca de 30'; fora do país, até cerca de 4°.";
+    const PictureFormat format = output == MapOutput::Svg   ? PictureFormat::Svg
+                                 : output == MapOutput::Png ? PictureFormat::Png
+                                                            : PictureFormat::Pdf;
+    auto drawn = DrawMap(picture, format);
+    ReleaseDrawingResources();
+    return drawn;
+}
+
+// Writes the map's file in one piece: a new file that takes the name when it is whole.
+int WriteMapFile(const MapRequest& request, const std::string& bytes) {
     platform::TextFile file;
     file.name = request.output;
-    if (!platform::ReplaceFile(file) || !platform::WriteText(file, bytes) || !platform::CloseFile(file)) {
-        const int reason = file.error;
-        platform::CloseFile(file);
-        return Fail(shownOutput + ": " + (reason == ENOENT ? "pasta inexistente" : platform::SystemErrorText(reason)));
+    if (platform::ReplaceFile(file) && platform::WriteText(file, bytes) && platform::CloseFile(file)) return 0;
+    const int reason = file.error;
+    platform::CloseFile(file);
+    return Fail(platform::TextFromLocale(request.output) + ": " +
+                (reason == ENOENT ? "pasta inexistente" : platform::SystemErrorText(reason)));
+}
+
+}  // namespace
+
+int RunMap(const MapRequest& request) {
+    const bool igrf = request.model.kind == ModelChoice::Igrf;
+    const auto output = MapOutputOf(request.output);
+    if (!output)
+        return Fail(platform::TextFromLocale(request.output) +
+                    std::string(": extensão desconhecida; use .svg, .png, .pdf ou .geojson"_cp850));
+    // The data files first: the reference field's coefficients are read once, before the grid's
+    // threads use them, and the outline before the grid is computed for nothing.
+    if (igrf) {
+        const IgrfLoad field = LoadInstalledIgrf();
+        if (!field.Loaded()) return Fail(DataFileMessage(field, IgrfFileHolds));
     }
-    return 0;
+    std::vector<Country> countries;
+    if (*output != MapOutput::GeoJson) {
+        DataFileFault fault;
+        auto outline = ReadInstalledOutline(fault);
+        if (!outline) return Fail(DataFileMessage(fault, OutlineFileHolds));
+        countries = std::move(*outline);
+    }
+    const FieldGrid grid = ComputeFieldGrid(
+        ModelArea(), MapGridStep, igrf ? IgrfFieldAt(request.date) : RegionalField(request.date), request.jobs);
+    std::vector<MapLine> lines = TraceMapLines(grid, request.step, MapVariationStep, request.jobs);
+    if (*output == MapOutput::GeoJson)
+        return WriteMapFile(request, LinesGeoJson(lines, FormatDate(request.date), ModelName(request.model)));
+    const auto drawn = DrawPicture(request, std::move(lines), std::move(countries), *output);
+    if (!drawn) return Fail(platform::TextFromLocale(request.output) + ": o desenho falhou");
+    return WriteMapFile(request, *drawn);
 }

@@ -68,18 +68,28 @@ cd .. || exit 1
 grep -q '^vort: mapa.svg: ' stderr || fail "a folder as the output: $(cat stderr)"
 [ "$(ls -A out2)" = mapa.svg ] && [ -d out2/mapa.svg ] || fail "a folder as the output leaves $(ls -A out2)"
 
-# A program with no outline beside it draws no picture, says why, and still writes the lines.
-mkdir -p alone && cp "$vort" alone/vort
-(cd alone && env -u TERM LC_ALL="$locale" ./vort --map 15/03/1996 --output mapa.png 2>../stderr)
+# A program with no outline beside it draws no picture, says which file and why (as the batch
+# says it of the coefficients), and still writes the lines.
+mkdir -p alone/bin && cp "$vort" alone/bin/vort
+here=$(realpath "$work")
+(cd alone && env -u TERM LC_ALL="$locale" bin/vort --map 15/03/1996 --output mapa.png 2>../stderr)
 status=$?
-[ "$status" = 2 ] && [ "$(cat stderr)" = "vort: o contorno dos países (outline.dat) não foi encontrado" ] \
+[ "$status" = 2 ] && [ "$(cat stderr)" = "vort: $here/alone/share/vort/outline.dat: Arquivo ou diretório não encontrado" ] \
     || fail "no outline: $status $(cat stderr)"
 [ ! -e alone/mapa.png ] || fail "no outline, yet a picture"
-(cd alone && env -u TERM LC_ALL="$locale" ./vort --map 15/03/1996 --output mapa.geojson) || fail "no outline, no lines"
-# Nor, without the reference field's coefficients, an IGRF map.
-(cd alone && env -u TERM LC_ALL="$locale" ./vort --map 15/03/2026 --model igrf --output igrf.geojson 2>../stderr)
+(cd alone && env -u TERM LC_ALL="$locale" bin/vort --map 15/03/1996 --output mapa.geojson) || fail "no outline, no lines"
+# A damaged outline: the file and its wrong line.
+mkdir -p alone/share/vort && printf 'country Brazil\nring\n-50 -10\n-50 dez\n' > alone/share/vort/outline.dat
+(cd alone && env -u TERM LC_ALL="$locale" bin/vort --map 15/03/1996 --output mapa.svg 2>../stderr)
 status=$?
-[ "$status" = 2 ] && grep -qx 'vort: .*/IGRF14.shc: arquivo inexistente' stderr || fail "no coefficients: $status $(cat stderr)"
+[ "$status" = 2 ] && [ "$(cat stderr)" = "vort: $here/alone/share/vort/outline.dat: linha 4: não é um arquivo de contorno" ] \
+    || fail "a damaged outline: $status $(cat stderr)"
+[ ! -e alone/mapa.svg ] || fail "a damaged outline, yet a picture"
+# Nor, without the reference field's coefficients, an IGRF map.
+(cd alone && env -u TERM LC_ALL="$locale" bin/vort --map 15/03/2026 --model igrf --output igrf.geojson 2>../stderr)
+status=$?
+[ "$status" = 2 ] && [ "$(cat stderr)" = "vort: $here/alone/share/vort/IGRF14.shc: Arquivo ou diretório não encontrado" ] \
+    || fail "no coefficients: $status $(cat stderr)"
 [ ! -e alone/igrf.geojson ] || fail "no coefficients, yet lines"
 
 # Each format, the first day of each model's period, --flag=value forms.

@@ -2,6 +2,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -178,9 +179,10 @@ TEST(MapLines, ASmallMapGivesItsGoldenLines) {
 
 TEST(MapOutline, ReadsCountriesAndRingsAndRefusesAnyOtherLine) {
     testfiles::TemporaryFolder folder("map");
+    DataFileFault fault;
     const auto read = [&](const std::string& text) {
         std::ofstream(folder / "outline.dat", std::ios::binary) << text;
-        return ReadOutline((folder / "outline.dat").string());
+        return ReadOutline((folder / "outline.dat").string(), fault);
     };
     const auto countries = read(
         "# a comment\ncountry Brazil\nring\n-50 -10\n-49.5 -10.25\n-50 -10\nring\n-30 -3\n"
@@ -193,11 +195,23 @@ TEST(MapOutline, ReadsCountriesAndRingsAndRefusesAnyOtherLine) {
     EXPECT_DOUBLE_EQ((*countries)[0].rings[0][1].x, -49.5);
     EXPECT_DOUBLE_EQ((*countries)[0].rings[0][1].y, -10.25);
     EXPECT_EQ((*countries)[1].rings[0].size(), 1U);
-    for (const char* wrong : {"ring\n-50 -10\n", "country Brazil\n-50 -10\n", "country Brazil\nring\n-50\n",
-                              "country Brazil\nring\n-50 -10 3\n", "country Brazil\nring\n-50,5 -10\n",
-                              "country Brazil\nring\nfifty ten\n"})
+    // Each wrong file, and the line that is wrong in it.
+    const std::pair<const char*, std::size_t> wrongs[] = {
+        {"ring\n-50 -10\n", 1},
+        {"country Brazil\n-50 -10\n", 2},
+        {"# a comment\ncountry Brazil\nring\n-50\n", 4},
+        {"country Brazil\nring\n-50 -10 3\n", 3},
+        {"country Brazil\nring\n-50,5 -10\n", 3},
+        {"country Brazil\nring\n-50 -10\nfifty ten\n", 4},
+    };
+    for (const auto& [wrong, line] : wrongs) {
         EXPECT_FALSE(read(wrong).has_value()) << wrong;
-    EXPECT_FALSE(ReadOutline((folder / "none.dat").string()).has_value());
+        EXPECT_EQ(fault.line, line) << wrong;
+        EXPECT_EQ(fault.error, 0) << wrong;
+    }
+    EXPECT_FALSE(ReadOutline((folder / "none.dat").string(), fault).has_value());
+    EXPECT_EQ(fault.error, ENOENT);
+    EXPECT_EQ(fault.path, (folder / "none.dat").string());
 }
 
 // The elements of a parsed document by name, and the attribute's text.
