@@ -390,9 +390,9 @@ CalendarDay GetDate() {
     return CalendarDay{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
 }
 
-bool PrinterOpen() { return SpoolerOpen(); }
+bool PrinterOpen(PrinterAnswer& answer) { return SpoolerOpen(answer); }
 bool PrinterWrite(std::string_view bytes) { return SpoolerWrite(bytes); }
-PrintEnd PrinterClose(bool whole) { return SpoolerClose(whole); }
+PrintEnd PrinterClose(bool whole, PrinterAnswer& answer) { return SpoolerClose(whole, answer); }
 
 }  // namespace platform
 
