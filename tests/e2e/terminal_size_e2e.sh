@@ -4,9 +4,9 @@
 # - PuTTY's pterm (TERM=xterm), which aborts on the first resize after obeying a size request:
 #   vort does not ask it; enlarged by hand to 80 x 25 while vort waits, and resized again after
 #   Sair, pterm lives on and vort ends normally.
-# - xterm with its window operations allowed (as xfce4-terminal and mlterm have them), which grows
-#   when asked: vort makes it 80 x 25 and gives it 80 x 24 back at Sair; enlarged by the user to
-#   100 x 40 meanwhile, it stays 100 x 40 after Sair.
+# - xfce4-terminal and mlterm, which grow when asked, and xterm with its window operations allowed
+#   (they are not by default): vort makes each 80 x 25 and gives it 80 x 24 back at Sair; enlarged
+#   by the user to 100 x 40 meanwhile, it stays 100 x 40 after Sair.
 # The terminal's size is read from its pseudo-terminal (stty -F), the start's decision through an
 # announcement program (TORVEKIN.EXE) that vort runs once it has asked or not.
 # Usage: terminal_size_e2e.sh path/to/vort
@@ -68,12 +68,13 @@ resize_to() {
     wait_size "$2 $1"
 }
 
-# Starts $@ (a terminal, whose size is 80 x 24) with vort inside; returns once vort has started.
+# Starts $@ (a terminal of 80 x 24, ending with its option that runs a command) with vort inside;
+# returns once vort has started.
 start_in() {
     dir="$work/$case_name"
     mkdir -p "$dir/run"
     install -m 0755 "$work/announcement" "$dir/run/TORVEKIN.EXE"
-    VORT="$vort" "$@" -e bash "$work/inside.sh" "$dir" "$vort_locale" 2>"$dir/terminal.log" &
+    VORT="$vort" "$@" bash "$work/inside.sh" "$dir" "$vort_locale" 2>"$dir/terminal.log" &
     terminal_pid=$!
     pids+=("$terminal_pid")
     wait_file "$dir/started" "vort did not start: $(tail -n 1 "$dir/terminal.log")"
@@ -88,9 +89,10 @@ sair() {
     [ "$(cat "$dir/status")" = 0 ] || fail "vort ended with $(cat "$dir/status")"
 }
 
+ran=0
 if command -v pterm >/dev/null; then
     case_name="pterm"
-    start_in pterm
+    start_in pterm -e
     [ "$(cat "$dir/started")" = "24 80" ] || fail "pterm was made $(cat "$dir/started") at the start"
     resize_to 80 25
     alive
@@ -98,25 +100,42 @@ if command -v pterm >/dev/null; then
     resize_to 90 30
     alive
     echo "pterm: ok (not asked; resized by hand during and after vort)"
+    ran=$((ran + 1))
 fi
 
-if command -v xterm >/dev/null; then
-    xterm_grows=(xterm -geometry 80x24 -tn xterm-256color -u8 -xrm 'XTerm*allowWindowOps: true')
-    case_name="xterm left at the size asked"
-    start_in "${xterm_grows[@]}"
+# Each terminal that grows when asked: made 80 x 25 and given 80 x 24 back at Sair; enlarged by the
+# user to 100 x 40 meanwhile, it stays so after Sair.
+grows() {
+    local name=$1
+    shift
+    case_name="$name left at the size asked"
+    start_in "$@"
     wait_size "25 80"
     sair
     wait_size "24 80"
-    echo "xterm: ok (grown to 80 x 25, given 80 x 24 back)"
+    echo "$name: ok (grown to 80 x 25, given 80 x 24 back)"
 
-    case_name="xterm enlarged by the user"
-    start_in "${xterm_grows[@]}"
+    case_name="$name enlarged by the user"
+    start_in "$@"
     wait_size "25 80"
     resize_to 100 40
     sair
     # The size back would be on its way by now: it was written before vort ended.
     sleep 1
     [ "$(size)" = "40 100" ] || fail "the user's 100 x 40 became $(size) at the end"
-    echo "xterm: ok (the user's 100 x 40 kept)"
+    echo "$name: ok (the user's 100 x 40 kept)"
+}
+if command -v xterm >/dev/null; then
+    grows xterm xterm -geometry 80x24 -tn xterm-256color -u8 -xrm 'XTerm*allowWindowOps: true' -e
+    ran=$((ran + 1))
 fi
+if command -v mlterm >/dev/null; then
+    grows mlterm mlterm -geometry 80x24 -e
+    ran=$((ran + 1))
+fi
+if command -v xfce4-terminal >/dev/null; then
+    grows xfce4-terminal xfce4-terminal --disable-server --geometry 80x24 -x
+    ran=$((ran + 1))
+fi
+[ "$ran" -gt 0 ] || skip "none of pterm, xterm, mlterm and xfce4-terminal is installed"
 echo "PASS"
