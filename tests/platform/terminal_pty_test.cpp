@@ -376,8 +376,9 @@ TEST(TerminalPty, WarningBoxInPcColours) {
 }
 
 // The terminal's questions and the program's request to grow, on a terminal of 80 x 24 that calls
-// itself xterm. Answers as the terminals give them (xterm 379, rxvt-unicode 9.30, VTE, PuTTY's
-// pterm 0.78, st 0.9, which answers only the primary request), with a key typed before them.
+// itself xterm. Answers as the terminals give them (xterm 379, rxvt-unicode 9.30, xfce4-terminal's
+// VTE 0.70, mlterm 3.9, PuTTY's pterm 0.78, st 0.9, which answers only the primary request), with
+// a key typed before them.
 constexpr char TypeQuery[] = "\x1b[>c\x1b[c";
 constexpr char GrowRequest[] = "\x1b[8;25;80t";
 constexpr char SizeBack[] = "\x1b[8;24;80t";
@@ -391,24 +392,29 @@ void Resize(const PtyProgram& p, unsigned short rows, unsigned short columns) {
 }
 
 TEST(TerminalPty, GrowRequestOnlyToATerminalThatSaysWhatItIs) {
+    const std::string xterm = "\x1b[>41;379;0c\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
     const struct {
         const char* name;
         std::string answer;
         bool asked;
+        bool late = false;  // the answer comes after the program has stopped waiting for it
     } cases[] = {
-        {"xterm", "\x1b[>41;379;0c\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", true},
+        {"xterm", xterm, true},
         {"rxvt-unicode", "\x1b[>85;95;0c\x1b[?1;2c", true},
-        {"VTE", "\x1b[>65;7600;1c\x1b[?65;1;9c", true},
+        {"VTE", "\x1b[>65;7006;1c\x1b[?65;1;9c", true},
+        {"mlterm", "\x1b[>24;279;0c\x1b[?63;1;2;3;4;6;7;15;18;22;29c", true},
         {"pterm", "\x1b[>0;136;0c\x1b[?6c", false},
         {"st, the primary answer alone", "\x1b[?6c", false},
         {"no answer", "", false},
+        {"xterm, too late", xterm, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         PtyProgram p = Launch(KEY_ECHO_PROGRAM, "xterm-256color", 3, nullptr, 24);
         ASSERT_TRUE(ServeUntil(p, TypeQuery)) << "the terminal was not asked what it is";
-        Type(p, "x" + c.answer);
+        Type(p, "x" + (c.late ? "" : c.answer));
         ASSERT_EQ(NextLine(p), "ready");
+        if (c.late) Type(p, c.answer);
         const std::size_t request = p.shown.find(GrowRequest);
         if (c.asked) EXPECT_TRUE(request != std::string::npos && request > p.shown.find(TypeQuery));
         else EXPECT_EQ(request, std::string::npos) << "a request to a terminal that may not survive it";
