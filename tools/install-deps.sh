@@ -17,9 +17,11 @@ packages+=(libproj-dev)
 [ "${1:-}" = --run ] || packages+=(libgeographiclib-dev libgtest-dev libbenchmark-dev tmux clang libclang-rt-14-dev valgrind \
   clang-format clang-tidy lintian devscripts locales \
   ncurses-term xvfb xterm xdotool x11-utils rxvt-unicode dialog whiptail)
-# GNU screen, whose Esc wait the end-to-end tests meet as tmux's, and PuTTY's pterm, whose keypad
-# they type on.
-[ "${1:-}" = --run ] || packages+=(screen pterm)
+# GNU screen, whose Esc wait the end-to-end tests meet as tmux's; PuTTY's pterm, whose keypad
+# they type on and whose size they change; st (Debian's stterm), whose editing keys depend on its
+# keypad's mode; xfce4-terminal and mlterm, which grow when a program asks, as xterm does not by
+# default; and openbox, the window manager those terminals' windows are resized under.
+[ "${1:-}" = --run ] || packages+=(screen pterm stterm xfce4-terminal mlterm openbox)
 # PROJ's own tools (cs2cs, proj) give the expected values the coordinate system tests were checked
 # against.
 [ "${1:-}" = --run ] || packages+=(proj-bin)
