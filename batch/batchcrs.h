@@ -28,8 +28,6 @@ class ReaderCrs {
     ReaderCrs(const CrsFunctions* functions, std::string text) : functions_(functions), text_(std::move(text)) {}
     ReaderCrs(const ReaderCrs& other) : functions_(other.functions_), text_(other.text_) {}
     ReaderCrs& operator=(const ReaderCrs& other);
-    ReaderCrs(ReaderCrs&&) = delete;
-    ReaderCrs& operator=(ReaderCrs&&) = delete;
     ~ReaderCrs();
     // Whether a system is asked for.
     bool Given() const { return functions_ != nullptr; }

@@ -72,7 +72,9 @@ QuickLines QuickLinesFor(const BatchState& state, std::string degreeSign) {
     const BatchColumns& columns = state.columns;
     const bool defaultPlaces =
         columns.latitude == 0 && columns.longitude == 1 && columns.date == 2 && (!columns.named || columns.count == 3);
-    quick.enabled = state.settings.model.kind == ModelChoice::Regional && defaultPlaces && state.separator == 0;
+    const bool plainPositions = !state.settings.positions.Given() && !state.settings.grid.Given();
+    quick.enabled =
+        state.settings.model.kind == ModelChoice::Regional && defaultPlaces && state.separator == 0 && plainPositions;
     quick.decimal = state.settings.decimal;
     quick.decimalComma = state.settings.decimalComma;
     quick.degreeSign = std::move(degreeSign);

@@ -15,7 +15,9 @@
 
 // What the short road needs to know of the batch.
 struct QuickLines {
-    bool enabled = false;  // the regional model, the columns in their default places, each line's own separator
+    // The regional model, the columns in their default places, each line's own separator, and
+    // latitude and longitude on SIRGAS 2000 with no grid.
+    bool enabled = false;
     bool decimal = false;  // positions in decimal degrees
     bool decimalComma = false;
     std::string degreeSign;  // "°" in the output's character set

@@ -97,6 +97,8 @@ constexpr std::string_view Help =
 
 using Values = std::optional<std::string_view>;
 constexpr Values Taken = std::nullopt;
+// What --crs and --grid take, as their refusal says it.
+constexpr std::string_view CrsValues = "um sistema de coordenadas do PROJ (EPSG:31983, utm 23S)";
 
 // The readers of the options' values: each takes its value into the command line, or gives what
 // values it takes.
@@ -160,6 +162,18 @@ Values ReadStep(std::string_view value, CommandLine& line) {
     return Taken;
 }
 
+Values ReadCrs(std::string_view value, CommandLine& line) {
+    if (value.empty()) return CrsValues;
+    line.crs = value;
+    return Taken;
+}
+
+Values ReadGrid(std::string_view value, CommandLine& line) {
+    if (value.empty()) return CrsValues;
+    line.grid = value;
+    return Taken;
+}
+
 Values ReadJobs(std::string_view value, CommandLine& line) {
     const auto jobs = JobsFromText(value);
     if (!jobs) return "de 1 a 1024";
@@ -169,7 +183,7 @@ Values ReadJobs(std::string_view value, CommandLine& line) {
 
 // Every option of every command. An option a new command or feature needs is one more row.
 constexpr unsigned BatchOrMap = BatchCommand | MapCommand;
-const std::array<OptionRow, 10> Options = {{
+const std::array<OptionRow, 12> Options = {{
     {"--batch", OptionRow::Optional, BatchCommand, true, "ARQUIVO", ReadBatch, BatchCommand},
     {"--map", OptionRow::Value, MapCommand, true, DateForms, ReadMapDate, MapCommand},
     {"--decimal", OptionRow::Nothing, BatchCommand, false, {}, ReadDecimal, ScreenCommand},
@@ -180,6 +194,8 @@ const std::array<OptionRow, 10> Options = {{
     {"--output", OptionRow::Value, MapCommand, true, "o arquivo do mapa", ReadOutput, ScreenCommand},
     {"--step", OptionRow::Value, MapCommand, true, "de 0.1 a 10 graus", ReadStep, ScreenCommand},
     {"--jobs", OptionRow::Value, BatchOrMap, true, "de 1 a 1024", ReadJobs, ScreenCommand},
+    {"--crs", OptionRow::Value, BatchCommand, true, CrsValues, ReadCrs, ScreenCommand},
+    {"--grid", OptionRow::Value, BatchCommand, true, CrsValues, ReadGrid, ScreenCommand},
 }};
 
 // The batch takes one operand, its input, unless --batch=FILE named it.
@@ -226,6 +242,24 @@ CommandLine Settled(CommandLine line) {
     return line;
 }
 
+// The batch, its coordinate systems opened first when it is given any: a system that cannot be
+// opened, or the module that opens them, ends it before any line is read.
+int RunBatchCommand(const CommandLine& command) {
+    if (command.crs.empty() && command.grid.empty()) return RunBatch(command.file, command.batch);
+    std::string message;
+    const CrsFunctions* crs = OpenCrsModule(message);
+    if (crs == nullptr) {
+        platform::StderrWrite(message);
+        return 2;
+    }
+    BatchSettings settings = command.batch;
+    if (auto refusal = SetBatchCrs(settings, *crs, command.crs, command.grid)) {
+        platform::StderrWrite("vort: " + *refusal + "\n");
+        return 2;
+    }
+    return RunBatch(command.file, settings);
+}
+
 }  // namespace
 
 std::span<const OptionRow> CommandOptions() { return Options; }
@@ -255,7 +289,7 @@ std::optional<int> RunCommandLine(std::span<const std::string_view> arguments) {
         case CommandLine::Screen: return std::nullopt;
         case CommandLine::Help: return platform::StdoutWrite(HelpText()) == 0 ? 0 : 2;
         case CommandLine::Version: return platform::StdoutWrite(VersionText()) == 0 ? 0 : 2;
-        case CommandLine::Batch: return RunBatch(command.file, command.batch);
+        case CommandLine::Batch: return RunBatchCommand(command);
         case CommandLine::Map: return RunMap(command.map);
         case CommandLine::Wrong: break;
     }
