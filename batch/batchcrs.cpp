@@ -11,7 +11,7 @@ const CrsFunctions* OpenCrsModule(std::string& message) {
     if (const platform::ModuleEntry entry = platform::OpenModule(CrsModuleName, why))
         return static_cast<const CrsFunctions*>(entry());
     message = std::string("vort: não foi possível abrir o módulo dos sistemas de coordenadas ("_cp850) +
-              std::string(CrsModuleName) + ".so): " + platform::TextFromLocale(why) + "\n";
+              std::string(CrsModuleName) + ".so): " + why + "\n";  // the loader's reasons, code page 850
     return nullptr;
 }
 

@@ -20,6 +20,10 @@ struct CrsObjects {
     // latitude of its own geodetic system, where the factors are computed.
     PJ* projection = nullptr;
     PJ* sirgasToBase = nullptr;
+    // The projection alone (from its PROJ string), whose factors PROJ computes at once: for a
+    // system, proj_factors makes its operation again at every call. Null when the system has no
+    // PROJ string; the system's own factors are used then.
+    PJ* projectionAlone = nullptr;
 };
 
 namespace {
@@ -39,7 +43,8 @@ void RecordProjMessage(void* objects, int level, const char* message) {
 }
 
 void Destroy(CrsObjects* objects) {
-    for (PJ* object : {objects->crs, objects->toSirgas, objects->projection, objects->sirgasToBase})
+    for (PJ* object :
+         {objects->crs, objects->toSirgas, objects->projection, objects->sirgasToBase, objects->projectionAlone})
         if (object != nullptr) proj_destroy(object);
     if (objects->context != nullptr) proj_context_destroy(objects->context);
     delete objects;  // NOLINT(cppcoreguidelines-owning-memory): the record is handed out as a plain pointer
@@ -112,6 +117,17 @@ PJ* ProjectedSystem(PJ_CONTEXT* context, PJ* crs) {
     return proj_clone(context, crs);
 }
 
+// The projection of a projected system as an operation of its own, from its PROJ string; null
+// when it has none.
+PJ* ProjectionAlone(PJ_CONTEXT* context, const PJ* projected) {
+    const char* definition = proj_as_proj_string(context, projected, PJ_PROJ_5, nullptr);
+    if (definition == nullptr) return nullptr;
+    std::string operation = definition;
+    constexpr std::string_view AsSystem = " +type=crs";
+    if (const auto at = operation.find(AsSystem); at != std::string::npos) operation.erase(at, AsSystem.size());
+    return proj_create(context, operation.c_str());
+}
+
 // Fills in the objects of an opened horizontal system; false when PROJ cannot make them.
 bool PrepareTransformations(CrsObjects& objects, bool projected) {
     PJ* sirgas = proj_create(objects.context, std::string(SirgasGeographic).c_str());
@@ -119,6 +135,8 @@ bool PrepareTransformations(CrsObjects& objects, bool projected) {
     objects.toSirgas = EastFirstTransformation(objects.context, objects.crs, sirgas);
     if (projected) {
         objects.projection = ProjectedSystem(objects.context, objects.crs);
+        if (objects.projection != nullptr)
+            objects.projectionAlone = ProjectionAlone(objects.context, objects.projection);
         PJ* base =
             objects.projection != nullptr ? proj_crs_get_geodetic_crs(objects.context, objects.projection) : nullptr;
         if (base != nullptr) {
@@ -216,10 +234,11 @@ std::optional<double> MeridianConvergence(const CoordinateSystem& crs, SirgasPos
         proj_trans(crs.objects->sirgasToBase, PJ_FWD,
                    proj_coord(position.longitude * DegreesPerRadian, position.latitude * DegreesPerRadian, 0, 0));
     if (!std::isfinite(base.lp.lam) || !std::isfinite(base.lp.phi)) return std::nullopt;
-    const PJ_FACTORS factors = proj_factors(
-        crs.objects->projection, proj_coord(base.lp.lam / DegreesPerRadian, base.lp.phi / DegreesPerRadian, 0, 0));
-    if (proj_errno(crs.objects->projection) != 0) {
-        proj_errno_reset(crs.objects->projection);
+    PJ* projection = crs.objects->projectionAlone != nullptr ? crs.objects->projectionAlone : crs.objects->projection;
+    const PJ_FACTORS factors =
+        proj_factors(projection, proj_coord(base.lp.lam / DegreesPerRadian, base.lp.phi / DegreesPerRadian, 0, 0));
+    if (proj_errno(projection) != 0) {
+        proj_errno_reset(projection);
         return std::nullopt;
     }
     if (!std::isfinite(factors.meridian_convergence)) return std::nullopt;
