@@ -5,6 +5,7 @@
 #include "app/mapcommand.h"
 #include "app/options.h"
 #include "batch/batch.h"
+#include "core/igrf.h"
 #include "core/observation.h"
 #include "platform/cp850.h"
 #include "platform/platform.h"
@@ -14,17 +15,32 @@ namespace {
 // above the ionosphere, where the reference field still describes the Earth's own field.
 constexpr double AltitudeMin = -1000, AltitudeMax = 1000000;
 
-CommandLine Wrong(std::string error) { return {CommandLine::Wrong, {}, {}, std::move(error)}; }
+CommandLine Wrong(std::string error) { return {CommandLine::Wrong, {}, {}, {}, std::move(error)}; }
+
+// The full-screen program's model: the reference field's coefficients are read before the screen
+// opens, so that a program that cannot compute says so on the terminal it was started from. A
+// failure is told on standard error; false then.
+bool LoadFormModel(const FormModel& form) {
+    if (form.kind != FormModel::Igrf) return true;
+    const IgrfLoad field = LoadInstalledIgrf();
+    if (field.Loaded()) return true;
+    platform::StderrWrite("vort: " + platform::TextFromLocale(field.path) + ": " +
+                          (field.error != 0 ? platform::SystemErrorText(field.error)
+                                            : "linha " + std::to_string(field.line) +
+                                                  std::string(": não é um arquivo de coeficientes"_cp850)) +
+                          "\n");
+    return false;
+}
 
 }  // namespace
 
 CommandLine ReadCommandLine(std::span<const std::string_view> arguments) {
     // --help and --version win wherever they stand, the first of them first, as GNU programs do.
     for (const std::string_view argument : arguments) {
-        if (argument == "--help") return {CommandLine::Help, {}, {}, {}};
-        if (argument == "--version") return {CommandLine::Version, {}, {}, {}};
+        if (argument == "--help") return {CommandLine::Help, {}, {}, {}, {}};
+        if (argument == "--version") return {CommandLine::Version, {}, {}, {}, {}};
     }
-    if (AsksForMap(arguments)) return {CommandLine::Map, {}, {}, {}};  // its own options, read by RunMap
+    if (AsksForMap(arguments)) return {CommandLine::Map, {}, {}, {}, {}};  // its own options, read by RunMap
     CommandLine command;
     BatchSettings& batch = command.batch;
     bool fileGiven = false, modelGiven = false, altitudeGiven = false;
@@ -83,16 +99,18 @@ CommandLine ReadCommandLine(std::span<const std::string_view> arguments) {
             return Wrong(std::string("operando não esperado "_cp850) + QuotedArgument(argument));
         }
     }
-    if (batchOption.empty() && modelGiven) batchOption = "--model";
-    if (batchOption.empty() && altitudeGiven) batchOption = "--altitude";
+    // --model and --altitude choose the full-screen program's model as well, of one model only.
     if (!batchOption.empty() && command.action != CommandLine::Batch)
         return Wrong(std::string("a opção "_cp850) + std::string(batchOption) +
                      std::string(" só vale com --batch"_cp850));
+    if (command.action != CommandLine::Batch && batch.model.kind == BatchModel::Both)
+        return Wrong(std::string("a opção --model both só vale com --batch"_cp850));
     if (altitudeGiven && batch.model.kind == BatchModel::Regional)
         return Wrong(std::string("a opção --altitude só vale com --model igrf ou --model both"_cp850));
     if (!dateGiven.empty() && !BatchDateWithin(batch.date, batch.model))
         return Wrong(std::string("data fora dos limites em --date: "_cp850) + QuotedArgument(dateGiven));
     if (batch.jobs == 0) batch.jobs = platform::AvailableProcessors();
+    if (batch.model.kind == BatchModel::Igrf) command.form = {FormModel::Igrf, batch.model.altitudeMetres};
     return command;
 }
 
@@ -179,10 +197,13 @@ std::string VersionText() {
     return std::string("vort (VORT) " VORT_VERSION "\nEdição " VORT_EDITION "\nCompilação: " VORT_BUILD "\n"_cp850);
 }
 
-std::optional<int> RunCommandLine(std::span<const std::string_view> arguments) {
+std::optional<int> RunCommandLine(std::span<const std::string_view> arguments, FormModel& form) {
     const CommandLine command = ReadCommandLine(arguments);
     switch (command.action) {
-        case CommandLine::Screen: return std::nullopt;
+        case CommandLine::Screen:
+            form = command.form;
+            if (!LoadFormModel(form)) return 2;
+            return std::nullopt;
         case CommandLine::Help: return platform::StdoutWrite(HelpText()) == 0 ? 0 : 2;
         case CommandLine::Version: return platform::StdoutWrite(VersionText()) == 0 ? 0 : 2;
         case CommandLine::Batch: return RunBatch(command.file, command.batch);

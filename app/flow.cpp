@@ -20,23 +20,23 @@ enum MenuChoice : std::int16_t {
 };
 
 // One observation edited, then, when the entry is accepted, computed, shown and logged.
-void EnterObservation(Observation& observation) {
-    if (!EditObservation(observation)) return;
-    const ObservationResults results = ComputeObservation(observation);
+void EnterObservation(Observation& observation, const FormModel& model) {
+    if (!EditObservation(observation, model)) return;
+    const ObservationResults results = ComputeWithModel(observation, model);
     ShowResults(results);
-    AppendLogEntry(observation, results);
+    AppendLogEntry(observation, results, model);
 }
 }  // namespace
 
-void RunVort() {
+void RunVort(const FormModel& model) {
     InitToolkit();
-    ShowStartUpScreens();
+    ShowStartUpScreens(model);
     BuildMainScreen();
-    RunMenuLoop();
+    RunMenuLoop(model);
     CloseMainScreen();
 }
 
-void RunMenuLoop() {
+void RunMenuLoop(const FormModel& model) {
     // The form starts from the last observation: today's date and, until one is entered, the
     // position the start-up values gave.
     Observation& observation = programState.observation;
@@ -50,11 +50,11 @@ void RunMenuLoop() {
                 observation.latitude = 0;
                 observation.longitude = 0;
                 ClearForm(observation);
-                EnterObservation(observation);
+                EnterObservation(observation, model);
                 break;
             case MenuChange:
                 ShowResults({});
-                EnterObservation(observation);
+                EnterObservation(observation, model);
                 break;
             case MenuPrint: PrintLog(); break;
             default: break;

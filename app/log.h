@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/formmodel.h"
 #include "core/calendar.h"
 #include "core/observation.h"
 #include "platform/platform.h"
@@ -23,8 +24,9 @@ struct PrintJob {
 // goes on.
 void WriteRunHeader(PackedDate today);
 // Appends the six lines of an observation and its results in one write, creating the log when it
-// is missing. An entry that cannot be written is left out whole and reported in a warning box.
-void AppendLogEntry(const Observation& observation, const ObservationResults& results);
+// is missing; an entry of the reference field has a seventh, after the date, that names it. An
+// entry that cannot be written is left out whole and reported in a warning box.
+void AppendLogEntry(const Observation& observation, const ObservationResults& results, const FormModel& model = {});
 // Prints the log in pages, in UTF-8, keeps the printout in "VORT.IMP" and removes what was
 // printed from the log; what is appended meanwhile, and what follows a character 26 that ends
 // the printout, stays. Nothing is printed from a missing or empty log; a log that cannot be read
