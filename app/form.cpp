@@ -18,7 +18,6 @@
 #include "toolkit/window.h"
 
 namespace {
-constexpr Palette FormPalette = 3;
 // A key code without the entry fields' change flag.
 constexpr KeyCode KeyCodeBits = 0x1FF;
 
@@ -95,7 +94,7 @@ KeyCode EnterPosition(FormField field, double& stored) {
 
 // Enters the date field until its date lies within the model's period; neither answer to the
 // warning moves the entry. Returns the key that left the field.
-KeyCode EnterDate(PackedDate& date, const FormModel& model) {
+KeyCode EnterDate(PackedDate& date, const ModelChoice& model) {
     for (;;) {
         const KeyCode key = EditDate(FieldColumn, RowOf(FieldDate), FormPalette, date);
         if (DateWithinModel(date, model)) return key;
@@ -139,7 +138,7 @@ void BuildMainScreen() {
     bar->Leave();
 }
 
-bool EditObservation(Observation& observation, const FormModel& model) {
+bool EditObservation(Observation& observation, const ModelChoice& model) {
     FormField field = FieldLatitude;
     for (;;) {
         const KeyCode key = field == FieldDate ? EnterDate(observation.date, model)

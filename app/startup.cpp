@@ -78,13 +78,13 @@ constexpr std::string_view IgrfPeriodRow =
 static_assert(IgrfPeriodRow.size() < 80 && RegionalPeriodRow.size() < 80, "a banner row fits on its screen row");
 }  // namespace
 
-std::array<std::string_view, 5> BannerRows(const FormModel& model) {
+std::array<std::string_view, 5> BannerRows(const ModelChoice& model) {
     return {
         TitleLine,
         "Publicação do Núcleo Agulha Sul"_cp850,
         "Autoria: Equipe de Geomagnetismo do Núcleo Agulha Sul"_cp850,
         "",
-        model.kind == FormModel::Igrf ? IgrfPeriodRow : RegionalPeriodRow,
+        model.kind == ModelChoice::Igrf ? IgrfPeriodRow : RegionalPeriodRow,
     };
 }
 
@@ -104,7 +104,7 @@ void ShowBuiltInAnnouncement() {
 }
 }  // namespace
 
-void ShowStartUpScreens(const FormModel& model) {
+void ShowStartUpScreens(const ModelChoice& model) {
     // The platform hands the terminal over to the program and takes it back afterwards. A program
     // that somebody else could have put in the folder is not run: the built-in announcement is
     // shown instead, as when there is none.

@@ -5,8 +5,8 @@
 #include <array>
 #include <string_view>
 
-#include "app/formmodel.h"
 #include "app/title.h"
+#include "core/modelchoice.h"
 #include "platform/cp850.h"
 
 // The announcement program, looked for in the current folder only, and run only when the platform
@@ -19,6 +19,6 @@ extern const std::array<std::string_view, 19> AnnouncementRows;
 // The banner, rows 1 to 5, for the model the form computes with; it stays above the main window
 // for the whole run. Its last row gives the period of the dates the form takes, with the model's
 // name when it is the reference field.
-std::array<std::string_view, 5> BannerRows(const FormModel& model);
+std::array<std::string_view, 5> BannerRows(const ModelChoice& model);
 
-void ShowStartUpScreens(const FormModel& model = {});
+void ShowStartUpScreens(const ModelChoice& model = {});

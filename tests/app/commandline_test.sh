@@ -43,11 +43,14 @@ for wrong in --bogus -x "extra" "--batch a b" "--batch --batch" "--model both" "
 done
 run C.UTF-8 --bogus
 [ "$(head -n 1 err)" = 'vort: opção não reconhecida "--bogus"' ] || fail "unknown option: $(head -n 1 err)"
-# What the user typed, quoted in a message with its own characters: an option, a value, a file name.
+# What the user typed, quoted in a message with its own characters: an option, a value, a file name;
+# and the full-screen program, which computes with one model, the regional or the reference field.
 typed=(
     '--opção|vort: opção não reconhecida "--opção"'
-    '--batch x --jobs três|vort: número de tarefas inválido "três" (de 1 a 1024)'
+    '--batch x --jobs três|vort: valor inválido em --jobs: "três" (de 1 a 1024)'
     '--batch declinação.txt|vort: declinação.txt: Arquivo ou diretório não encontrado'
+    '--model both|vort: valor inválido em --model: "both" (regional ou igrf)'
+    '--altitude 10|vort: a opção --altitude só vale com --model igrf'
 )
 for row in "${typed[@]}"; do
     # shellcheck disable=SC2086

@@ -9,10 +9,10 @@
 
 #include "app/flow.h"
 #include "app/form.h"
-#include "app/formmodel.h"
 #include "app_fixture.h"
 #include "batch/batch.h"
 #include "core/igrf.h"
+#include "core/modelchoice.h"
 #include "tests/common/number_text.h"
 #include "tests/common/warning_box.h"
 
@@ -20,7 +20,7 @@ namespace apptest {
 namespace {
 
 // The reference points lie 5 km above the ellipsoid.
-constexpr FormModel ReferenceField{FormModel::Igrf, 5000};
+constexpr ModelChoice ReferenceField{ModelChoice::Igrf, 5000};
 constexpr std::string_view ReferencePeriodRow =
     "Use-o para cálculos da declinação entre 01/01/1900 e 31/12/2029 (IGRF-14)"_cp850;
 
@@ -73,7 +73,7 @@ std::string Row(std::string_view text) {
 std::vector<std::string> BatchFields(const std::string& line) {
     BatchState state;
     state.headerPossible = false;
-    state.settings.model = {BatchModel::Igrf, ReferenceField.altitudeMetres};
+    state.settings.model = ReferenceField;
     const BatchLine batch = ReadBatchLine(line, 1, state);
     EXPECT_EQ(batch.kind, BatchLine::Computed) << batch.text;
     std::vector<std::string> fields;
@@ -144,8 +144,8 @@ TEST_F(ReferenceFieldTest, GivesTheReferenceResultsAndTheBatchsTextsWithTheModel
 TEST_F(ReferenceFieldTest, TodayIsTheDatesStartAndTheEntryIsPrintedWithItsModel) {
     memory::SetDate({2027, 1, 4});  // after the regional model's period
     memory::PushKeys({Enter, AltN});
-    memory::PushText("-21\r-45\r\r");  // Enter leaves the date as the form shows it
-    memory::PushKeys({AltI, AltS});
+    memory::PushText("-21\r-45\r\r");       // Enter leaves the date as the form shows it
+    memory::PushKeys({AltI, Enter, AltS});  // Enter answers the notice of the print
     RunVort(ReferenceField);
     EXPECT_EQ(memory::KeysLeft(), 0u);
     const std::vector<std::string> lines = testlog::LogLines(memory::PrinterBytes());
