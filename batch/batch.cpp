@@ -18,7 +18,6 @@ constexpr std::size_t InputChunk = 64 * 1024;
 
 void Tell(const std::string& cp850) { platform::StderrWrite("vort: " + cp850 + "\n"); }
 
-
 // What the batch writes and how its writes went. The output's header waits for the first line
 // read, so that an input that cannot be read gives nothing on standard output.
 struct BatchOutput {
