@@ -10,10 +10,12 @@
 #include "core/datafiles.h"
 #include "core/igrf.h"
 #include "core/observation.h"
-#include "map/drawing.h"
+#include "map/cairo/cairochart.h"
 #include "map/geojson.h"
 #include "map/isolines.h"
+#include "map/layout.h"
 #include "map/outline.h"
+#include "map/svg.h"
 #include "platform/cp850.h"
 #include "platform/platform.h"
 
@@ -26,10 +28,28 @@ int Fail(const std::string& cp850) {
     return 2;
 }
 
-std::optional<std::vector<Country>> FindOutline() {
+std::optional<Outline> FindOutline() {
     for (const std::string& place : DataFilePlaces(platform::ProgramPath(), OutlineFileName))
-        if (auto countries = ReadOutline(place)) return countries;
+        if (auto outline = ReadOutline(place)) return outline;
     return std::nullopt;
+}
+
+std::string IsoDate(PackedDate date) {
+    const auto two = [](unsigned n) { return std::string(n < 10 ? "0" : "") + std::to_string(n); };
+    return std::to_string(DateYear(date)) + "-" + two(DateMonth(date)) + "-" + two(DateDay(date));
+}
+
+// The line under the legend: the model, its source, and the date with its decimal year.
+std::string SourceLine(bool igrf, const LinesDate& date) {
+    const std::string epoch = "Época: " + date.text + " (" + WithDecimalComma(FixedText(date.decimalYear, 2)) + ").";
+    if (!igrf)
+        return "Modelo: o modelo regional do VORT, polinômio da declinação sobre o Brasil (31 coeficientes, "
+               "de 31/12/1989 a 30/12/2000). " +
+               epoch;
+    return std::string(
+               "Modelo: IGRF-14, o campo geomagnético internacional de referência da IAGA (Associação "
+               "Internacional de Geomagnetismo e Aeronomia)") +
+           (date.decimalYear >= 2025 ? ", em previsão depois de 2025,0" : "") + ". " + epoch;
 }
 
 }  // namespace
@@ -165,40 +185,53 @@ int RunMap(std::span<const std::string_view> arguments) {
     const FieldGrid grid =
         ComputeFieldGrid(area, MapGridStep, igrf ? IgrfFieldAt(*date) : RegionalField(*date), request->jobs);
     std::vector<MapLine> lines = TraceMapLines(grid, request->step, MapVariationStep, request->jobs);
+    const LinesDate linesDate{FormatDate(*date), IsoDate(*date), igrf ? IgrfDecimalYear(*date) : DecimalYear(*date)};
+    const auto fileFault = [&](int reason) {
+        return Fail(shownOutput + ": " + (reason == ENOENT ? "pasta inexistente" : platform::SystemErrorText(reason)));
+    };
     std::string bytes;
+    Chart chart;
     if (*output == MapOutput::GeoJson) {
-        bytes = LinesGeoJson(lines, FormatDate(*date), request->model);
+        bytes = LinesGeoJson(lines, linesDate, request->model);
     } else {
-        auto countries = FindOutline();
-        if (!countries)
+        auto outline = FindOutline();
+        if (!outline)
             return Fail(std::string("o contorno dos países ("_cp850) + OutlineFileName +
                         std::string(") não foi encontrado"_cp850));
         MapPicture picture;
         picture.area = area;
         picture.lines = std::move(lines);
-        picture.countries = std::move(*countries);
+        picture.outline = std::move(*outline);
         picture.declinationStep = request->step;
         picture.variationStep = MapVariationStep;
+        picture.onlyInBrazil = !igrf;
+        picture.paper = request->paper;
         picture.title =
             "Declinação magnética em " + FormatDate(*date) + (igrf ? " — modelo IGRF-14" : " — modelo regional");
         picture.accuracy =
             igrf ? "Exatidão: a declinação do IGRF-14 é tipicamente boa a cerca de 30'."
-                 : "Exatidão: no Brasil, o modelo regional difere do IGRF-14 em cerca de 10.6' (média quadrática) e "
+                 : "Exatidão: no Brasil, o modelo regional difere do IGRF-14 em cerca de 10,6' (média quadrática) e "
                    "até cerca de 30'; fora do país, até cerca de 4°.";
-        const PictureFormat format = *output == MapOutput::Svg   ? PictureFormat::Svg
-                                     : *output == MapOutput::Png ? PictureFormat::Png
-                                                                 : PictureFormat::Pdf;
-        auto drawn = DrawMap(picture, format);
-        ReleaseDrawingResources();
-        if (!drawn) return Fail(shownOutput + ": o desenho falhou");
-        bytes = std::move(*drawn);
+        picture.source = SourceLine(igrf, linesDate);
+        chart = LayOutMap(picture);
+        if (*output == MapOutput::Svg) bytes = ChartSvg(chart);
     }
     platform::TextFile file;
     file.name = request->output;
-    if (!platform::ReplaceFile(file) || !platform::WriteText(file, bytes) || !platform::CloseFile(file)) {
-        const int reason = file.error;
-        platform::CloseFile(file);
-        return Fail(shownOutput + ": " + (reason == ENOENT ? "pasta inexistente" : platform::SystemErrorText(reason)));
+    if (!platform::ReplaceFile(file)) return fileFault(file.error);
+    if (*output == MapOutput::Png || *output == MapOutput::Pdf) {
+        // cairo writes the new file itself; where the folder takes no new file, the old one is
+        // emptied first and written where it lies.
+        const bool inPlace = file.newName.empty();
+        if (inPlace && !platform::CloseFile(file)) return fileFault(file.error);
+        const ChartFileResult drawn = DrawChartFile(
+            chart, *output == MapOutput::Png ? ChartFormat::Png : ChartFormat::Pdf, inPlace ? file.name : file.newName);
+        if (drawn.error != 0) return fileFault(drawn.error);
+        if (!drawn.failure.empty()) return Fail(shownOutput + ": o desenho falhou (" + drawn.failure + ")");
+        if (inPlace) return 0;
+    } else if (!platform::WriteText(file, bytes)) {
+        return fileFault(file.error);
     }
+    if (!platform::CloseFile(file)) return fileFault(file.error);
     return 0;
 }

@@ -11,6 +11,7 @@
 
 #include "core/calendar.h"
 #include "map/isolines.h"
+#include "map/layout.h"
 
 // What the map's arguments ask for.
 struct MapRequest {
@@ -19,6 +20,7 @@ struct MapRequest {
     std::string model = "regional";  // or "igrf"
     double step = 1;                 // degrees between isogonic lines
     unsigned jobs = 0;               // threads that compute the grid; 0: the processors the process may use
+    Paper paper = Paper::A4;         // the page of a picture
 };
 
 // Whether the arguments ask for a map (one of them is --map).

@@ -17,11 +17,12 @@ bool ReadCoordinate(std::string_view& text, double& value) {
 
 }  // namespace
 
-std::optional<std::vector<Country>> ReadOutline(const std::string& path) {
+std::optional<Outline> ReadOutline(const std::string& path) {
     platform::TextFile file;
     file.name = path;
     if (!platform::ResetFile(file)) return std::nullopt;
-    std::vector<Country> countries;
+    Outline outline;
+    Region* region = nullptr;  // the one the rings go to
     std::string_view line;
     bool whole = true;
     while (whole && !platform::EndOfFile(file)) {
@@ -30,18 +31,25 @@ std::optional<std::vector<Country>> ReadOutline(const std::string& path) {
         } else if (line.empty() || line.front() == '#') {
             continue;
         } else if (line.starts_with("country ")) {
-            countries.push_back({std::string(line.substr(8)), {}});
+            region = &outline.countries.emplace_back(Region{std::string(line.substr(8)), {}, {}});
+        } else if (line.starts_with("state ")) {
+            const std::string_view rest = line.substr(6);
+            const auto space = rest.find(' ');
+            whole = space != std::string_view::npos && space > 0 && space + 1 < rest.size();
+            if (whole)
+                region = &outline.states.emplace_back(
+                    Region{std::string(rest.substr(space + 1)), std::string(rest.substr(0, space)), {}});
         } else if (line == "ring") {
-            whole = !countries.empty();
-            if (whole) countries.back().rings.emplace_back();
+            whole = region != nullptr;
+            if (whole) region->rings.emplace_back();
         } else {
             ContourPoint point;
-            whole = !countries.empty() && !countries.back().rings.empty() && ReadCoordinate(line, point.x) &&
+            whole = region != nullptr && !region->rings.empty() && ReadCoordinate(line, point.x) &&
                     ReadCoordinate(line, point.y) && line.empty();
-            if (whole) countries.back().rings.back().push_back(point);
+            if (whole) region->rings.back().push_back(point);
         }
     }
     platform::CloseFile(file);
     if (!whole) return std::nullopt;
-    return countries;
+    return outline;
 }
