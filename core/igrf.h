@@ -51,8 +51,21 @@ struct IgrfField {
 // coefficients loaded (the shipped file missing) every component is NaN.
 IgrfField SynthesizeIgrf(double latitudeDegrees, double longitudeDegrees, double heightMetres, double year);
 
-// The declination and its annual variation (radians, radians per year) by the field at the
-// observation's position and date, `altitudeMetres` above the ellipsoid. The annual variation
-// is the exact derivative of the declination. Loads the shipped file on first use; NaN results
-// when it cannot be loaded (LoadInstalledIgrf says why).
+// Every element of the field at a point and its change a year, as magnetic observatories give
+// them: the north (X), east (Y) and down (Z) components, the horizontal (H) and total (F)
+// intensity, in nT; the declination (D, east of true north positive) and the inclination (I,
+// below the horizontal positive), in radians. Each change is the exact derivative of its element.
+struct FieldElements {
+    double north = 0, east = 0, down = 0, horizontal = 0, total = 0;
+    double declination = 0, inclination = 0;
+    double northRate = 0, eastRate = 0, downRate = 0, horizontalRate = 0, totalRate = 0;
+    double declinationRate = 0, inclinationRate = 0;
+};
+FieldElements ElementsOf(const IgrfField& field);
+
+// The field's elements at the observation's position and date, `altitudeMetres` above the
+// ellipsoid. Loads the shipped file on first use; NaN results when it cannot be loaded
+// (LoadInstalledIgrf says why).
+FieldElements ComputeIgrfElements(const Observation& observation, double altitudeMetres);
+// The declination and its annual variation (radians, radians per year) of those elements.
 ObservationResults ComputeIgrf(const Observation& observation, double altitudeMetres);

@@ -216,6 +216,29 @@ std::optional<std::string> GetEnvironment(const std::string& name);
 std::string ProgramPath();
 std::string DirectoryPart(std::string_view path);
 
+// ---------------------------------------------------------------- modules
+// A module is a part of the program kept in a shared object of its own, so that the heavy
+// libraries it needs (cairo for the map's pictures, PROJ for coordinate systems) are loaded only
+// by a command that uses it, never at every start of the form. A module `NAME` is the file
+// "NAME.so" (built by the CMake function `vort_module`) and has one entry: the function
+// "NAME_entry", defined as `VORT_MODULE_ENTRY(NAME_entry) { return &table; }`, which returns the address of the module's own
+// table of functions (a record its header declares, shared with the caller).
+using ModuleEntry = const void* (*)();
+#define VORT_MODULE_ENTRY(entry)                                           \
+    extern "C" __attribute__((visibility("default"))) const void* entry(); \
+    extern "C" __attribute__((visibility("default"))) const void* entry()
+// The places a module is looked for by a program at programPath, in order: the modules' folder
+// of its installation beside its folder of programs (PREFIX/lib/<arch>/vort beside PREFIX/bin by
+// default), then, for a program in the build tree, the lib/vort the build puts beside it. Only
+// the program's own folder is looked at: never the current folder, PATH or the environment.
+std::vector<std::string> ModulePlaces(const std::string& programPath, std::string_view name);
+// Opens the module `name` from the first of its places that holds it and returns its entry;
+// nullptr when none could be opened, with why set to the places tried and the loader's reason.
+// An opened module stays loaded until the program ends; opening it again costs nothing.
+ModuleEntry OpenModule(std::string_view name, std::string& why);
+// The same from one file, with the entry named entryName.
+ModuleEntry OpenModuleFile(const std::string& path, const std::string& entryName, std::string& why);
+
 // ---------------------------------------------------------------- standard output, errors
 // Writes code page 850 text to standard output in the locale's encoding (UTF-8 under a UTF-8
 // locale). Returns 0 or the system's error number.

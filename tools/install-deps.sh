@@ -1,18 +1,17 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need from Debian's packages, when it is missing.
-# With --run, only what building and running the program needs: the compiler, CMake, ncurses,
-# GeographicLib and cairo.
+# With --run, only what building and running the program needs: the compiler, CMake, ncurses
+# and cairo.
 set -euo pipefail
 need=()
 packages=(cmake g++ libncurses-dev)
-# GeographicLib: the synthesis of the world's reference field, for the program and its tests.
-packages+=(libgeographiclib-dev)
 packages+=(libcairo2-dev)  # the map's drawing (vort --map): SVG, PNG and PDF through cairo
-# The tests add GoogleTest, Google Benchmark, tmux, clang's fuzzing runtime, valgrind, the
+# The tests add GeographicLib (the independent spherical harmonic sum the reference field's own
+# synthesis is checked against), GoogleTest, Google Benchmark, tmux, clang's fuzzing runtime, valgrind, the
 # formatter and the linter, the terminal descriptions and the X terminals of the end-to-end tests,
 # lintian and hardening-check (in devscripts) for the Debian package, the locales to generate
 # pt_BR.UTF-8, and dialog and whiptail, the peers the program benchmark measures beside vort.
-[ "${1:-}" = --run ] || packages+=(libgtest-dev libbenchmark-dev tmux clang libclang-rt-14-dev valgrind \
+[ "${1:-}" = --run ] || packages+=(libgeographiclib-dev libgtest-dev libbenchmark-dev tmux clang libclang-rt-14-dev valgrind \
   clang-format clang-tidy lintian devscripts locales \
   ncurses-term xvfb xterm xdotool x11-utils rxvt-unicode dialog whiptail)
 # GNU screen, whose Esc wait the end-to-end tests meet as tmux's, and PuTTY's pterm, whose keypad
