@@ -216,6 +216,16 @@ int RunMap(std::span<const std::string_view> arguments) {
         chart = LayOutMap(picture);
         if (*output == MapOutput::Svg) bytes = ChartSvg(chart);
     }
+    // PNG and PDF are drawn by cairo, in a module of its own opened only now.
+    const ChartRenderer* renderer = nullptr;
+    if (*output == MapOutput::Png || *output == MapOutput::Pdf) {
+        std::string why;
+        const platform::ModuleEntry entry = platform::OpenModule(ChartRendererModule, why);
+        if (entry == nullptr)
+            return Fail(std::string("o módulo que desenha PNG e PDF ("_cp850) + ChartRendererModule +
+                        std::string(".so) não pôde ser aberto: "_cp850) + why);
+        renderer = static_cast<const ChartRenderer*>(entry());
+    }
     platform::TextFile file;
     file.name = request->output;
     if (!platform::ReplaceFile(file)) return fileFault(file.error);
@@ -224,7 +234,7 @@ int RunMap(std::span<const std::string_view> arguments) {
         // emptied first and written where it lies.
         const bool inPlace = file.newName.empty();
         if (inPlace && !platform::CloseFile(file)) return fileFault(file.error);
-        const ChartFileResult drawn = DrawChartFile(
+        const ChartFileResult drawn = renderer->drawFile(
             chart, *output == MapOutput::Png ? ChartFormat::Png : ChartFormat::Pdf, inPlace ? file.name : file.newName);
         if (drawn.error != 0) return fileFault(drawn.error);
         if (!drawn.failure.empty()) return Fail(shownOutput + ": o desenho falhou (" + drawn.failure + ")");

@@ -1,5 +1,6 @@
-// The map's page drawn by cairo into a PNG or a PDF file. No cairo type shows here, so that the
-// program can open this part only when it draws such a file.
+// The map's page drawn by cairo into a PNG or a PDF file. No cairo type shows here: the program
+// opens this part, the module "vort_map_cairo", only when it draws such a file, so that cairo is
+// never loaded by the form.
 #pragma once
 
 #include <cstdint>
@@ -22,3 +23,9 @@ struct ChartFileResult {
 // point or a PDF of the page's size in points, and gives back what cairo and fontconfig keep for
 // the whole process (the next drawing loads it again).
 ChartFileResult DrawChartFile(const Chart& chart, ChartFormat format, const std::string& path);
+
+// The module's table, which its entry "vort_map_cairo_entry" gives.
+struct ChartRenderer {
+    ChartFileResult (*drawFile)(const Chart& chart, ChartFormat format, const std::string& path);
+};
+constexpr const char* ChartRendererModule = "vort_map_cairo";

@@ -73,6 +73,17 @@ status=$?
     || fail "no outline: $status $(cat stderr)"
 [ ! -e alone/mapa.png ] || fail "no outline, yet a picture"
 (cd alone && env -u TERM LC_ALL="$locale" ./vort --map 15/03/1996 --output mapa.geojson) || fail "no outline, no lines"
+# Without the module that draws PNG and PDF, those are refused with the reason, and the rest is drawn.
+mkdir -p nomodule/share/vort && cp "$vort" nomodule/vort
+cp "$(dirname "$vort")/share/vort/outline.dat" nomodule/share/vort/
+for picture in mapa.png mapa.pdf; do
+  (cd nomodule && env -u TERM LC_ALL="$locale" ./vort --map 15/03/1996 --output $picture 2>../stderr)
+  status=$?
+  [ "$status" = 2 ] && grep -q '^vort: o módulo que desenha PNG e PDF (vort_map_cairo.so) não pôde ser aberto: .*vort_map_cairo.so' stderr \
+    || fail "no module: $status $(cat stderr)"
+  [ ! -e nomodule/$picture ] || fail "no module, yet $picture"
+done
+(cd nomodule && env -u TERM LC_ALL="$locale" ./vort --map 15/03/1996 --output mapa.svg) || fail "no module, no SVG"
 # Nor, without the reference field's coefficients, an IGRF map.
 (cd alone && env -u TERM LC_ALL="$locale" ./vort --map 15/03/2026 --model igrf --output igrf.geojson 2>../stderr)
 status=$?
