@@ -257,22 +257,34 @@ std::string LineLabel(const MapLine& line) {
 }
 
 // The lines: where the model holds in Brazil alone, faint over the whole map and whole inside
-// Brazil, so that outside it they show, lighter.
+// Brazil, so that outside it they show, lighter. The lines clipped to Brazil go as one path for
+// each kind (and closed or open), so that a PDF holds Brazil's outline as a clip a few times, not
+// once a line.
 void DrawLines(Page& page, const std::vector<MapLine>& lines, bool onlyInBrazil) {
+    const auto ringOf = [&](const MapLine& line) {
+        ChartRing ring;
+        for (const ContourPoint& point : line.points) ring.push_back(page.p.At(point));
+        return ring;
+    };
     // The isoporic lines under the isogonic ones, the agonic line over all.
-    for (const bool whole : {false, true}) {
-        if (!whole && !onlyInBrazil) continue;
-        for (const LineKind kind : {LineKind::Isoporic, LineKind::Isogonic, LineKind::Agonic}) {
-            for (const MapLine& line : lines) {
-                if (line.kind != kind) continue;
-                ChartRing ring;
-                for (const ContourPoint& point : line.points) ring.push_back(page.p.At(point));
-                ChartPath path =
-                    LineStyle(kind, page.k, {std::move(ring)}, onlyInBrazil && whole ? BrazilClip : MapClip);
-                path.closed = line.closed;
-                if (!whole) path.opacity = FaintOpacity;
-                page.Add(std::move(path));
-            }
+    constexpr LineKind Order[] = {LineKind::Isoporic, LineKind::Isogonic, LineKind::Agonic};
+    for (const LineKind kind : Order) {
+        for (const MapLine& line : lines) {
+            if (line.kind != kind) continue;
+            ChartPath path = LineStyle(kind, page.k, {ringOf(line)}, MapClip);
+            path.closed = line.closed;
+            if (onlyInBrazil) path.opacity = FaintOpacity;
+            page.Add(std::move(path));
+        }
+    }
+    if (!onlyInBrazil) return;
+    for (const LineKind kind : Order) {
+        for (const bool closed : {false, true}) {
+            ChartPath path = LineStyle(kind, page.k, {}, BrazilClip);
+            path.closed = closed;
+            for (const MapLine& line : lines)
+                if (line.kind == kind && line.closed == closed) path.pieces.push_back(ringOf(line));
+            if (!path.pieces.empty()) page.Add(std::move(path));
         }
     }
 }

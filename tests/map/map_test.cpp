@@ -418,9 +418,10 @@ TEST(MapPicture, TheRegionalModelIsFaintOutsideBrazil) {
         std::size_t faint = 0;
         std::size_t inBrazil = 0;
         for (const SvgPath& path : svg.paths) {
-            dashed += path.dashes.empty() ? 0U : 1U;
-            faint += path.opacity.empty() ? 0U : 1U;
-            inBrazil += path.clip == "url(#clip1)" ? 1U : 0U;
+            const auto pieces = static_cast<std::size_t>(std::ranges::count(path.d, 'M'));
+            dashed += path.dashes.empty() ? 0U : pieces;
+            faint += path.opacity.empty() ? 0U : pieces;
+            inBrazil += path.clip == "url(#clip1)" ? pieces : 0U;
         }
         // Each line once whole, and faint once more; one sample of each in the legend.
         EXPECT_EQ(dashed, (c.faint ? 2 : 1) * isoporic + 1);
