@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "app/mapcommand.h"
+#include "app/commands/mapcommand.h"
 #include "core/igrf.h"
 #include "map/cairo/cairochart.h"
 #include "map/geojson.h"
@@ -31,7 +31,8 @@ const MapPicture& Picture() {
         MapPicture p;
         p.area = ModelArea();
         p.lines = TraceMapLines(Grid(), 1, MapVariationStep);
-        p.outline = ReadOutline(VORT_OUTLINE).value_or(Outline{});
+        DataFileFault fault;
+        p.outline = ReadOutline(VORT_OUTLINE, fault).value_or(Outline{});
         p.variationStep = MapVariationStep;
         p.onlyInBrazil = true;
         p.title = "Declinação magnética em 15/03/1996 — modelo regional";
@@ -73,7 +74,8 @@ void BM_TraceLines(benchmark::State& state) {
 BENCHMARK(BM_TraceLines)->Unit(benchmark::kMillisecond);
 
 void BM_ReadOutline(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(ReadOutline(VORT_OUTLINE));
+    DataFileFault fault;
+    for (auto _ : state) benchmark::DoNotOptimize(ReadOutline(VORT_OUTLINE, fault));
 }
 BENCHMARK(BM_ReadOutline)->Unit(benchmark::kMillisecond);
 

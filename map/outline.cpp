@@ -1,5 +1,6 @@
 #include "map/outline.h"
 
+#include <cerrno>
 #include <charconv>
 #include <string_view>
 
@@ -15,41 +16,69 @@ bool ReadCoordinate(std::string_view& text, double& value) {
     return true;
 }
 
+// Takes one line of the file into the outline, the rings going to the region last opened
+// (region); false for a line of no form of the file's.
+bool TakeLine(std::string_view line, Outline& outline, Region*& region) {
+    if (line.empty() || line.front() == '#') return true;
+    if (line.starts_with("country ")) {
+        region = &outline.countries.emplace_back(Region{std::string(line.substr(8)), {}, {}});
+        return true;
+    }
+    if (line.starts_with("state ")) {
+        const std::string_view rest = line.substr(6);
+        const auto space = rest.find(' ');
+        if (space == std::string_view::npos || space == 0 || space + 1 == rest.size()) return false;
+        region = &outline.states.emplace_back(
+            Region{std::string(rest.substr(space + 1)), std::string(rest.substr(0, space)), {}});
+        return true;
+    }
+    if (region == nullptr) return false;
+    if (line == "ring") {
+        region->rings.emplace_back();
+        return true;
+    }
+    ContourPoint point;
+    if (region->rings.empty() || !ReadCoordinate(line, point.x) || !ReadCoordinate(line, point.y) || !line.empty())
+        return false;
+    region->rings.back().push_back(point);
+    return true;
+}
+
 }  // namespace
 
-std::optional<Outline> ReadOutline(const std::string& path) {
+std::optional<Outline> ReadOutline(const std::string& path, DataFileFault& fault) {
+    fault = {path, 0, 0};
     platform::TextFile file;
     file.name = path;
-    if (!platform::ResetFile(file)) return std::nullopt;
+    if (!platform::ResetFile(file)) {
+        fault.error = file.error != 0 ? file.error : EIO;
+        return std::nullopt;
+    }
     Outline outline;
-    Region* region = nullptr;  // the one the rings go to
+    Region* region = nullptr;
     std::string_view line;
-    bool whole = true;
-    while (whole && !platform::EndOfFile(file)) {
+    for (std::size_t number = 1; !platform::EndOfFile(file); ++number) {
         if (!platform::ReadLine(file, line)) {
-            whole = false;
-        } else if (line.empty() || line.front() == '#') {
-            continue;
-        } else if (line.starts_with("country ")) {
-            region = &outline.countries.emplace_back(Region{std::string(line.substr(8)), {}, {}});
-        } else if (line.starts_with("state ")) {
-            const std::string_view rest = line.substr(6);
-            const auto space = rest.find(' ');
-            whole = space != std::string_view::npos && space > 0 && space + 1 < rest.size();
-            if (whole)
-                region = &outline.states.emplace_back(
-                    Region{std::string(rest.substr(space + 1)), std::string(rest.substr(0, space)), {}});
-        } else if (line == "ring") {
-            whole = region != nullptr;
-            if (whole) region->rings.emplace_back();
-        } else {
-            ContourPoint point;
-            whole = region != nullptr && !region->rings.empty() && ReadCoordinate(line, point.x) &&
-                    ReadCoordinate(line, point.y) && line.empty();
-            if (whole) region->rings.back().push_back(point);
+            fault.error = file.error != 0 ? file.error : EIO;
+            break;
+        }
+        if (!TakeLine(line, outline, region)) {
+            fault.line = number;
+            break;
         }
     }
     platform::CloseFile(file);
-    if (!whole) return std::nullopt;
+    if (fault.error != 0 || fault.line != 0) return std::nullopt;
     return outline;
+}
+
+std::optional<Outline> ReadInstalledOutline(DataFileFault& fault) {
+    std::optional<DataFileFault> first;
+    for (const std::string& place : DataFilePlaces(platform::ProgramPath(), OutlineFileName)) {
+        auto outline = ReadOutline(place, fault);
+        if (outline || fault.error != ENOENT) return outline;
+        if (!first) first = fault;
+    }
+    if (first) fault = *first;
+    return std::nullopt;
 }

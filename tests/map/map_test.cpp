@@ -3,6 +3,7 @@
 #include <libxml/tree.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,9 +13,11 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
-#include "app/mapcommand.h"
+#include "app/commands/commandline.h"
+#include "app/commands/mapcommand.h"
 #include "core/angles.h"
 #include "core/igrf.h"
 #include "core/observation.h"
@@ -39,7 +42,7 @@ std::string ReadWhole(const std::filesystem::path& path) {
 
 int Map(const std::vector<std::string>& words) {
     const std::vector<std::string_view> arguments(words.begin(), words.end());
-    return RunMap(arguments);
+    return RunCommandLine(arguments).value_or(-1);
 }
 
 // A map over the whole rectangle, written once for the tests that read it: its date, its model
@@ -190,9 +193,10 @@ TEST(MapLines, ASmallMapGivesItsGoldenLines) {
 
 TEST(MapOutline, ReadsCountriesStatesAndRingsAndRefusesAnyOtherLine) {
     testfiles::TemporaryFolder folder("map");
+    DataFileFault fault;
     const auto read = [&](const std::string& text) {
         std::ofstream(folder / "outline.dat", std::ios::binary) << text;
-        return ReadOutline((folder / "outline.dat").string());
+        return ReadOutline((folder / "outline.dat").string(), fault);
     };
     const auto outline = read(
         "# a comment\ncountry Brazil\nring\n-50 -10\n-49.5 -10.25\n-50 -10\nring\n-30 -3\n"
@@ -213,17 +217,32 @@ TEST(MapOutline, ReadsCountriesStatesAndRingsAndRefusesAnyOtherLine) {
     EXPECT_EQ(outline->states[0].rings[0].size(), 2U);
     EXPECT_EQ(outline->states[1].name, "Rio de Janeiro");
     EXPECT_TRUE(outline->states[1].rings.empty());
-    for (const char* wrong : {"ring\n-50 -10\n", "country Brazil\n-50 -10\n", "country Brazil\nring\n-50\n",
-                              "country Brazil\nring\n-50 -10 3\n", "country Brazil\nring\n-50,5 -10\n",
-                              "country Brazil\nring\nfifty ten\n", "state SP\nring\n-47 -23\n", "state \n"})
+    // Each wrong file, and the line that is wrong in it.
+    const std::pair<const char*, std::size_t> wrongs[] = {
+        {"ring\n-50 -10\n", 1},
+        {"country Brazil\n-50 -10\n", 2},
+        {"# a comment\ncountry Brazil\nring\n-50\n", 4},
+        {"country Brazil\nring\n-50 -10 3\n", 3},
+        {"country Brazil\nring\n-50,5 -10\n", 3},
+        {"country Brazil\nring\n-50 -10\nfifty ten\n", 4},
+        {"state SP\nring\n-47 -23\n", 1},
+        {"country Brazil\nstate \n", 2},
+    };
+    for (const auto& [wrong, line] : wrongs) {
         EXPECT_FALSE(read(wrong).has_value()) << wrong;
-    EXPECT_FALSE(ReadOutline((folder / "none.dat").string()).has_value());
+        EXPECT_EQ(fault.line, line) << wrong;
+        EXPECT_EQ(fault.error, 0) << wrong;
+    }
+    EXPECT_FALSE(ReadOutline((folder / "none.dat").string(), fault).has_value());
+    EXPECT_EQ(fault.error, ENOENT);
+    EXPECT_EQ(fault.path, (folder / "none.dat").string());
 }
 
 // The installed outline: the 27 states, each capital inside its own state (or, on the coast, within
 // a few kilometres of it), and no capital inside another state.
 TEST(MapOutline, EachCapitalLiesInItsState) {
-    const auto outline = ReadOutline(std::string(VORT_SOURCE_DIR) + "/map/data/outline.dat");
+    DataFileFault fault;
+    const auto outline = ReadOutline(std::string(VORT_SOURCE_DIR) + "/map/data/outline.dat", fault);
     ASSERT_TRUE(outline.has_value());
     ASSERT_EQ(outline->states.size(), 27U);
     const auto inside = [](const Region& region, double x, double y) {
@@ -543,6 +562,19 @@ TEST(MapPicture, ThePageIsAPaperSizeWithPrintableMargins) {
                 EXPECT_LE(text.at.y, chart.height - 10 * Mm) << text.text;
             }
         }
+    }
+}
+
+TEST(MapPicture, ThePaperOptionChoosesThePage) {
+    testfiles::TemporaryFolder folder("map");
+    for (const auto& [paper, width, height] :
+         {std::tuple<std::string, std::string, std::string>{"A3", "841.89pt", "1190.55pt"},
+          {"a4", "595.28pt", "841.89pt"}}) {
+        const auto path = folder / ("folha-" + paper + ".svg");
+        ASSERT_EQ(Map({"--map", "15/03/1996", "--paper", paper, "--output", path.string()}), 0);
+        const Svg svg = ReadSvg(ReadWhole(path));
+        EXPECT_EQ(svg.width, width) << paper;
+        EXPECT_EQ(svg.height, height) << paper;
     }
 }
 
