@@ -126,6 +126,24 @@ for date in 15/03/96 1996-03-15; do
     run --map "$date" --output mapa.geojson
     [ "$status" = 0 ] && cmp -s dated.geojson out/mapa.geojson || fail "--map $date: $status $(cat stderr)"
 done
+# Two maps, of two dates and models, in one shapefile through GDAL: each line keeps its own date,
+# decimal year and model.
+if command -v ogr2ogr >/dev/null && command -v ogrinfo >/dev/null; then
+    run --map 15/03/2026 --model igrf --output mapa.geojson
+    mv out/mapa.geojson igrf.geojson
+    mkdir -p shp
+    ogr2ogr -f "ESRI Shapefile" shp/linhas.shp dated.geojson 2>stderr || fail "ogr2ogr: $(cat stderr)"
+    ogr2ogr -append -f "ESRI Shapefile" shp/linhas.shp igrf.geojson 2>stderr || fail "ogr2ogr -append: $(cat stderr)"
+    ogrinfo -al -q shp/linhas.shp >shp/linhas.txt 2>stderr || fail "ogrinfo: $(cat stderr)"
+    regional=$(grep -c '"type":"Feature"' dated.geojson)
+    igrf=$(grep -c '"type":"Feature"' igrf.geojson)
+    [ "$(grep -c '^ *data (Date) = 1996/03/15$' shp/linhas.txt)" = "$regional" ] \
+        && [ "$(grep -c '^ *modelo (String) = regional$' shp/linhas.txt)" = "$regional" ] \
+        && [ "$(grep -c '^ *ano (Real) = 1996.20547' shp/linhas.txt)" = "$regional" ] \
+        && [ "$(grep -c '^ *data (Date) = 2026/03/15$' shp/linhas.txt)" = "$igrf" ] \
+        && [ "$(grep -c '^ *modelo (String) = igrf$' shp/linhas.txt)" = "$igrf" ] \
+        || fail "the shapefile's lines lost their date or model: $(grep -m 12 ' = ' shp/linhas.txt)"
+fi
 # The grid computed and its lines traced by one thread or by several give the same lines, byte
 # for byte, as the processors' own number does.
 run --map 15/03/1996 --output mapa.geojson --jobs 1
