@@ -42,7 +42,7 @@ std::string SourceLine(bool igrf, const LinesDate& date) {
     return std::string(
                "Modelo: IGRF-14, o campo geomagnético internacional de referência da IAGA (Associação "
                "Internacional de Geomagnetismo e Aeronomia)") +
-           (date.decimalYear >= 2025 ? ", em previsão depois de 2025,0" : "") + ". " + epoch;
+           (date.decimalYear > 2025 ? ", em previsão depois de 2025,0" : "") + ". " + epoch;
 }
 
 }  // namespace

@@ -407,6 +407,20 @@ TEST(MapPicture, TheSvgWritesEveryWordAsTextWithPortugueseNumbers) {
             EXPECT_FALSE(text.text[i] == '.' && std::isdigit(static_cast<unsigned char>(text.text[i - 1])) &&
                          std::isdigit(static_cast<unsigned char>(text.text[i + 1])))
                 << text.text;
+    // The reference field's source, its epoch (15/03/2026: 73 days of 365 gone), and "previsão" only
+    // after 2025.0, where its coefficients are predicted.
+    struct Source {
+        std::string date;
+        std::vector<std::string> words;
+        bool predicted;
+    };
+    for (const Source& source : {Source{"15/03/2026", {"IGRF-14", "IAGA", "Época: 15/03/2026 (2026,20)"}, true},
+                                 Source{"02/07/2010", {"IAGA", "Época: 02/07/2010 (2010,50)"}, false}}) {
+        std::string words;
+        for (const SvgText& text : ReadSvg(MapOf(source.date, "igrf", "svg")).texts) words += text.text + " ";
+        for (const std::string& word : source.words) EXPECT_NE(words.find(word), std::string::npos) << word;
+        EXPECT_EQ(words.find("previsão") != std::string::npos, source.predicted) << source.date;
+    }
     // A step of half a degree reads as such.
     testfiles::TemporaryFolder folder("map");
     ASSERT_EQ(Map({"--map", "15/03/1996", "--step", "0.5", "--output", (folder / "meio.svg").string()}), 0);
