@@ -23,6 +23,7 @@ constexpr std::string_view Help =
     "  ou: vort --model igrf [--altitude METROS]\n"
     "  ou: vort --batch [OPÇÃO]... [ARQUIVO]\n"
     "  ou: vort --map DATA --output ARQUIVO [--model MODELO] [--step GRAUS]\n"
+    "          [--paper FOLHA]\n"
     "Calcula a declinação magnética e sua variação anual em um ponto do Brasil,\n"
     "para datas entre 31/12/1989 e 30/12/2000. Sem opções, abre o programa de tela\n"
     "cheia (80 x 25); grava as observações em VORT.OUT e a tela (Ctrl-X) em VORT.SCR,\n"
@@ -50,6 +51,8 @@ constexpr std::string_view Help =
     "                           .png, .pdf ou .geojson (as linhas, para SIG)\n"
     "      --step GRAUS       graus entre as isogônicas do mapa (padrão 1); com\n"
     "                           --map, --model é regional (o padrão) ou igrf\n"
+    "      --paper FOLHA      a folha do mapa em .svg, .png e .pdf: A4 (o padrão)\n"
+    "                           ou A3, em pé ou deitada como o mapa couber maior\n"
     "      --jobs N           com --batch: N tarefas leem as linhas ao mesmo tempo;\n"
     "                           com --map, calculam a grade do mapa (padrão: os\n"
     "                           processadores disponíveis)\n"
@@ -164,6 +167,13 @@ Values ReadStep(std::string_view value, CommandLine& line) {
     return Taken;
 }
 
+Values ReadPaper(std::string_view value, CommandLine& line) {
+    if (value == "A4" || value == "a4") line.map.paper = Paper::A4;
+    else if (value == "A3" || value == "a3") line.map.paper = Paper::A3;
+    else return "A4 ou A3";
+    return Taken;
+}
+
 Values ReadJobs(std::string_view value, CommandLine& line) {
     const auto jobs = JobsFromText(value);
     if (!jobs) return "de 1 a 1024";
@@ -174,7 +184,7 @@ Values ReadJobs(std::string_view value, CommandLine& line) {
 // Every option of every command. An option a new command or feature needs is one more row.
 constexpr unsigned BatchOrMap = BatchCommand | MapCommand;
 constexpr unsigned EveryCommand = ScreenCommand | BatchCommand | MapCommand;
-const std::array<OptionRow, 10> Options = {{
+const std::array<OptionRow, 11> Options = {{
     {"--batch", OptionRow::Optional, BatchCommand, true, "ARQUIVO", ReadBatch, BatchCommand},
     {"--map", OptionRow::Value, MapCommand, true, DateForms, ReadMapDate, MapCommand},
     {"--decimal", OptionRow::Nothing, BatchCommand, false, {}, ReadDecimal, ScreenCommand},
@@ -185,6 +195,7 @@ const std::array<OptionRow, 10> Options = {{
      ScreenCommand},
     {"--output", OptionRow::Value, MapCommand, true, "o arquivo do mapa", ReadOutput, ScreenCommand},
     {"--step", OptionRow::Value, MapCommand, true, "de 0.1 a 10 graus", ReadStep, ScreenCommand},
+    {"--paper", OptionRow::Value, MapCommand, true, "A4 ou A3", ReadPaper, ScreenCommand},
     {"--jobs", OptionRow::Value, BatchOrMap, true, "de 1 a 1024", ReadJobs, ScreenCommand},
 }};
 
