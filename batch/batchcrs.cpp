@@ -10,8 +10,8 @@ const CrsFunctions* OpenCrsModule(std::string& message) {
     std::string why;
     if (const platform::ModuleEntry entry = platform::OpenModule(CrsModuleName, why))
         return static_cast<const CrsFunctions*>(entry());
-    message = std::string("vort: não foi possível abrir o módulo dos sistemas de coordenadas ("_cp850) +
-              std::string(CrsModuleName) + ".so): " + why + "\n";  // the loader's reasons, code page 850
+    message = std::string("vort: o módulo dos sistemas de coordenadas ("_cp850) + std::string(CrsModuleName) +
+              std::string(".so) não pôde ser aberto: "_cp850) + why + "\n";  // the loader's reasons, code page 850
     return nullptr;
 }
 

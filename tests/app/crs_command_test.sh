@@ -47,7 +47,7 @@ LC_ALL=C.UTF-8 alone/vort --batch --crs 'utm 23S' plan.csv >out 2>err
 status=$?
 [ $status = 2 ] || fail "a missing module exits with $status"
 [ ! -s out ] || fail "a missing module writes to standard output"
-grep -q '^vort: não foi possível abrir o módulo dos sistemas de coordenadas (vort_crs.so): .*vort_crs.so: não encontrado' err \
+grep -q '^vort: o módulo dos sistemas de coordenadas (vort_crs.so) não pôde ser aberto: .*vort_crs.so: não encontrado' err \
     || fail "a missing module: $(cat err)"
 
 # PROJ is loaded by a batch given a system, and by nothing else.
