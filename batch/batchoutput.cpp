@@ -15,8 +15,9 @@ namespace {
 constexpr std::array<std::uint64_t, 16> PowersOfTen = {
     1,         10,         100,         1000,         10000,         100000,         1000000,         10000000,
     100000000, 1000000000, 10000000000, 100000000000, 1000000000000, 10000000000000, 100000000000000, 1000000000000000};
-constexpr int AngleDecimals = 4;   // whole seconds, as the log and the screen
-constexpr int DegreeDecimals = 6;  // 0.0036", far below the model's own error
+constexpr int AngleDecimals = 4;      // whole seconds, as the log and the screen
+constexpr int DegreeDecimals = 6;     // 0.0036", far below the model's own error
+constexpr int NanoteslaDecimals = 1;  // as the reference field's calculators give the intensities
 
 // `count` digits of a value below 10^count, zeros in front.
 char* PutDigits(char* at, std::uint64_t value, int count) {
@@ -37,14 +38,27 @@ void AppendAngleText(std::string& out, double radians, const OutputStyle& style)
     out += text;
 }
 
-// Degrees that ScaledDecimals cannot take, as the fixed-point text writes them.
-void AppendDegreesText(std::string& out, double degrees, const OutputStyle& style) {
+// A value that ScaledDecimals cannot take, as the fixed-point text writes it.
+void AppendFixedText(std::string& out, double value, int decimals, const OutputStyle& style) {
     char digits[400];
-    const auto written =
-        std::to_chars(digits, digits + sizeof digits, degrees, std::chars_format::fixed, DegreeDecimals);
+    const auto written = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, decimals);
     const std::size_t start = out.size();
     out.append(digits, written.ptr);
     if (style.decimalComma) std::replace(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), '.', ',');
+}
+
+// A value with `decimals` decimals (1 to 8), a full stop or a comma between; never "-0.0".
+void AppendFixed(std::string& out, double value, int decimals, const OutputStyle& style) {
+    const auto scaled = ScaledDecimals(value, decimals);
+    if (!scaled) return AppendFixedText(out, value, decimals, style);
+    const std::uint64_t power = PowersOfTen[static_cast<std::size_t>(decimals)];
+    char text[32];
+    char* at = text;
+    if (std::signbit(value) && *scaled != 0) *at++ = '-';
+    at = std::to_chars(at, text + sizeof text, *scaled / power).ptr;
+    *at++ = style.decimalComma ? ',' : '.';
+    at = PutDigits(at, *scaled % power, decimals);
+    out.append(text, at);
 }
 
 // The four result columns of one model.
@@ -54,6 +68,28 @@ void AppendResults(std::string& out, const ObservationResults& results, const Ou
         AppendAngle(out, angle, style);
     }
     for (const double angle : {results.declination, results.annualVariation}) {
+        out += ';';
+        AppendDegrees(out, angle, style);
+    }
+}
+
+// The elements of the field beside the declination, each followed by its change a year.
+void AppendElements(std::string& out, const FieldElements& e, const OutputStyle& style) {
+    const std::pair<double, double> intensities[] = {{e.north, e.northRate},
+                                                     {e.east, e.eastRate},
+                                                     {e.down, e.downRate},
+                                                     {e.horizontal, e.horizontalRate},
+                                                     {e.total, e.totalRate}};
+    for (const auto& [value, rate] : intensities)
+        for (const double number : {value, rate}) {
+            out += ';';
+            AppendFixed(out, number, NanoteslaDecimals, style);
+        }
+    for (const double angle : {e.inclination, e.inclinationRate}) {
+        out += ';';
+        AppendAngle(out, angle, style);
+    }
+    for (const double angle : {e.inclination, e.inclinationRate}) {
         out += ';';
         AppendDegrees(out, angle, style);
     }
@@ -87,16 +123,7 @@ void AppendAngle(std::string& out, double radians, const OutputStyle& style) {
 }
 
 void AppendDegrees(std::string& out, double radians, const OutputStyle& style) {
-    const double degrees = radians * 180 / std::numbers::pi;
-    const auto scaled = ScaledDecimals(degrees, DegreeDecimals);
-    if (!scaled) return AppendDegreesText(out, degrees, style);
-    char text[32];
-    char* at = text;
-    if (std::signbit(degrees) && *scaled != 0) *at++ = '-';
-    at = std::to_chars(at, text + sizeof text, *scaled / PowersOfTen[DegreeDecimals]).ptr;
-    *at++ = style.decimalComma ? ',' : '.';
-    at = PutDigits(at, *scaled % PowersOfTen[DegreeDecimals], DegreeDecimals);
-    out.append(text, at);
+    AppendFixed(out, radians * 180 / std::numbers::pi, DegreeDecimals, style);
 }
 
 void AppendField(std::string& out, std::string_view text) {
@@ -131,11 +158,15 @@ void AppendModelColumns(std::string& out, const ModelResults& results, ModelChoi
                         const OutputStyle& style) {
     if (kind != ModelChoice::Both) {
         AppendResults(out, results.regional ? *results.regional : *results.igrf, style);
+        if (results.elements) AppendElements(out, *results.elements, style);
         return;
     }
     if (results.regional) AppendResults(out, *results.regional, style);
     else
-        for (int column = 0; column < 4; ++column) out += std::string(";") + std::string("fora do período"_cp850);
+        for (int column = 0; column < 4; ++column) {
+            out += ';';
+            out += style.outsidePeriod;
+        }
     AppendResults(out, *results.igrf, style);
     if (results.regional)
         AppendResults(out,
@@ -155,6 +186,13 @@ std::string ResultHeader(const ModelChoice& model) {
     };
     if (model.kind != ModelChoice::Both) {
         columns("", "");
+        if (model.elements) {
+            for (const std::string_view name : {"norte", "leste", "vertical", "horizontal", "total"})
+                header += ";" + std::string(name) + " (nT);" + std::string(name) + " (nT por ano)";
+            const std::string inclination(std::string_view("inclinação"_cp850));
+            header += ";" + inclination + ";" + inclination + " por ano;" + inclination + " (graus);" + inclination +
+                      " (graus por ano)";
+        }
     } else {
         columns("", " regional");
         columns("", " IGRF");

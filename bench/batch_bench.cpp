@@ -229,7 +229,7 @@ BENCHMARK(BM_CatFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_QuickLines(benchmark::State& state) {
     const std::string& input = Input(Packed);
     BatchState batchState;
-    const QuickLines quick = QuickLinesFor(batchState, "\xC2\xB0");
+    const QuickLines quick = QuickLinesFor(batchState, "\xC2\xB0", "fora do per\xC3\xADodo");
     std::string out;
     for (auto _ : state) {
         std::size_t number = 1, taken = 0;

@@ -40,6 +40,10 @@ constexpr std::string_view Help =
     "                           regional menos IGRF)\n"
     "      --altitude METROS  com --model igrf ou both, a altura sobre o\n"
     "                           elipsoide WGS84, de -1000 a 1000000 (padrão 0)\n"
+    "      --elements         com --model igrf, os outros elementos do campo, cada um\n"
+    "                           com sua variação anual: as componentes norte, leste\n"
+    "                           e vertical, as intensidades horizontal e total (nT)\n"
+    "                           e a inclinação\n"
     "      --map DATA         desenha o mapa da declinação na DATA (DD/MM/AAAA) sobre\n"
     "                           o retângulo do modelo: isogônicas, agônica e\n"
     "                           isopóricas sobre o contorno do Brasil e dos vizinhos\n"
@@ -139,6 +143,11 @@ Values ReadModel(std::string_view value, CommandLine& line) {
     return Taken;
 }
 
+Values ReadElements(std::string_view, CommandLine& line) {
+    line.model.elements = true;
+    return Taken;
+}
+
 Values ReadAltitude(std::string_view value, CommandLine& line) {
     const auto metres = ReadNumber(value);
     if (!metres || *metres < AltitudeMin || *metres > AltitudeMax) return "metros, de -1000 a 1000000";
@@ -169,7 +178,7 @@ Values ReadJobs(std::string_view value, CommandLine& line) {
 
 // Every option of every command. An option a new command or feature needs is one more row.
 constexpr unsigned BatchOrMap = BatchCommand | MapCommand;
-const std::array<OptionRow, 10> Options = {{
+const std::array<OptionRow, 11> Options = {{
     {"--batch", OptionRow::Optional, BatchCommand, true, "ARQUIVO", ReadBatch, BatchCommand},
     {"--map", OptionRow::Value, MapCommand, true, DateForms, ReadMapDate, MapCommand},
     {"--decimal", OptionRow::Nothing, BatchCommand, false, {}, ReadDecimal, ScreenCommand},
@@ -177,6 +186,7 @@ const std::array<OptionRow, 10> Options = {{
     {"--date", OptionRow::Value, BatchCommand, true, DateForms, ReadDate, ScreenCommand},
     {"--model", OptionRow::Value, BatchOrMap, true, "regional, igrf ou both", ReadModel, ScreenCommand},
     {"--altitude", OptionRow::Value, BatchCommand, true, "metros, de -1000 a 1000000", ReadAltitude, ScreenCommand},
+    {"--elements", OptionRow::Nothing, BatchCommand, false, {}, ReadElements, ScreenCommand},
     {"--output", OptionRow::Value, MapCommand, true, "o arquivo do mapa", ReadOutput, ScreenCommand},
     {"--step", OptionRow::Value, MapCommand, true, "de 0.1 a 10 graus", ReadStep, ScreenCommand},
     {"--jobs", OptionRow::Value, BatchOrMap, true, "de 1 a 1024", ReadJobs, ScreenCommand},
@@ -211,6 +221,8 @@ CommandLine Settled(CommandLine line) {
     if (line.command == BatchCommand) {
         if (line.altitudeGiven && line.model.kind == ModelChoice::Regional)
             return Wrong(std::string("a opção --altitude só vale com --model igrf ou --model both"_cp850));
+        if (line.model.elements && line.model.kind != ModelChoice::Igrf)
+            return Wrong(std::string("a opção --elements só vale com --model igrf"_cp850));
         if (line.batch.date != 0 && !DateWithinModel(line.batch.date, line.model))
             return Wrong(DateOutside(line.batch.date, line.model), false);
         line.action = CommandLine::Batch;
