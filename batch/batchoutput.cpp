@@ -15,8 +15,10 @@ namespace {
 constexpr std::array<std::uint64_t, 16> PowersOfTen = {
     1,         10,         100,         1000,         10000,         100000,         1000000,         10000000,
     100000000, 1000000000, 10000000000, 100000000000, 1000000000000, 10000000000000, 100000000000000, 1000000000000000};
-constexpr int AngleDecimals = 4;      // whole seconds, as the log and the screen
-constexpr int DegreeDecimals = 6;     // 0.0036", far below the model's own error
+constexpr int AngleDecimals = 4;   // whole seconds, as the log and the screen
+constexpr int DegreeDecimals = 6;  // 0.0036", far below the model's own error
+// The name of the inclination's four columns.
+constexpr std::string_view InclinationName = "inclinação"_cp850;
 constexpr int NanoteslaDecimals = 1;  // as the reference field's calculators give the intensities
 
 // `count` digits of a value below 10^count, zeros in front.
@@ -189,7 +191,7 @@ std::string ResultHeader(const ModelChoice& model) {
         if (model.elements) {
             for (const std::string_view name : {"norte", "leste", "vertical", "horizontal", "total"})
                 header += ";" + std::string(name) + " (nT);" + std::string(name) + " (nT por ano)";
-            const std::string inclination(std::string_view("inclinação"_cp850));
+            const std::string inclination(InclinationName);
             header += ";" + inclination + ";" + inclination + " por ano;" + inclination + " (graus);" + inclination +
                       " (graus por ano)";
         }
