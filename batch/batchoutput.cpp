@@ -49,17 +49,19 @@ void AppendFixedText(std::string& out, double value, int decimals, const OutputS
     if (style.decimalComma) std::replace(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), '.', ',');
 }
 
-// A value with `decimals` decimals (1 to 8), a full stop or a comma between; never "-0.0".
-void AppendFixed(std::string& out, double value, int decimals, const OutputStyle& style) {
-    const auto scaled = ScaledDecimals(value, decimals);
-    if (!scaled) return AppendFixedText(out, value, decimals, style);
-    const std::uint64_t power = PowersOfTen[static_cast<std::size_t>(decimals)];
+// A value with `Decimals` decimals (1 to 8), a full stop or a comma between; never "-0.0". (The
+// decimals are a constant, so that the divisions by their power of ten are multiplications.)
+template <int Decimals>
+void AppendFixed(std::string& out, double value, const OutputStyle& style) {
+    const auto scaled = ScaledDecimals(value, Decimals);
+    if (!scaled) return AppendFixedText(out, value, Decimals, style);
+    constexpr std::uint64_t power = PowersOfTen[static_cast<std::size_t>(Decimals)];
     char text[32];
     char* at = text;
     if (std::signbit(value) && *scaled != 0) *at++ = '-';
     at = std::to_chars(at, text + sizeof text, *scaled / power).ptr;
     *at++ = style.decimalComma ? ',' : '.';
-    at = PutDigits(at, *scaled % power, decimals);
+    at = PutDigits(at, *scaled % power, Decimals);
     out.append(text, at);
 }
 
@@ -85,7 +87,7 @@ void AppendElements(std::string& out, const FieldElements& e, const OutputStyle&
     for (const auto& [value, rate] : intensities)
         for (const double number : {value, rate}) {
             out += ';';
-            AppendFixed(out, number, NanoteslaDecimals, style);
+            AppendFixed<NanoteslaDecimals>(out, number, style);
         }
     for (const double angle : {e.inclination, e.inclinationRate}) {
         out += ';';
@@ -125,7 +127,7 @@ void AppendAngle(std::string& out, double radians, const OutputStyle& style) {
 }
 
 void AppendDegrees(std::string& out, double radians, const OutputStyle& style) {
-    AppendFixed(out, radians * 180 / std::numbers::pi, DegreeDecimals, style);
+    AppendFixed<DegreeDecimals>(out, radians * 180 / std::numbers::pi, style);
 }
 
 void AppendField(std::string& out, std::string_view text) {
