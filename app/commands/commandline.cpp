@@ -37,7 +37,8 @@ constexpr std::string_view Help =
     "                           (-22.9 ou -22,9 é 22°54' S)\n"
     "      --decimal-comma    com --batch: os graus decimais da saída com vírgula,\n"
     "                           para planilhas em português\n"
-    "      --date DD/MM/AAAA  com --batch: a data das linhas que só trazem a posição\n"
+    "      --date DATA        com --batch: a data das linhas que só trazem a posição\n"
+    "                           (DD/MM/AAAA, DD/MM/AA ou AAAA-MM-DD)\n"
     "      --model MODELO     com --batch, o modelo dos resultados: regional (o\n"
     "                           padrão), igrf ou both (os dois e a diferença,\n"
     "                           regional menos IGRF); sem --batch, o do programa\n"
@@ -52,7 +53,11 @@ constexpr std::string_view Help =
     "      --grid SISTEMA     com --batch: a quadrícula (o sistema projetado da\n"
     "                           planta) da convergência e da declinação de\n"
     "                           quadrícula de posições em latitude e longitude\n"
-    "      --map DATA         desenha o mapa da declinação na DATA (DD/MM/AAAA) sobre\n"
+    "      --elements         com --model igrf, os outros elementos do campo, cada um\n"
+    "                           com sua variação anual: as componentes norte, leste\n"
+    "                           e vertical, as intensidades horizontal e total (nT)\n"
+    "                           e a inclinação\n"
+    "      --map DATA         desenha o mapa da declinação na DATA (como --date) sobre\n"
     "                           o retângulo do modelo: isogônicas, agônica e\n"
     "                           isopóricas sobre o contorno do Brasil e dos vizinhos\n"
     "      --output ARQUIVO   o arquivo do mapa; a extensão dá o formato: .svg,\n"
@@ -156,6 +161,11 @@ Values ReadModel(std::string_view value, CommandLine& line) {
     return Taken;
 }
 
+Values ReadElements(std::string_view, CommandLine& line) {
+    line.model.elements = true;
+    return Taken;
+}
+
 Values ReadAltitude(std::string_view value, CommandLine& line) {
     const auto metres = ReadNumber(value);
     if (!metres || *metres < AltitudeMin || *metres > AltitudeMax) return "metros, de -1000 a 1000000";
@@ -206,7 +216,7 @@ Values ReadJobs(std::string_view value, CommandLine& line) {
 // Every option of every command. An option a new command or feature needs is one more row.
 constexpr unsigned BatchOrMap = BatchCommand | MapCommand;
 constexpr unsigned EveryCommand = ScreenCommand | BatchCommand | MapCommand;
-const std::array<OptionRow, 13> Options = {{
+const std::array<OptionRow, 14> Options = {{
     {"--batch", OptionRow::Optional, BatchCommand, true, "ARQUIVO", ReadBatch, BatchCommand},
     {"--map", OptionRow::Value, MapCommand, true, DateForms, ReadMapDate, MapCommand},
     {"--decimal", OptionRow::Nothing, BatchCommand, false, {}, ReadDecimal, ScreenCommand},
@@ -215,6 +225,7 @@ const std::array<OptionRow, 13> Options = {{
     {"--model", OptionRow::Value, EveryCommand, true, "regional, igrf ou both", ReadModel, ScreenCommand},
     {"--altitude", OptionRow::Value, BatchCommand | ScreenCommand, true, "metros, de -1000 a 1000000", ReadAltitude,
      ScreenCommand},
+    {"--elements", OptionRow::Nothing, BatchCommand, false, {}, ReadElements, ScreenCommand},
     {"--output", OptionRow::Value, MapCommand, true, "o arquivo do mapa", ReadOutput, ScreenCommand},
     {"--step", OptionRow::Value, MapCommand, true, "de 0.1 a 10 graus", ReadStep, ScreenCommand},
     {"--paper", OptionRow::Value, MapCommand, true, "A4 ou A3", ReadPaper, ScreenCommand},
@@ -252,6 +263,8 @@ CommandLine Settled(CommandLine line) {
     if (line.command == BatchCommand) {
         if (line.altitudeGiven && line.model.kind == ModelChoice::Regional)
             return Wrong(std::string("a opção --altitude só vale com --model igrf ou --model both"_cp850));
+        if (line.model.elements && line.model.kind != ModelChoice::Igrf)
+            return Wrong(std::string("a opção --elements só vale com --model igrf"_cp850));
         if (line.batch.date != 0 && !DateWithinModel(line.batch.date, line.model))
             return Wrong(DateOutside(line.batch.date, line.model), false);
         line.action = CommandLine::Batch;
