@@ -159,6 +159,32 @@ TEST(BatchCrs, EastAndNorthGiveTheDeclinationsTheirLatitudeAndLongitudeGive) {
     }
 }
 
+TEST(BatchCrs, BothModelsGiveAGridDeclinationEachTheRegionalOneOnlyInItsPeriod) {
+    BatchState state;
+    state.settings = WithCrs("utm 23S", "");
+    state.settings.model.kind = ModelChoice::Both;
+    state.headerPossible = false;
+    const std::string outside(std::string_view("fora do período"_cp850));
+    for (const char* line : {"333000;7395000;15/03/1996", "333000;7395000;15/03/2026"}) {
+        SCOPED_TRACE(line);
+        const BatchLine computed = ReadBatchLine(line, 1, state);
+        ASSERT_EQ(computed.kind, BatchLine::Computed) << computed.text;
+        const auto columns = Columns(computed.text);
+        const std::size_t last = columns.size() - 1;
+        // The regional grid declination: the regional declination (graus) less the convergence,
+        // or the words of a date outside its period; the reference field's always.
+        const double convergence = testnumber::Number(columns[last - 2]);
+        EXPECT_EQ(columns[last - 2], "0.653759");
+        if (columns[8] == outside) {
+            EXPECT_EQ(columns[last - 4], outside);
+            EXPECT_EQ(columns[last - 1], outside);
+        } else {
+            EXPECT_NEAR(testnumber::Number(columns[last - 1]), testnumber::Number(columns[8]) - convergence, 1.5e-6);
+        }
+        EXPECT_NEAR(testnumber::Number(columns[last]), testnumber::Number(columns[12]) - convergence, 1.5e-6);
+    }
+}
+
 TEST(BatchCrs, LinesOfAPlanAreRefusedWithTheReason) {
     const struct {
         std::string_view line, reason;
