@@ -112,4 +112,12 @@ TEST(CommandLineTest, OptionsReachTheirCommand) {
     EXPECT_EQ(Read({}).action, CommandLine::Screen);
 }
 
+TEST(CommandLineTest, HelpListsEveryOptionOfTheTable) {
+    // Each option begins a line of --help, after the blanks of its column; so do --help and
+    // --version, which are read before the table.
+    const std::string help(HelpText());
+    for (const OptionRow& row : CommandOptions())
+        EXPECT_NE(help.find("\n      " + std::string(row.name) + " "), std::string::npos) << row.name;
+}
+
 }  // namespace
