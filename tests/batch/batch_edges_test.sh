@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real vort --batch where a slip would pass unseen: a short input whose output cannot be
 # written, --date beside lines that have their own date, --altitude's effect on the reference
-# field, and the two-digit year on each side of its pivot.
+# field, the two-digit year on each side of its pivot, and an input that fails while it is read.
 # Usage: batch_edges_test.sh path/to/vort
 set -u
 vort=$(realpath "$1")
@@ -39,4 +39,10 @@ awk -v d="$(declination)" 'BEGIN { exit !(d + 21.5081 > 0.01 || d + 21.5081 < -0
 printf -- '-22.54;-43.12;15/03/29\n-22.54;-43.12;15/03/30\n' | batch --model igrf >out || fail "short years: $(cat err)"
 [ "$(cut -d';' -f4 out | sed -n 2,3p | tr '\n' ' ')" = '15/03/2029 15/03/1930 ' ] ||
     fail "short years at the pivot: $(cut -d';' -f4 out | sed -n 2,3p | tr '\n' ' ')"
+# An input that fails while it is read (the process's own memory file, unmapped at its start) says
+# that the reading failed.
+batch /proc/self/mem >out
+status=$?
+[ $status = 2 ] || fail "an input that cannot be read exits with $status"
+grep -qx 'vort: /proc/self/mem: Erro de leitura do disco' err || fail "unreadable input: $(cat err)"
 echo "batch edges: all passed"
