@@ -18,7 +18,6 @@
 #include "toolkit/window.h"
 
 namespace {
-constexpr Palette FormPalette = 3;
 // A key code without the entry fields' change flag.
 constexpr KeyCode KeyCodeBits = 0x1FF;
 

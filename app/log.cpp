@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -46,7 +47,7 @@ void Record(std::string_view text, std::string_view whatIsLost) {
 constexpr std::size_t MaxLineLength = 255;
 // The printout reaches the printer in pieces of this size, not line by line.
 constexpr std::size_t PrintPiece = 64 * 1024;
-// The copy of the last printout that went out, beside the log.
+// The printouts that went out, each after its stamp line, beside the log.
 constexpr std::string_view CopyName = "VORT.IMP";
 // What a box says of a log that could not be read, when it is opened or part-way.
 constexpr std::string_view UnreadableLog = "VORT.OUT não pôde ser lido: nada foi impresso"_cp850;
@@ -117,17 +118,43 @@ bool PrintPages(PrintJob& printer, platform::TextFile& log) {
     return read;
 }
 
-// After a printout the printer took: the copy takes its name, and only then does the printed part
-// leave the log, so that the printout is never only on paper. A copy that cannot be kept leaves
-// the log whole. Each failure is told in a box.
-void KeepCopyAndEmptyLog(PrintJob& printer, platform::TextFile& log) {
-    if (!printer.copying || !platform::CloseFile(printer.copy)) {
-        ShowFileFailure("Impresso, mas não gravado em VORT.IMP nem removido de VORT.OUT"_cp850, CopyName,
-                        printer.copy.error);
-        return;
-    }
+// A number of the clock in two digits.
+std::string TwoDigits(int n) { return {static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10)}; }
+
+// The line before each printout in VORT.IMP: when it went out and the spooler's request id (in
+// the locale's character set, as lp wrote it).
+std::string StampLine(std::string_view requestId) {
+    const platform::TimeOfDay time = platform::GetTime();
+    std::string stamp;
+    stamp += "=== Impressão de "_cp850;
+    stamp += FormatDate(Today());
+    stamp += " às "_cp850;
+    stamp += TwoDigits(time.hour) + ":" + TwoDigits(time.minute) + ":" + TwoDigits(time.second);
+    if (requestId.empty()) stamp += ", sem número de pedido"_cp850;
+    else stamp += ", pedido " + platform::TextFromLocale(requestId);
+    stamp += " ===";
+    return platform::Cp850ToUtf8(stamp) + std::string(LineEnd);
+}
+
+// A failure to be told in a box: what was not done, and the file's name and error.
+struct FileFailure {
+    std::string_view whatWasLost;
+    std::string_view fileName;
+    int error = 0;
+};
+
+// After a printout the printer took: the copy is added to VORT.IMP after its stamp line, and only
+// then does the printed part leave the log, so that the printout is never only on paper. A copy
+// that cannot be kept leaves the log whole. The failure, if any, to be told.
+std::optional<FileFailure> KeepCopyAndEmptyLog(PrintJob& printer, platform::TextFile& log, std::string_view requestId) {
+    platform::TextFile kept;
+    platform::AssignFile(kept, CopyName);
+    if (!printer.copying || !platform::AppendScratch(kept, StampLine(requestId), printer.copy))
+        return FileFailure{"Impresso, mas não gravado em VORT.IMP nem removido de VORT.OUT"_cp850, CopyName,
+                           printer.copying ? kept.error : printer.copy.error};
     if (!platform::RemoveReadPart(log))
-        ShowFileFailure("Impresso, mas não removido de VORT.OUT"_cp850, LogName, log.error);
+        return FileFailure{"Impresso, mas não removido de VORT.OUT"_cp850, LogName, log.error};
+    return std::nullopt;
 }
 
 // Opens the log to be printed. False when there is nothing to print: a log that is missing or
@@ -144,10 +171,11 @@ bool OpenLogToPrint(platform::TextFile& log) {
     return false;
 }
 
-// How a printout ended: what the spooler said at close, and whether the log was read to its end
-// (with the error that stopped the reading).
+// How a printout ended: how the spooler ended and what it said, and whether the log was read to
+// its end (with the error that stopped the reading).
 struct PrintOutcome {
     platform::PrintEnd end = platform::PrintEnd::Failed;
+    platform::PrinterAnswer answer;
     bool read = true;
     int readError = 0;
 };
@@ -157,28 +185,64 @@ struct PrintOutcome {
 PrintOutcome SendPrintout(PrintJob& printer, platform::TextFile& log) {
     printer.pending.reserve(PrintPiece + 256);
     platform::AssignFile(printer.copy, CopyName);
-    printer.copying = platform::ReplaceFile(printer.copy);
-    printer.ok = platform::PrinterOpen();
+    printer.copying = platform::ScratchFile(printer.copy);
     PrintOutcome outcome;
+    printer.ok = platform::PrinterOpen(outcome.answer);
     if (printer.ok) {
         outcome.read = PrintPages(printer, log);
-        outcome.end = platform::PrinterClose(outcome.read);
+        outcome.end = platform::PrinterClose(outcome.read, outcome.answer);
         if (!printer.ok && outcome.end == platform::PrintEnd::Printed) outcome.end = platform::PrintEnd::Failed;
     }
     outcome.readError = log.error;
     return outcome;
 }
 
-// Says in a box why a printout did not go out; a printed one needs no word.
+// The widest line of a box.
+constexpr std::size_t BoxLineWidth = 63;
+
+// What the spooler said of a refused print, for the box's second line: its first complaint, read
+// in the locale's character set and cut to one line of the box; why it could not be started.
+std::string RefusalReason(const platform::PrinterAnswer& answer) {
+    std::string reason;
+    if (answer.startError == ENOENT) return reason += "lp não encontrado (instale o cups-client)"_cp850;
+    if (answer.startError != 0) {
+        reason += "lp não pôde ser iniciado: "_cp850;
+        return reason += FileFailureReason("lp", answer.startError);
+    }
+    std::string said = platform::TextFromLocale(answer.complaint);
+    // A control character would break or colour the box's line.
+    std::replace_if(
+        said.begin(), said.end(), [](char c) { return static_cast<unsigned char>(c) < 32; }, ' ');
+    if (said.size() > BoxLineWidth) said.resize(BoxLineWidth);
+    return said;
+}
+
+// Says in a box what became of the printout: the spooler's request id of one it took, why one
+// did not go out.
 void ReportPrintEnd(const PrintOutcome& outcome) {
     switch (outcome.end) {
-        case platform::PrintEnd::Printed: break;
+        case platform::PrintEnd::Printed: {
+            std::string notice;
+            notice += "Enviado à impressora"_cp850;
+            if (!outcome.answer.requestId.empty())
+                notice += ": pedido " + platform::TextFromLocale(outcome.answer.requestId);
+            ShowNotice(notice);
+            break;
+        }
         case platform::PrintEnd::Cancelled: ShowWarning("Impressão cancelada: nada foi impresso"_cp850); break;
         case platform::PrintEnd::TimedOut: ShowWarning("A impressora não responde: nada foi impresso"_cp850); break;
-        case platform::PrintEnd::Failed:
-            if (!outcome.read) ShowFileFailure(UnreadableLog, LogName, outcome.readError);
-            else ShowWarning("Falha na impressão: nada foi impresso"_cp850);
+        case platform::PrintEnd::Failed: {
+            if (!outcome.read) {
+                ShowFileFailure(UnreadableLog, LogName, outcome.readError);
+                break;
+            }
+            std::string message;
+            message += "Falha na impressão: nada foi impresso"_cp850;
+            const std::string reason = RefusalReason(outcome.answer);
+            if (!reason.empty()) message += '\r' + reason;
+            ShowWarning(message);
             break;
+        }
     }
 }
 }  // namespace
@@ -224,9 +288,13 @@ void PrintLog() {
     if (!OpenLogToPrint(log)) return;
     PrintJob printer;
     const PrintOutcome outcome = SendPrintout(printer, log);
-    if (outcome.end == platform::PrintEnd::Printed) KeepCopyAndEmptyLog(printer, log);
+    // A printout that did not go out leaves the log whole and VORT.IMP as it was.
+    std::optional<FileFailure> failure;
+    if (outcome.end == platform::PrintEnd::Printed)
+        failure = KeepCopyAndEmptyLog(printer, log, outcome.answer.requestId);
     platform::CloseFile(log);
-    // A printout that did not go out leaves the log whole and the last copy as it was.
-    platform::AssignFile(printer.copy, CopyName);
+    platform::CloseFile(printer.copy);
+    // First what the spooler did, then what the files could not keep of it.
     ReportPrintEnd(outcome);
+    if (failure) ShowFileFailure(failure->whatWasLost, failure->fileName, failure->error);
 }

@@ -10,7 +10,8 @@
 #include "platform/platform.h"
 
 // The open print job: whether everything written to the printer so far was taken, the printout
-// not yet sent, and the copy of the printout being prepared (while copying holds).
+// not yet sent, and the copy of the printout being prepared in a scratch file (while copying
+// holds).
 struct PrintJob {
     bool ok = true;
     std::string pending;
@@ -25,11 +26,13 @@ void WriteRunHeader(PackedDate today);
 // Appends the six lines of an observation and its results in one write, creating the log when it
 // is missing. An entry that cannot be written is left out whole and reported in a warning box.
 void AppendLogEntry(const Observation& observation, const ObservationResults& results);
-// Prints the log in pages, in UTF-8, keeps the printout in "VORT.IMP" and removes what was
-// printed from the log; what is appended meanwhile, and what follows a character 26 that ends
-// the printout, stays. Nothing is printed from a missing or empty log; a log that cannot be read
-// prints nothing and says why. A print that fails, times out or is stopped with Esc keeps the log
-// and the last copy as they were and says so in a box.
+// Prints the log in pages, in UTF-8: what precedes its first character 26, or all of it. A print
+// the spooler took is added to the end of "VORT.IMP" after a line with the date, the time and the
+// spooler's request id, and then removed from the log; what is appended meanwhile, and what
+// follows the character 26, stays. A box then says the request id. Nothing is printed from a
+// missing or empty log; a log that cannot be read prints nothing and says why. A print that
+// fails, times out or is stopped with Esc keeps the log and VORT.IMP as they were, and a box says
+// so with what the spooler said of it.
 void PrintLog();
 // The page header: the title line, the publisher line and an empty line.
 void PrintPageHeader(PrintJob& printer);

@@ -20,6 +20,8 @@ std::string FileFailureReason(std::string_view fileName, int error) {
 
 std::uint16_t ShowWarning(std::string_view message) { return ShowMessageBox(WarningBox, WarningPalette, message); }
 
+std::uint16_t ShowNotice(std::string_view message) { return ShowMessageBox(BoxOk, FormPalette, message); }
+
 void ShowFileFailure(std::string_view whatWasLost, std::string_view fileName, int error) {
     std::string message(whatWasLost);
     message += '\r';

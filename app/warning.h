@@ -1,5 +1,5 @@
-// The program's warning boxes: their palette and flags, and the box that says a file of the
-// program was not written and why.
+// The program's boxes: the warning boxes (their palette and flags, and the box that says a file of
+// the program was not written and why) and the notice in the form's own colours.
 #pragma once
 
 #include <cstdint>
@@ -9,11 +9,16 @@
 #include "toolkit/messagebox.h"
 
 constexpr Palette WarningPalette = 4;
+// The form's palette, which its notices share.
+constexpr Palette FormPalette = 3;
 constexpr std::uint16_t WarningBox = BoxWarning | BoxOk;
 
 // The program's warning box with its message (code page 850, lines split at CR); returns the
 // box's answer once the user has given it.
 std::uint16_t ShowWarning(std::string_view message);
+
+// A notice without a title, in the form's colours, with an Ok button; returns once answered.
+std::uint16_t ShowNotice(std::string_view message);
 
 // Why a file operation failed, as the warning boxes say it: "Disco cheio", "Acesso negado",
 // "VORT.OUT é um diretório", "VORT.OUT em uso por outro programa", "O diretório atual foi

@@ -66,7 +66,7 @@ void BM_HeapPeakOfASession(benchmark::State& state) {
         PushObservation("-22.54", "-43.12", "15031996");
         PushObservation("-40", "45", "15031996");
         memory::PushKeys({Enter, Esc});  // the latitude box, then out of the form
-        memory::PushKeys({AltI, AltN, CtrlX, Esc, AltS});
+        memory::PushKeys({AltI, Enter, AltN, CtrlX, Esc, AltS});
         RunVort();
         peak = platform::HeapPeak();
     }
@@ -339,7 +339,9 @@ void BM_PrintLogOnMemory(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         std::ofstream("VORT.OUT", std::ios::binary) << log;
+        std::filesystem::remove("VORT.IMP");  // each print adds to it
         memory::Reset();
+        memory::PushKey(Enter);  // the notice of the print
         platform::AssignFile(programState.logFile, "VORT.OUT");
         state.ResumeTiming();
         PrintLog();

@@ -1,8 +1,12 @@
 #include "core/contour.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -31,36 +35,7 @@ class Tracer {
         return Join();
     }
 
-  private:
-    bool Above(std::size_t column, std::size_t row) const { return grid_.At(column, row) >= level_; }
-
-    ContourPoint NodePoint(std::size_t column, std::size_t row) const {
-        return {grid_.x0 + static_cast<double>(column) * grid_.dx, grid_.y0 + static_cast<double>(row) * grid_.dy};
-    }
-
-    std::uint64_t NodeKey(std::size_t column, std::size_t row) const { return 3 * (row * grid_.columns + column); }
-
-    // The crossing on the edge from node a to node b, one above the level and one below.
-    Crossing EdgeCrossing(std::size_t ac, std::size_t ar, std::size_t bc, std::size_t br) const {
-        const double a = grid_.At(ac, ar);
-        const double b = grid_.At(bc, br);
-        if (a == level_) return {NodeKey(ac, ar), NodePoint(ac, ar)};
-        if (b == level_) return {NodeKey(bc, br), NodePoint(bc, br)};
-        const double t = (level_ - a) / (b - a);
-        const ContourPoint pa = NodePoint(ac, ar);
-        const ContourPoint pb = NodePoint(bc, br);
-        // The edge is named by its lower-left node and its direction.
-        const bool horizontal = ar == br;
-        const std::size_t column = ac < bc ? ac : bc;
-        const std::size_t row = ar < br ? ar : br;
-        return {NodeKey(column, row) + (horizontal ? 1 : 2), {pa.x + t * (pb.x - pa.x), pa.y + t * (pb.y - pa.y)}};
-    }
-
-    void AddPiece(const Crossing& from, const Crossing& to) {
-        if (from.key == to.key) return;  // both ends on one node: no length
-        pieces_.push_back({from, to});
-    }
-
+    // The pieces of one cell whose corners do not all lie on one side of the level.
     void AddCell(std::size_t column, std::size_t row) {
         // The corners counter-clockwise from the lower left, and the edges after each corner.
         const std::array<std::pair<std::size_t, std::size_t>, 4> corners{
@@ -98,6 +73,9 @@ class Tracer {
             AddPiece(edge(1), edge(2));  // around corner 2
         }
     }
+
+    // The pieces of another tracer of the same level, after this one's.
+    void Append(const Tracer& other) { pieces_.insert(pieces_.end(), other.pieces_.begin(), other.pieces_.end()); }
 
     // Joins the pieces that share an end into lines: from each unused piece, forward and then
     // backward as far as the ends lead.
@@ -139,6 +117,36 @@ class Tracer {
         return lines;
     }
 
+  private:
+    bool Above(std::size_t column, std::size_t row) const { return grid_.At(column, row) >= level_; }
+
+    ContourPoint NodePoint(std::size_t column, std::size_t row) const {
+        return {grid_.x0 + static_cast<double>(column) * grid_.dx, grid_.y0 + static_cast<double>(row) * grid_.dy};
+    }
+
+    std::uint64_t NodeKey(std::size_t column, std::size_t row) const { return 3 * (row * grid_.columns + column); }
+
+    // The crossing on the edge from node a to node b, one above the level and one below.
+    Crossing EdgeCrossing(std::size_t ac, std::size_t ar, std::size_t bc, std::size_t br) const {
+        const double a = grid_.At(ac, ar);
+        const double b = grid_.At(bc, br);
+        if (a == level_) return {NodeKey(ac, ar), NodePoint(ac, ar)};
+        if (b == level_) return {NodeKey(bc, br), NodePoint(bc, br)};
+        const double t = (level_ - a) / (b - a);
+        const ContourPoint pa = NodePoint(ac, ar);
+        const ContourPoint pb = NodePoint(bc, br);
+        // The edge is named by its lower-left node and its direction.
+        const bool horizontal = ar == br;
+        const std::size_t column = ac < bc ? ac : bc;
+        const std::size_t row = ar < br ? ar : br;
+        return {NodeKey(column, row) + (horizontal ? 1 : 2), {pa.x + t * (pb.x - pa.x), pa.y + t * (pb.y - pa.y)}};
+    }
+
+    void AddPiece(const Crossing& from, const Crossing& to) {
+        if (from.key == to.key) return;  // both ends on one node: no length
+        pieces_.push_back({from, to});
+    }
+
     const ContourGrid& grid_;
     double level_;
     std::vector<Piece> pieces_;
@@ -149,6 +157,72 @@ class Tracer {
 std::vector<ContourLine> TraceContour(const ContourGrid& grid, double level) {
     if (grid.columns < 2 || grid.rows < 2) return {};
     return Tracer(grid, level).Trace();
+}
+
+std::vector<std::vector<ContourLine>> TraceContours(const ContourGrid& grid, const std::vector<double>& levels,
+                                                    unsigned threads) {
+    std::vector<std::vector<ContourLine>> lines(levels.size());
+    if (grid.columns < 2 || grid.rows < 2) return lines;
+    // The levels in increasing order (a level that is no number crosses no cell).
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < levels.size(); ++i)
+        if (!std::isnan(levels[i])) order.push_back(i);
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return levels[a] < levels[b]; });
+    std::vector<double> sorted(order.size());
+    for (std::size_t k = 0; k < order.size(); ++k) sorted[k] = levels[order[k]];
+    const std::size_t cellRows = grid.rows - 1;
+    threads = static_cast<unsigned>(std::clamp<std::size_t>(threads, 1, cellRows));
+    // One tracer per level for each band of rows, the bands in order from the first row.
+    std::vector<std::vector<Tracer>> bands(threads);
+    const auto sweep = [&](unsigned band) {
+        std::vector<Tracer>& tracers = bands[band];
+        for (const double level : sorted) tracers.emplace_back(grid, level);
+        const std::size_t firstRow = cellRows * band / threads, endRow = cellRows * (band + 1) / threads;
+        constexpr double Lowest = -std::numeric_limits<double>::infinity();
+        for (std::size_t row = firstRow; row < endRow; ++row) {
+            const double* below = &grid.values[row * grid.columns];
+            const double* above = below + grid.columns;
+            for (std::size_t column = 0; column + 1 < grid.columns; ++column) {
+                // A level crosses the cell when some corner lies below it and some on or above
+                // it: the least corner below the level and the greatest on or above it. A corner
+                // that is no number lies below every level.
+                double least = std::numeric_limits<double>::infinity(), greatest = Lowest;
+                for (const double v : {below[column], below[column + 1], above[column], above[column + 1]}) {
+                    if (std::isnan(v)) {
+                        least = Lowest;
+                        continue;
+                    }
+                    least = std::min(least, v);
+                    greatest = std::max(greatest, v);
+                }
+                const auto first = std::upper_bound(sorted.begin(), sorted.end(), least);
+                const auto end = std::upper_bound(first, sorted.end(), greatest);
+                for (auto level = first; level != end; ++level)
+                    tracers[static_cast<std::size_t>(level - sorted.begin())].AddCell(column, row);
+            }
+        }
+    };
+    // Each level's pieces in the order of the cells, as the tracer of one level makes them, then
+    // joined into lines; the levels shared among the threads.
+    std::atomic<std::size_t> next = 0;
+    const auto join = [&] {
+        for (std::size_t k = next++; k < sorted.size(); k = next++) {
+            Tracer& tracer = bands[0][k];
+            for (unsigned band = 1; band < threads; ++band) tracer.Append(bands[band][k]);
+            lines[order[k]] = tracer.Join();
+        }
+    };
+    {
+        std::vector<std::jthread> workers;  // joined at the end of this block
+        for (unsigned band = 1; band < threads; ++band) workers.emplace_back(sweep, band);
+        sweep(0);
+    }
+    {
+        std::vector<std::jthread> workers;
+        for (unsigned t = 1; t < std::min<std::size_t>(threads, sorted.size()); ++t) workers.emplace_back(join);
+        join();
+    }
+    return lines;
 }
 
 std::vector<ContourPoint> SimplifyLine(const std::vector<ContourPoint>& points, double tolerance) {

@@ -35,6 +35,12 @@ struct ContourLine {
 // the grid. A saddle cell (two opposite corners above, two below) is split the way the mean of its
 // corners lies. Points lie on the cells' edges, placed by linear interpolation between the nodes.
 std::vector<ContourLine> TraceContour(const ContourGrid& grid, double level);
+// The lines of every level at once, the same as TraceContour gives for each, by one pass over
+// the grid: each cell gives its pieces to the levels between its corners' least and greatest
+// values alone. The rows are shared among threads threads (at least one), each taking a band of
+// them, and the lines are the same whatever their number.
+std::vector<std::vector<ContourLine>> TraceContours(const ContourGrid& grid, const std::vector<double>& levels,
+                                                    unsigned threads = 1);
 
 // The line with the points dropped that lie within tolerance of the chord between the points
 // kept around them (Douglas-Peucker); the first and last points always stay, so a closed line

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/datafiles.h"
 #include "core/observation.h"
 
 constexpr std::string_view IgrfFileName = "IGRF14.shc";
@@ -21,13 +22,13 @@ bool IgrfDateWithin(PackedDate date);
 // its year in the Gregorian calendar, so that 01/01/2010 is 2010.0 and 02/07/2010 is 2010.5.
 double IgrfDecimalYear(PackedDate date);
 
-// The outcome of reading a coefficient file.
-struct IgrfLoad {
-    std::string path;      // the file read, or the first place it was looked for
-    int error = 0;         // the system's error number when it could not be read
-    std::size_t line = 0;  // the first line that does not fit the SHC form, when it was read
+// The outcome of reading a coefficient file: what stopped it (the first line that does not fit
+// the SHC form, or the system's error), or nothing. A command tells it with DataFileMessage.
+struct IgrfLoad : DataFileFault {
     bool Loaded() const { return error == 0 && line == 0; }
 };
+// What the coefficient file holds, as DataFileMessage names it.
+constexpr std::string_view IgrfFileHolds = "coeficientes";
 
 // Reads a coefficient file and, when it is sound, makes its coefficients the ones the field is
 // computed with (a file that is not replaces nothing). The form: comment lines starting with
@@ -51,8 +52,21 @@ struct IgrfField {
 // coefficients loaded (the shipped file missing) every component is NaN.
 IgrfField SynthesizeIgrf(double latitudeDegrees, double longitudeDegrees, double heightMetres, double year);
 
-// The declination and its annual variation (radians, radians per year) by the field at the
-// observation's position and date, `altitudeMetres` above the ellipsoid. The annual variation
-// is the exact derivative of the declination. Loads the shipped file on first use; NaN results
-// when it cannot be loaded (LoadInstalledIgrf says why).
+// Every element of the field at a point and its change a year, as magnetic observatories give
+// them: the north (X), east (Y) and down (Z) components, the horizontal (H) and total (F)
+// intensity, in nT; the declination (D, east of true north positive) and the inclination (I,
+// below the horizontal positive), in radians. Each change is the exact derivative of its element.
+struct FieldElements {
+    double north = 0, east = 0, down = 0, horizontal = 0, total = 0;
+    double declination = 0, inclination = 0;
+    double northRate = 0, eastRate = 0, downRate = 0, horizontalRate = 0, totalRate = 0;
+    double declinationRate = 0, inclinationRate = 0;
+};
+FieldElements ElementsOf(const IgrfField& field);
+
+// The field's elements at the observation's position and date, `altitudeMetres` above the
+// ellipsoid. Loads the shipped file on first use; NaN results when it cannot be loaded
+// (LoadInstalledIgrf says why).
+FieldElements ComputeIgrfElements(const Observation& observation, double altitudeMetres);
+// The declination and its annual variation (radians, radians per year) of those elements.
 ObservationResults ComputeIgrf(const Observation& observation, double altitudeMetres);

@@ -67,31 +67,40 @@ FieldGrid ComputeFieldGrid(const MapArea& area, double step, const FieldAt& fiel
 
 std::vector<MapLine> TraceMapLines(const FieldGrid& grid, double declinationStep, double variationStep,
                                    unsigned threads) {
-    // Every level is traced on its own, the levels shared among the threads (0: one per processor).
+    // Each grid's levels are traced in one pass over it, its rows shared among the threads; then
+    // the lines of every level are simplified, the levels shared among the threads.
+    threads = ThreadsFor(threads);
     struct Level {
-        const ContourGrid* values;
         LineKind kind;
         double value;
+        std::vector<ContourLine> traced;
         std::vector<MapLine> lines;
     };
     std::vector<Level> levels;
-    for (const double value : Levels(grid.declination, declinationStep))
-        levels.push_back({&grid.declination, value == 0 ? LineKind::Agonic : LineKind::Isogonic, value, {}});
-    for (const double value : Levels(grid.annualVariation, variationStep))
-        levels.push_back({&grid.annualVariation, LineKind::Isoporic, value, {}});
+    const auto add = [&](const ContourGrid& values, double step, bool isogonic) {
+        const std::vector<double> levelValues = Levels(values, step);
+        std::vector<std::vector<ContourLine>> traced = TraceContours(values, levelValues, threads);
+        for (std::size_t i = 0; i < levelValues.size(); ++i) {
+            const LineKind kind = !isogonic             ? LineKind::Isoporic
+                                  : levelValues[i] == 0 ? LineKind::Agonic
+                                                        : LineKind::Isogonic;
+            levels.push_back({kind, levelValues[i], std::move(traced[i]), {}});
+        }
+    };
+    add(grid.declination, declinationStep, true);
+    add(grid.annualVariation, variationStep, false);
     std::atomic<std::size_t> next = 0;
     const auto work = [&] {
         for (std::size_t i = next++; i < levels.size(); i = next++) {
             Level& level = levels[i];
-            for (const ContourLine& line : TraceContour(*level.values, level.value))
+            for (const ContourLine& line : level.traced)
                 level.lines.push_back(
                     {level.kind, level.value, SimplifyLine(line.points, SimplifyTolerance), line.closed});
         }
     };
     {
         std::vector<std::jthread> workers;  // joined at the end of this block
-        for (unsigned t = 1; t < std::min<std::size_t>(ThreadsFor(threads), levels.size()); ++t)
-            workers.emplace_back(work);
+        for (unsigned t = 1; t < std::min<std::size_t>(threads, levels.size()); ++t) workers.emplace_back(work);
         work();
     }
     std::vector<MapLine> lines;

@@ -123,7 +123,7 @@ constexpr std::size_t ReadPiece = 64 * 1024;
 struct TextFile {
     std::string name;
     int fd = -1;
-    enum class Mode { Closed, Reading, Writing, Replacing } mode = Mode::Closed;
+    enum class Mode { Closed, Reading, Writing, Replacing, Scratch } mode = Mode::Closed;
     std::string pending;     // bytes written, not yet on the file
     std::string readBuffer;  // the piece of the file being read
     std::size_t readPos = 0;
@@ -132,7 +132,8 @@ struct TextFile {
                                  // when appending: the size under the lock, where a failed write is cut back to
     std::uint64_t readDone = 0;  // when reading: bytes of the file taken into readBuffer so far
     std::string sizeTail;        // when reading: the last (at most 128) bytes below size
-    std::string newName;         // when replacing: the new file, which takes the name at close
+    std::string newName;         // when replacing: the new file, which takes the name at close;
+                                 // a scratch file's own name
     int error = 0;               // the last failure's system error number, 0 when none
 
     TextFile() = default;
@@ -154,8 +155,9 @@ bool FolderRemoved(std::string_view fileName);
 void AssignFile(TextFile& file, std::string_view name);
 bool ResetFile(TextFile& file);    // open for reading
 bool RewriteFile(TextFile& file);  // create, or empty, for writing
-// Opens an existing file for appending (fails when it is missing). When the file's last 128
-// bytes hold a character 26, it is first cut at the first of them.
+// Opens an existing file for appending (fails when it is missing). A file that ends with
+// characters 26 (an end-of-file mark, among its last 128 bytes) is first cut before them; a
+// character 26 that other text follows stays, with that text, and the new text goes after it.
 bool AppendFile(TextFile& file);
 // Opens a new file that replaces the named one when it is closed: the text goes to a new file
 // in the same folder, which then takes the name in one rename. The name so holds either the old
@@ -165,6 +167,15 @@ bool AppendFile(TextFile& file);
 // file takes the text a piece at a time as it is written, so that a long text costs no more
 // memory than a short one; an ending signal removes it.
 bool ReplaceFile(TextFile& file);
+// Opens a scratch file beside the named one: a new file of this process's own name (removed by an
+// ending signal), written a piece at a time as ReplaceFile's new file is, that never takes the
+// name; closing it removes it.
+bool ScratchFile(TextFile& file);
+// Adds to the end of the named file (created when missing) the head, then everything written to
+// the scratch file, which is then removed. Whole or not at all: under the file's exclusive lock
+// and on the disk before it gives true; a failure, or an ending signal meanwhile, cuts the file
+// back to the end it had. False with the error kept in file.
+bool AppendScratch(TextFile& file, std::string_view head, TextFile& scratch);
 bool WriteText(TextFile& file, std::string_view text);
 bool WriteLineEnd(TextFile& file);  // CR LF
 // Reads one line, ended by CR LF, LF or the end; at most maxLength characters are kept, the
@@ -197,9 +208,18 @@ bool CloseFile(TextFile& file);
 // printout that is not whole (its source could not be read) is closed with whole false: the
 // spooler is then stopped before it can print any of it.
 enum class PrintEnd { Printed, Failed, Cancelled, TimedOut };
-bool PrinterOpen();
+// What the spooler said of a print: the job's request id that it wrote on its standard output
+// ("PDF-3" of "request id is PDF-3 (1 file(s))", in whatever language), empty when it named none;
+// the first line it wrote on its standard error, as it wrote it (the locale's character set);
+// and, when it could not be started, the system's error (ENOENT: no lp on PATH).
+struct PrinterAnswer {
+    std::string requestId;
+    std::string complaint;
+    int startError = 0;
+};
+bool PrinterOpen(PrinterAnswer& answer);
 bool PrinterWrite(std::string_view bytes);
-PrintEnd PrinterClose(bool whole = true);
+PrintEnd PrinterClose(bool whole, PrinterAnswer& answer);
 
 // ---------------------------------------------------------------- programs and environment
 // Starts a program (no shell, not looked up on PATH unless the name holds no "/") with its
@@ -215,6 +235,29 @@ std::optional<std::string> GetEnvironment(const std::string& name);
 // last "/", "\" or ":"; empty when it has none.
 std::string ProgramPath();
 std::string DirectoryPart(std::string_view path);
+
+// ---------------------------------------------------------------- modules
+// A module is a part of the program kept in a shared object of its own, so that the heavy
+// libraries it needs (cairo for the map's pictures, PROJ for coordinate systems) are loaded only
+// by a command that uses it, never at every start of the form. A module `NAME` is the file
+// "NAME.so" (built by the CMake function `vort_module`) and has one entry: the function
+// "NAME_entry", defined as `VORT_MODULE_ENTRY(NAME_entry) { return &table; }`, which returns the address of the module's own
+// table of functions (a record its header declares, shared with the caller).
+using ModuleEntry = const void* (*)();
+#define VORT_MODULE_ENTRY(entry)                                           \
+    extern "C" __attribute__((visibility("default"))) const void* entry(); \
+    extern "C" __attribute__((visibility("default"))) const void* entry()
+// The places a module is looked for by a program at programPath, in order: the modules' folder
+// of its installation beside its folder of programs (PREFIX/lib/<arch>/vort beside PREFIX/bin by
+// default), then, for a program in the build tree, the lib/vort the build puts beside it. Only
+// the program's own folder is looked at: never the current folder, PATH or the environment.
+std::vector<std::string> ModulePlaces(const std::string& programPath, std::string_view name);
+// Opens the module `name` from the first of its places that holds it and returns its entry;
+// nullptr when none could be opened, with why set to the places tried and the loader's reason.
+// An opened module stays loaded until the program ends; opening it again costs nothing.
+ModuleEntry OpenModule(std::string_view name, std::string& why);
+// The same from one file, with the entry named entryName.
+ModuleEntry OpenModuleFile(const std::string& path, const std::string& entryName, std::string& why);
 
 // ---------------------------------------------------------------- standard output, errors
 // Writes code page 850 text to standard output in the locale's encoding (UTF-8 under a UTF-8

@@ -1,23 +1,24 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need from Debian's packages, when it is missing.
-# With --run, only what building and running the program needs: the compiler, CMake, ncurses,
-# GeographicLib and cairo.
+# With --run, only what building and running the program needs: the compiler, CMake, ncurses
+# and cairo.
 set -euo pipefail
 need=()
 packages=(cmake g++ libncurses-dev)
-# GeographicLib: the synthesis of the world's reference field, for the program and its tests.
-packages+=(libgeographiclib-dev)
 packages+=(libcairo2-dev)  # the map's drawing (vort --map): SVG, PNG and PDF through cairo
-# The tests add GoogleTest, Google Benchmark, tmux, clang's fuzzing runtime, valgrind, the
+# The tests add GeographicLib (the independent spherical harmonic sum the reference field's own
+# synthesis is checked against), GoogleTest, Google Benchmark, tmux, clang's fuzzing runtime, valgrind, the
 # formatter and the linter, the terminal descriptions and the X terminals of the end-to-end tests,
 # lintian and hardening-check (in devscripts) for the Debian package, the locales to generate
 # pt_BR.UTF-8, and dialog and whiptail, the peers the program benchmark measures beside vort.
-[ "${1:-}" = --run ] || packages+=(libgtest-dev libbenchmark-dev tmux clang libclang-rt-14-dev valgrind \
+[ "${1:-}" = --run ] || packages+=(libgeographiclib-dev libgtest-dev libbenchmark-dev tmux clang libclang-rt-14-dev valgrind \
   clang-format clang-tidy lintian devscripts locales \
   ncurses-term xvfb xterm xdotool x11-utils rxvt-unicode dialog whiptail)
-# GNU screen, whose Esc wait the end-to-end tests meet as tmux's, and PuTTY's pterm, whose keypad
-# they type on.
-[ "${1:-}" = --run ] || packages+=(screen pterm)
+# GNU screen, whose Esc wait the end-to-end tests meet as tmux's; PuTTY's pterm, whose keypad
+# they type on and whose size they change; st (Debian's stterm), whose editing keys depend on its
+# keypad's mode; xfce4-terminal and mlterm, which grow when a program asks, as xterm does not by
+# default; and openbox, the window manager those terminals' windows are resized under.
+[ "${1:-}" = --run ] || packages+=(screen pterm stterm xfce4-terminal mlterm openbox)
 # strace holds the screen capture in its fsync, so that a test can end the program while it writes.
 [ "${1:-}" = --run ] || packages+=(strace)
 # The print test starts its own print server with a cups-pdf queue and renders its pages.

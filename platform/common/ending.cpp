@@ -16,6 +16,10 @@ volatile std::sig_atomic_t spoolerGroup = 0;
 // name half written.
 char temporaryName[4096];
 volatile std::sig_atomic_t temporaryNamed = 0;
+// The file being appended to and the end it is cut back to; the end is written while no file is
+// noted.
+off_t appendedEnd = 0;
+volatile std::sig_atomic_t appendedFd = -1;
 }  // namespace
 
 void NoteSpoolerGroup(pid_t group) { spoolerGroup = group; }
@@ -28,9 +32,18 @@ void NoteTemporaryFile(std::string_view path) {
     temporaryNamed = 1;
 }
 
+void NoteAppending(int fd, off_t end) {
+    appendedFd = -1;
+    appendedEnd = end;
+    appendedFd = fd;
+}
+
 void UndoOnEndingSignal() {
     if (spoolerGroup > 0) ::kill(-static_cast<pid_t>(spoolerGroup), SIGKILL);
     if (temporaryNamed) ::unlink(temporaryName);
+    if (appendedFd >= 0 && ::ftruncate(appendedFd, appendedEnd) != 0) {
+        // Nothing more can be done in a signal handler.
+    }
 }
 
 }  // namespace platform

@@ -210,16 +210,19 @@ int OpenLocked(TextFile& file, int flags, int lockOperation, struct stat& st) {
     return Opened(file, fd, st) ? fd : -1;
 }
 
-// Where the text of a file of this size ends: at the first character 26 among its last 128
-// bytes, or at its size.
+// Where an append puts its text in a file of this size: before the characters 26 the file ends
+// with (among its last 128 bytes), an end-of-file mark that nothing follows, or at its size. A
+// character 26 that text follows is kept with that text: it ends what a print reads, and what
+// follows it stays to be printed next.
 std::uint64_t TextEnd(int fd, off_t size) {
     const off_t tail = size < 128 ? size : 128;
     if (tail <= 0) return 0;
     char buffer[128];
-    const ssize_t n = ::pread(fd, buffer, static_cast<std::size_t>(tail), size - tail);
-    const void* cut = n == tail ? std::memchr(buffer, CtrlZ, static_cast<std::size_t>(n)) : nullptr;
-    if (cut == nullptr) return static_cast<std::uint64_t>(size);
-    return static_cast<std::uint64_t>(size - tail + (static_cast<const char*>(cut) - buffer));
+    if (::pread(fd, buffer, static_cast<std::size_t>(tail), size - tail) != tail)
+        return static_cast<std::uint64_t>(size);
+    off_t mark = tail;
+    while (mark > 0 && buffer[mark - 1] == CtrlZ) --mark;
+    return static_cast<std::uint64_t>(size - tail + mark);
 }
 
 // Writes the pending bytes of an append at the end the file had under its lock; a write that
@@ -340,7 +343,7 @@ bool AppendFile(TextFile& file) {
     struct stat st {};
     const int fd = OpenLocked(file, O_RDWR | O_APPEND, LOCK_EX, st);
     if (fd < 0) return false;
-    // A file ended by a character 26 is cut there, so that new text follows the old text.
+    // An end-of-file mark is cut away, so that new text follows the old text.
     const std::uint64_t end = TextEnd(fd, st.st_size);
     if (end < static_cast<std::uint64_t>(st.st_size) && ::ftruncate(fd, static_cast<off_t>(end)) != 0) {
         CloseAndFail(file, fd, errno);
@@ -350,34 +353,46 @@ bool AppendFile(TextFile& file) {
     return Bind(file, fd, TextFile::Mode::Writing);
 }
 
+namespace {
+// Creates a new file beside the named one, of this process's own name and never an existing
+// file, so that a rename to the name stays on one disk. It is noted before it exists and until
+// it has the name or is gone, so that an ending signal removes it. The descriptor, with the
+// file's new name set; -1 with errno set when the folder refuses.
+int CreateBeside(TextFile& file, int access) {
+    int e = EEXIST;
+    for (int attempt = 0; attempt < 100 && e == EEXIST; ++attempt) {
+        const std::string candidate =
+            file.name + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
+        NoteTemporaryFile(candidate);
+        const int fd = ::open(candidate.c_str(), access | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        e = errno;
+        if (fd >= 0) {
+            file.newName = candidate;
+            return fd;
+        }
+        NoteTemporaryFile({});
+    }
+    errno = e;
+    return -1;
+}
+}  // namespace
+
 bool ReplaceFile(TextFile& file) {
     StartOpening(file);
     // A folder of that name cannot be replaced by a file: refused before anything is written.
     struct stat st {};
     const bool present = ::lstat(file.name.c_str(), &st) == 0;
     if (present && S_ISDIR(st.st_mode)) return Fail(file, EISDIR);
-    // The new file lies beside the old one, so that the rename stays on one disk; its name is
-    // this process's own, and never an existing file. It is noted before it exists and until it
-    // has the name or is gone, so that an ending signal removes it.
-    int e = EEXIST;
-    for (int attempt = 0; attempt < 100 && e == EEXIST; ++attempt) {
-        const std::string candidate =
-            file.name + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
-        NoteTemporaryFile(candidate);
-        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        e = errno;
-        if (fd < 0) {
-            NoteTemporaryFile({});
-            continue;
-        }
+    const int fd = CreateBeside(file, O_WRONLY);
+    const int e = errno;
+    if (fd >= 0) {
         // The new file takes the access the user gave the old one (a private capture stays
         // private); a file that was not there gets what the umask leaves.
-        file.newName = candidate;
         if (present && S_ISREG(st.st_mode) && ::fchmod(fd, st.st_mode & 07777) != 0) {
-            e = errno;
+            const int chmodError = errno;
             file.fd = fd;
             Release(file);  // closes and removes the new file
-            return Fail(file, e);
+            return Fail(file, chmodError);
         }
         return Bind(file, fd, TextFile::Mode::Replacing);
     }
@@ -386,14 +401,21 @@ bool ReplaceFile(TextFile& file) {
     // such case: the old file then stays whole.
     if ((e == EACCES || e == EPERM) && present && S_ISREG(st.st_mode)) {
         struct stat opened {};
-        const int fd = OpenChecked(file, O_WRONLY | O_NOFOLLOW, opened);
-        if (fd >= 0) return Bind(file, fd, TextFile::Mode::Replacing);
+        const int rewritten = OpenChecked(file, O_WRONLY | O_NOFOLLOW, opened);
+        if (rewritten >= 0) return Bind(file, rewritten, TextFile::Mode::Replacing);
     }
     return Fail(file, e);
 }
 
+bool ScratchFile(TextFile& file) {
+    StartOpening(file);
+    const int fd = CreateBeside(file, O_RDWR);
+    if (fd < 0) return Fail(file, errno);
+    return Bind(file, fd, TextFile::Mode::Scratch);
+}
+
 bool WriteText(TextFile& file, std::string_view text) {
-    if (file.mode == TextFile::Mode::Replacing) {
+    if (file.mode == TextFile::Mode::Replacing || file.mode == TextFile::Mode::Scratch) {
         if (file.fd < 0) return false;  // dropped at a failed piece
         file.pending.append(text);
         return file.newName.empty() || file.pending.size() < ReadPiece || WriteReplacementPiece(file);
@@ -558,6 +580,53 @@ bool RemoveReadPart(TextFile& file) {
     const std::optional<std::uint64_t> keepFrom = KeepFrom(fd, length, WhereReadingEnded(file));
     const int e = keepFrom ? MoveDown(fd, *keepFrom, length) : ESTALE;
     ::close(fd);
+    return e == 0 || Fail(file, e);
+}
+
+namespace {
+// Copies what a scratch file holds, from its start, to the end of an open descriptor, a piece
+// at a time. 0, or the error number.
+int CopyScratch(const TextFile& scratch, int to) {
+    std::string piece(ReadPiece, '\0');
+    for (off_t at = 0;;) {
+        const ssize_t n = ReadAt(scratch.fd, piece.data(), piece.size(), at);
+        if (n < 0) return errno;
+        if (n == 0) return 0;
+        const int e = WriteAll(to, std::string_view(piece.data(), static_cast<std::size_t>(n)));
+        if (e != 0) return e;
+        at += n;
+    }
+}
+}  // namespace
+
+bool AppendScratch(TextFile& file, std::string_view head, TextFile& scratch) {
+    int e =
+        scratch.mode == TextFile::Mode::Scratch && scratch.fd >= 0 ? 0 : (scratch.error != 0 ? scratch.error : EBADF);
+    if (e == 0) e = WriteAll(scratch.fd, scratch.pending);
+    if (e != 0) {
+        Release(scratch);
+        return Fail(file, e);
+    }
+    StartOpening(file);
+    struct stat st {};
+    const int fd = OpenLocked(file, O_RDWR | O_APPEND | O_CREAT, LOCK_EX, st);
+    if (fd < 0) {
+        Release(scratch);
+        return false;
+    }
+    // Until the text is on the disk, a failure or an ending signal cuts the file back to the end
+    // it had under the lock.
+    const off_t end = st.st_size;
+    NoteAppending(fd, end);
+    e = WriteAll(fd, head);
+    if (e == 0) e = CopyScratch(scratch, fd);
+    if (e == 0 && ::fsync(fd) != 0) e = errno;
+    if (e != 0 && ::ftruncate(fd, end) != 0) {
+        // Nothing more can be done; the failure is reported all the same.
+    }
+    NoteAppending(-1, 0);
+    ::close(fd);
+    Release(scratch);
     return e == 0 || Fail(file, e);
 }
 

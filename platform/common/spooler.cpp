@@ -1,7 +1,8 @@
-// The print spooler `lp`, fed the printout through a pipe.
+// The print spooler `lp`, fed the printout through a pipe; what it says is kept for the answer.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +10,9 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/internal/backend.h"
@@ -23,7 +27,9 @@ namespace platform {
 // keyboard together, until progress, lp's end, an Esc, or PrinterPatience without progress. A
 // copy of the pipe's reading end stays open here, so that once lp has ended the pipe still tells
 // whether it left any of the printout unread. A spooler that is given up is stopped with its
-// process group and reaped; one that does not die even then is reaped at a later print.
+// process group and reaped; one that does not die even then is reaped at a later print. lp's
+// standard output and standard error go to files in memory, read once it has ended: its request
+// id and its complaint.
 namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
@@ -42,6 +48,8 @@ struct Spooler {
     int fd = -1;
     int readFd = -1;  // the pipe's reading end, to ask what lp left unread
     int pidFd = -1;   // lp's process descriptor, to sleep on its end; -1 where the system lacks it
+    int outFd = -1;   // what lp writes on its standard output and its standard error; -1 where
+    int errFd = -1;   // no file in memory can be made (it then goes nowhere)
     PrintEnd end = PrintEnd::Printed;
     struct sigaction previousPipe {};
 } spooler;
@@ -123,11 +131,11 @@ PrintEnd EndOf(Wait w) {
 // Starts lp in a process group of its own, reading the pipe. The group is noted for the ending
 // signals at once: no signal is taken between the start and the note, so that no lp ever
 // outlives the program to submit the printout cut short.
-int StartSpooler(int readFd, int devNull, pid_t& pid) {
+int StartSpooler(int readFd, int outFd, int errFd, pid_t& pid) {
     sigset_t all, previous;
     sigfillset(&all);
     ::sigprocmask(SIG_BLOCK, &all, &previous);
-    const int rc = Spawn("lp", {}, readFd, devNull, devNull, pid, true);
+    const int rc = Spawn("lp", {}, readFd, outFd, errFd, pid, true);
     if (rc == 0) NoteSpoolerGroup(pid);
     ::sigprocmask(SIG_SETMASK, &previous, nullptr);
     return rc;
@@ -138,32 +146,96 @@ bool NothingLeftUnread() {
     int unread = 0;
     return ::ioctl(spooler.readFd, FIONREAD, &unread) == 0 && unread == 0;
 }
+
+// A file in memory for what lp writes, or /dev/null where none can be made.
+int OutputFile(const char* name) {
+    const int fd = ::memfd_create(name, MFD_CLOEXEC);
+    return fd >= 0 ? fd : ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+}
+
+// The first bytes lp wrote to one of its files in memory: as many as an answer needs.
+std::string Said(int fd) {
+    constexpr std::size_t Most = 4096;
+    std::string text(Most, '\0');
+    const ssize_t n = fd >= 0 ? ::pread(fd, text.data(), Most, 0) : -1;
+    text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    return text;
+}
+
+void CloseIfOpen(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+
+// Whether a word is a request id: a destination's name, a hyphen and the job's number.
+bool IsRequestId(std::string_view word) {
+    const auto hyphen = word.rfind('-');
+    if (hyphen == std::string_view::npos || hyphen == 0 || hyphen + 1 == word.size()) return false;
+    return word.find_first_not_of("0123456789", hyphen + 1) == std::string_view::npos;
+}
 }  // namespace
+
+PrinterAnswer SpoolerAnswer(std::string_view output, std::string_view errors) {
+    PrinterAnswer answer;
+    // The request id is the first word of the form NAME-NUMBER on lp's first line, whatever the
+    // language of the words around it ("request id is PDF-3 (1 file(s))", "id de requisição é
+    // PDF-3 (1 arquivo(s))").
+    const std::string_view first = output.substr(0, output.find('\n'));
+    for (std::size_t at = 0; at < first.size() && answer.requestId.empty();) {
+        const std::size_t start = first.find_first_not_of(" \t\r", at);
+        if (start == std::string_view::npos) break;
+        const std::size_t stop = std::min(first.find_first_of(" \t\r", start), first.size());
+        if (IsRequestId(first.substr(start, stop - start))) answer.requestId = first.substr(start, stop - start);
+        at = stop;
+    }
+    // The complaint is the first line that says something.
+    for (std::size_t at = 0; at < errors.size() && answer.complaint.empty();) {
+        const std::size_t end = std::min(errors.find('\n', at), errors.size());
+        std::string_view line = errors.substr(at, end - at);
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+            line.remove_suffix(1);
+        if (line.find_first_not_of(" \t") != std::string_view::npos) answer.complaint = line;
+        at = end + 1;
+    }
+    return answer;
+}
 
 void SetSpoolerPatience(std::chrono::milliseconds limit) { patience = limit; }
 
-bool SpoolerOpen() {
-    if (spooler.pid > 0) SpoolerClose();
+bool SpoolerOpen(PrinterAnswer& answer) {
+    answer = PrinterAnswer{};
+    if (spooler.pid > 0) {
+        PrinterAnswer ignored;
+        SpoolerClose(true, ignored);
+    }
     ReapAbandoned();
     int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0) return false;
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
+        answer.startError = errno;
+        return false;
+    }
     ::fcntl(pipeFds[1], F_SETFL, O_NONBLOCK);
     // A pipe of several pieces lets the printout run ahead of the spooler instead of waking
     // it at every piece; where the system refuses the size, the pipe stays as it is.
     ::fcntl(pipeFds[1], F_SETPIPE_SZ, static_cast<int>(SpoolerPipeSize));
-    const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    int outFd = OutputFile("lp-output");
+    int errFd = OutputFile("lp-errors");
     pid_t pid = 0;
-    const int rc = StartSpooler(pipeFds[0], devNull, pid);
-    if (devNull >= 0) ::close(devNull);
+    const int rc = StartSpooler(pipeFds[0], outFd, errFd, pid);
     if (rc != 0) {
         ::close(pipeFds[0]);
         ::close(pipeFds[1]);
+        CloseIfOpen(outFd);
+        CloseIfOpen(errFd);
+        answer.startError = rc;
         return false;
     }
     spooler = Spooler{};
     spooler.pid = pid;
     spooler.fd = pipeFds[1];
     spooler.readFd = pipeFds[0];
+    spooler.outFd = outFd;
+    spooler.errFd = errFd;
     spooler.pidFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
     if (spooler.pidFd >= 0) ::fcntl(spooler.pidFd, F_SETFD, FD_CLOEXEC);
     // A spooler that goes away must not end the program with SIGPIPE: the write fails instead.
@@ -199,7 +271,8 @@ bool SpoolerWrite(std::string_view bytes) {
     return spooler.end == PrintEnd::Printed;
 }
 
-PrintEnd SpoolerClose(bool whole) {
+PrintEnd SpoolerClose(bool whole, PrinterAnswer& answer) {
+    answer = PrinterAnswer{};
     if (spooler.pid <= 0) return PrintEnd::Failed;
     PrintEnd end = spooler.end;
     if (!whole && end == PrintEnd::Printed) end = PrintEnd::Failed;
@@ -220,9 +293,12 @@ PrintEnd SpoolerClose(bool whole) {
         }
     }
     NoteSpoolerGroup(0);
-    if (spooler.fd >= 0) ::close(spooler.fd);
-    if (spooler.readFd >= 0) ::close(spooler.readFd);
-    if (spooler.pidFd >= 0) ::close(spooler.pidFd);
+    answer = SpoolerAnswer(Said(spooler.outFd), Said(spooler.errFd));
+    CloseIfOpen(spooler.fd);
+    CloseIfOpen(spooler.readFd);
+    CloseIfOpen(spooler.pidFd);
+    CloseIfOpen(spooler.outFd);
+    CloseIfOpen(spooler.errFd);
     ::sigaction(SIGPIPE, &spooler.previousPipe, nullptr);
     spooler = Spooler{};
     return end;

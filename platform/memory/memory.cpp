@@ -1,6 +1,7 @@
 // The memory backend: the grid stays in memory, keys come from a script, the clock moves only
 // while a key wait pauses.
 #include <algorithm>
+#include <cerrno>
 #include <deque>
 
 #include "platform/internal/backend.h"
@@ -34,6 +35,11 @@ struct MemoryMachine {
     memory::KeyObserver keyObserver = nullptr;
     memory::PrinterObserver printerObserver = nullptr;
     int writes = 0;
+    // What the printer's spooler says of each print, on its standard output and standard error,
+    // and its error when it cannot start.
+    std::string spoolerOutput;
+    std::string spoolerErrors;
+    int startError = ENOENT;
     std::vector<memory::ProgramRun> runs;
 } machine;
 
@@ -90,13 +96,14 @@ TimeOfDay GetTime() {
 
 CalendarDay GetDate() { return machine.date; }
 
-bool PrinterOpen() {
+bool PrinterOpen(PrinterAnswer& answer) {
     using memory::PrinterMode;
+    answer = PrinterAnswer{};
     machine.job.clear();
     machine.printerFailed = false;
     switch (machine.printerMode) {
-        case PrinterMode::CannotStart: return false;
-        case PrinterMode::Spooler: machine.printerOpen = SpoolerOpen(); return machine.printerOpen;
+        case PrinterMode::CannotStart: answer.startError = machine.startError; return false;
+        case PrinterMode::Spooler: machine.printerOpen = SpoolerOpen(answer); return machine.printerOpen;
         default: machine.printerOpen = true; return true;
     }
 }
@@ -114,15 +121,18 @@ bool PrinterWrite(std::string_view bytes) {
     return true;
 }
 
-PrintEnd PrinterClose(bool whole) {
+PrintEnd PrinterClose(bool whole, PrinterAnswer& answer) {
     using memory::PrinterMode;
+    answer = PrinterAnswer{};
     if (!machine.printerOpen) return PrintEnd::Failed;
     machine.printerOpen = false;
     PrintEnd end = !whole || machine.printerFailed || machine.printerMode == PrinterMode::Refuses ? PrintEnd::Failed
                                                                                                   : PrintEnd::Printed;
     if (machine.printerMode == PrinterMode::Spooler) {
-        const PrintEnd spooled = SpoolerClose(whole);
+        const PrintEnd spooled = SpoolerClose(whole, answer);
         if (end == PrintEnd::Printed || spooled != PrintEnd::Failed) end = spooled;
+    } else {
+        answer = SpoolerAnswer(machine.spoolerOutput, machine.spoolerErrors);
     }
     const bool ok = end == PrintEnd::Printed;
     if (ok) {
@@ -172,6 +182,11 @@ long Wakeups() { return machine.wakeups; }
 void SetLateWakeUps(int hundredths) { machine.lateWakeUps = hundredths; }
 
 void SetPrinter(PrinterMode mode) { machine.printerMode = mode; }
+void SetPrinterAnswer(std::string_view output, std::string_view errors) {
+    machine.spoolerOutput = output;
+    machine.spoolerErrors = errors;
+}
+void SetPrinterStartError(int error) { machine.startError = error; }
 const std::string& PrinterBytes() { return machine.printed; }
 int PrintJobs() { return machine.jobs; }
 int PrinterWrites() { return machine.writes; }

@@ -46,12 +46,18 @@ void SetLateWakeUps(int hundredths);
 // The printer behind PRN.
 enum class PrinterMode {
     Works,        // the bytes are kept in memory
-    CannotStart,  // PrinterOpen fails
+    CannotStart,  // PrinterOpen fails, with the start error (ENOENT at Reset: no lp on PATH)
     WriteFails,   // every write fails
     Refuses,      // everything is accepted, but the print fails at close (like lp exiting 1)
     Spooler,      // the real spooler `lp` on PATH, as the terminal backend uses it
 };
 void SetPrinter(PrinterMode mode);
+// What the printer's spooler writes on its standard output and its standard error at the close
+// of each print (none at Reset), read as lp's own: "request id is PDF-3 (1 file(s))" names the
+// job, the first line of the errors is its complaint. Not for the real spooler.
+void SetPrinterAnswer(std::string_view output, std::string_view errors);
+// The system's error of a printer that cannot start (PrinterMode::CannotStart).
+void SetPrinterStartError(int error);
 // The most the printer keeps, over all prints since the last Reset. A write beyond it throws
 // PrinterOverflow, so that a print that never ends fails its test at once instead of eating
 // the machine's memory.

@@ -296,12 +296,12 @@ void Start() {
     }
     set_term(screen);
     state.screen = screen;
-    KeepKeypadNumeric();
+    const char* term = std::getenv("TERM");
+    KeepKeypadNumeric(term);
     EnterCursesMode();
     if (state.haveModes) state.haveModes = ::tcgetattr(state.inputFd, &state.programMode) == 0;
     const bool colours = SetUpScreen();
     SetVideoMode(colours ? 3 : 7);
-    const char* term = std::getenv("TERM");
     state.dialect = DialectOfTerm(term ? term : "");
     ResetKeys();
     PrepareAltKeys(term, state.tty ? fileno(state.tty) : 1);
@@ -390,9 +390,9 @@ CalendarDay GetDate() {
     return CalendarDay{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
 }
 
-bool PrinterOpen() { return SpoolerOpen(); }
+bool PrinterOpen(PrinterAnswer& answer) { return SpoolerOpen(answer); }
 bool PrinterWrite(std::string_view bytes) { return SpoolerWrite(bytes); }
-PrintEnd PrinterClose(bool whole) { return SpoolerClose(whole); }
+PrintEnd PrinterClose(bool whole, PrinterAnswer& answer) { return SpoolerClose(whole, answer); }
 
 }  // namespace platform
 

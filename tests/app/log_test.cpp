@@ -39,6 +39,15 @@ class LogTest : public AppTest {
 using testlog::PageHeader;
 // The printout of log text whose lines all end with CR LF.
 std::string Printout(const std::string& lines) { return testlog::Printout(testlog::LogLines(lines)); }
+// Prints, answering with Enter the box that tells what became of the print; true when a box
+// took the Enter.
+bool PrintAnswered() {
+    memory::PushKey(Enter);
+    PrintLog();
+    if (memory::KeysLeft() == 0) return true;
+    while (memory::KeysLeft() > 0) platform::ReadKey();
+    return false;
+}
 // The lines of the warning box on the screen of the last snapshot.
 std::vector<std::string> BoxLines() {
     const testbox::WarningBox box = testbox::ReadWarningBox(snapshot.data());
@@ -165,7 +174,8 @@ TEST_F(LogTest, ALogThatCannotBeAppendedToIsKeptWhole) {
 
 // A print that never ends meets the memory printer's cap and fails its test at once.
 TEST_F(LogTest, APrintThatNeverEndsStopsAtTheMemoryPrintersCap) {
-    ASSERT_TRUE(platform::PrinterOpen());
+    platform::PrinterAnswer answer;
+    ASSERT_TRUE(platform::PrinterOpen(answer));
     const std::string block(1 << 16, 'x');
     std::size_t taken = 0;
     EXPECT_THROW(
@@ -191,7 +201,7 @@ TEST_F(LogTest, PrintsInPagesOf56ThenOf57LinesAndEmptiesTheLog) {
         for (int i = 1; i <= c.lines; ++i) log += "linha " + std::to_string(i) + "\r\n";
         WriteFile("VORT.OUT", log);
         const std::string before = memory::PrinterBytes();
-        PrintLog();
+        EXPECT_TRUE(PrintAnswered());
 
         std::string expected;
         int next = 1;
@@ -211,13 +221,13 @@ TEST_F(LogTest, PrintsInPagesOf56ThenOf57LinesAndEmptiesTheLog) {
 
 TEST_F(LogTest, PrintingTwicePrintsOnceAndCutsLongLines) {
     WriteFile("VORT.OUT", std::string(300, 'x') + "\r\nfim");
-    PrintLog();
-    PrintLog();
+    EXPECT_TRUE(PrintAnswered());
+    EXPECT_FALSE(PrintAnswered()) << "an empty log shows no box";
     EXPECT_EQ(memory::PrintJobs(), 1);
     EXPECT_EQ(memory::PrinterBytes(), PageHeader + std::string(255, 'x') + "\r\nfim\r\n");
     // A missing log prints nothing either.
     std::filesystem::remove("VORT.OUT");
-    PrintLog();
+    EXPECT_FALSE(PrintAnswered());
     EXPECT_EQ(memory::PrintJobs(), 1);
 }
 
@@ -257,7 +267,7 @@ TEST_F(LogTest, EveryKindOfLinePrintsTheSameAmongPlainLinesAndAcrossPieces) {
         SCOPED_TRACE(c.what);
         WriteFile("VORT.OUT", c.log);
         const std::string before = memory::PrinterBytes();
-        PrintLog();
+        EXPECT_TRUE(PrintAnswered());
         EXPECT_EQ(memory::PrinterBytes().substr(before.size()), Printout(c.printed));
         // What follows a character 26 stays for the next print.
         const std::size_t cut = c.log.find('\x1a');
@@ -265,25 +275,65 @@ TEST_F(LogTest, EveryKindOfLinePrintsTheSameAmongPlainLinesAndAcrossPieces) {
     }
 }
 
-TEST_F(LogTest, AFailedPrintKeepsTheLogAndSaysNothingWasPrinted) {
+TEST_F(LogTest, AFailedPrintKeepsTheLogAndSaysNothingWasPrintedAndWhy) {
     const std::string log("---------- 05/03/1998 --------------------\r\nObservação : 1\r\n"_cp850);
+    const std::string failed("Falha na impressão: nada foi impresso"_cp850);
+    struct Case {
+        const char* what;
+        memory::PrinterMode mode;
+        int startError;
+        std::string_view errors;  // what the spooler writes on its standard error, in UTF-8
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"no lp on PATH",
+         memory::PrinterMode::CannotStart,
+         ENOENT,
+         "",
+         {failed, std::string("lp não encontrado (instale o cups-client)"_cp850)}},
+        {"lp that may not be run",
+         memory::PrinterMode::CannotStart,
+         EACCES,
+         "",
+         {failed, std::string("lp não pôde ser iniciado: Acesso negado"_cp850)}},
+        {"a write that fails, nothing said", memory::PrinterMode::WriteFails, 0, "", {failed}},
+        {"a queue that rejects jobs",
+         memory::PrinterMode::Refuses,
+         0,
+         "lp: Destination \"PDF\" is not accepting jobs.\n",
+         {failed, "lp: Destination \"PDF\" is not accepting jobs."}},
+        // In the locale's UTF-8, after an empty line; only the first line that says something.
+        {"a complaint in Portuguese",
+         memory::PrinterMode::Refuses,
+         0,
+         "\nlp: Erro - não há destino padrão.\r\nsegunda linha\n",
+         {failed, std::string("lp: Erro - não há destino padrão."_cp850)}},
+        // Cut to the box's 63 columns, a tab as a blank.
+        {"a long complaint",
+         memory::PrinterMode::Refuses,
+         0,
+         "lp:\tErro 1234567890 1234567890 1234567890 1234567890 1234567890 fim da linha\n",
+         {failed, "lp: Erro 1234567890 1234567890 1234567890 1234567890 1234567890"}},
+    };
     ArmSnapshots();
-    for (const auto mode :
-         {memory::PrinterMode::CannotStart, memory::PrinterMode::WriteFails, memory::PrinterMode::Refuses}) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         WriteFile("VORT.OUT", log);
-        memory::SetPrinter(mode);
+        memory::SetPrinter(c.mode);
+        memory::SetPrinterStartError(c.startError);
+        memory::SetPrinterAnswer("", c.errors);
         memory::PushPause(SnapshotPause);
         memory::PushKey(Enter);
         PrintLog();
         EXPECT_EQ(memory::KeysLeft(), 0u) << "the warning waited for its answer";
-        EXPECT_EQ(BoxLines(), testbox::Lines({"Falha na impressão: nada foi impresso"_cp850}));
+        EXPECT_EQ(BoxLines(), c.lines);
         EXPECT_EQ(memory::RowText(13), std::string(80, ' ')) << "the box is closed again";
         EXPECT_EQ(ReadFile("VORT.OUT"), log);
         EXPECT_EQ(memory::PrintJobs(), 0);
     }
     // The next print is tried afresh.
     memory::SetPrinter(memory::PrinterMode::Works);
-    PrintLog();
+    EXPECT_TRUE(PrintAnswered());
     EXPECT_EQ(memory::PrintJobs(), 1);
     // The printout in UTF-8.
     EXPECT_EQ(memory::PrinterBytes(), PageHeader + "---------- 05/03/1998 --------------------\r\nObservação : 1\r\n");
@@ -303,8 +353,9 @@ void AppendAsAnotherProgram() {
 }
 
 TEST_F(LogTest, APrintRemovesOnlyWhatItPrintedAndKeepsWhatWasAppendedMeanwhile) {
-    // A log of several pieces, so that entries are appended while it is still being read; and a
-    // log whose last bytes hold a character 26, which the first append cuts away.
+    // A log of several pieces, so that entries are appended while it is still being read; a log
+    // that ends with a character 26, which the first append cuts away; and one whose character 26
+    // text follows, which stays with that text, the appends after it.
     std::string big;
     for (int i = 1; i <= 4000; ++i) big += "linha " + std::to_string(i) + " do registro\r\n";
     struct Case {
@@ -317,10 +368,11 @@ TEST_F(LogTest, APrintRemovesOnlyWhatItPrintedAndKeepsWhatWasAppendedMeanwhile) 
     for (int i = 1; i <= 10; ++i) secondLog += "linha " + std::to_string(i) + " do segundo registro\r\n";
     const Case cases[] = {
         {"a long log", big, big, ""},
-        {"a log ended by a character 26",
+        {"a log ended by a character 26", "linha 1\r\n\x1a", "linha 1\r\n", ""},
+        {"text after a character 26 near the end",
          "linha 1\r\n\x1a"
-         "resto",
-         "linha 1\r\n", ""},
+         "resto\r\n",
+         "linha 1\r\n", "resto\r\n"},
         // Two logs joined: the printout ends at the character 26, and the second log stays.
         {"two logs joined after a character 26", "linha 1\r\n\x1a" + secondLog, "linha 1\r\n", secondLog},
     };
@@ -330,7 +382,7 @@ TEST_F(LogTest, APrintRemovesOnlyWhatItPrintedAndKeepsWhatWasAppendedMeanwhile) 
         WriteFile("VORT.OUT", c.log);
         othersAppended = 0;
         const std::string before = memory::PrinterBytes();
-        PrintLog();
+        EXPECT_TRUE(PrintAnswered());
         ASSERT_GT(othersAppended, 0);
         std::string expected = c.kept;
         for (int i = 0; i < othersAppended; ++i) expected += OtherEntry;
@@ -362,6 +414,7 @@ TEST_F(LogTest, APrintWhoseEntriesCannotBeRemovedSaysSo) {
         WriteFile("VORT.OUT", log);
         memory::SetPrinterObserver(ReplaceTheLog);
         ArmSnapshots();
+        memory::PushKey(Enter);  // the notice of the print
         memory::PushPause(SnapshotPause);
         memory::PushKey(Enter);
         const int jobs = memory::PrintJobs();
@@ -407,7 +460,7 @@ TEST_F(LogTest, ALargeLogPrintsWithNoLimitOnItsSize) {
     // and is emptied.
     WriteFile("VORT.OUT", "linha 1\r\n");
     std::filesystem::resize_file("VORT.OUT", 65ULL * 1024 * 1024);
-    PrintLog();
+    EXPECT_TRUE(PrintAnswered());
     EXPECT_EQ(memory::PrintJobs(), 1);
     EXPECT_EQ(memory::PrinterBytes(), PageHeader + "linha 1\r\n" + std::string(255, '\0') + "\r\n");
     EXPECT_EQ(std::filesystem::file_size("VORT.OUT"), 0u);
@@ -421,9 +474,20 @@ std::vector<std::string> FolderNames() {
     return names;
 }
 
-TEST_F(LogTest, ThePrintoutGoesOutInUtf8AndIsKeptInVortImpUntilTheNextPrint) {
+// The text of the notice box on the screen of the last snapshot: its first line, without the
+// blanks that pad it, when it is drawn as a notice (titled "Mensagem") in the form's colours,
+// black on light grey, and not as a warning.
+std::string NoticeLine() {
+    if (SnapshotText(7, 10, 8) != "Mensagem") return "(no notice: \"" + SnapshotText(7, 10, 8) + "\" as its title)";
+    if (SnapshotAttr(8, 13) != 0x70) return "(not in the form's colours: " + std::to_string(SnapshotAttr(8, 13)) + ")";
+    std::string line = SnapshotText(8, 13, 63);
+    return line.erase(line.find_last_not_of(' ') + 1);
+}
+
+TEST_F(LogTest, EveryPrintoutIsAddedToVortImpAfterItsStampAndTheBoxGivesItsRequestId) {
     // An entry with accents and degree signs: the spooler gets UTF-8 (° as C2 B0), the log stays
-    // in code page 850 (° as F8), and VORT.IMP holds the printout as it was sent.
+    // in code page 850 (° as F8), and VORT.IMP holds the printout as it was sent, after a line
+    // with the date, the time and the spooler's request id.
     const std::string entry("Observação : 1\r\nLatirude   :  -22°54'00\"\r\n"_cp850);
     EXPECT_NE(entry.find("-22\xF8"
                          "54"),
@@ -432,28 +496,46 @@ TEST_F(LogTest, ThePrintoutGoesOutInUtf8AndIsKeptInVortImpUntilTheNextPrint) {
     EXPECT_NE(printout.find("-22\xC2\xB0"
                             "54"),
               std::string::npos);
+    ArmSnapshots();
     WriteFile("VORT.OUT", entry);
-    PrintLog();
+    memory::SetTime({14, 5, 9, 0});
+    memory::SetPrinterAnswer("request id is PDF-3 (1 file(s))\n", "");
+    memory::PushPause(SnapshotPause);
+    EXPECT_TRUE(PrintAnswered());
+    EXPECT_EQ(NoticeLine(), "Enviado à impressora: pedido PDF-3"_cp850);
     EXPECT_EQ(memory::PrinterBytes(), printout);
-    EXPECT_EQ(ReadFile("VORT.IMP"), printout);
+    const std::string first = "=== Impressão de 05/03/1998 às 14:05:09, pedido PDF-3 ===\r\n" + printout;
+    EXPECT_EQ(ReadFile("VORT.IMP"), first);
     EXPECT_EQ(ReadFile("VORT.OUT"), "");
 
-    // A print that fails keeps the last copy as it was, and leaves no part of a new one.
+    // A print that fails keeps VORT.IMP as it was, and leaves no part of a new one.
     WriteFile("VORT.OUT", "linha 2\r\n");
     memory::SetPrinter(memory::PrinterMode::Refuses);
-    memory::PushKey(Enter);
-    PrintLog();
-    EXPECT_EQ(ReadFile("VORT.IMP"), printout);
+    EXPECT_TRUE(PrintAnswered());
+    EXPECT_EQ(ReadFile("VORT.IMP"), first);
     EXPECT_EQ(FolderNames(), (std::vector<std::string>{"VORT.IMP", "VORT.OUT"}));
 
-    // The next print that goes out replaces it; a long printout reaches it whole.
+    // The next print that goes out is added after it, whole however long, with the id as lp says
+    // it under pt_BR; a spooler that names no job leaves the stamp and the box without one.
     std::string lines;
     for (int i = 1; i <= 3000; ++i) lines += "linha " + std::to_string(i) + " do registro\r\n";
     WriteFile("VORT.OUT", lines);
     memory::SetPrinter(memory::PrinterMode::Works);
-    PrintLog();
-    EXPECT_EQ(ReadFile("VORT.IMP"), Printout(lines));
-    EXPECT_EQ(memory::PrinterBytes(), printout + Printout(lines));
+    memory::SetTime({9, 0, 0, 0});
+    memory::SetPrinterAnswer("id de requisição é Sala_2-104 (1 arquivo(s))\n", "");
+    memory::PushPause(SnapshotPause);
+    EXPECT_TRUE(PrintAnswered());
+    EXPECT_EQ(NoticeLine(), "Enviado à impressora: pedido Sala_2-104"_cp850);
+    const std::string second =
+        first + "=== Impressão de 05/03/1998 às 09:00:00, pedido Sala_2-104 ===\r\n" + Printout(lines);
+    EXPECT_EQ(ReadFile("VORT.IMP"), second);
+    WriteFile("VORT.OUT", "linha 3\r\n");
+    memory::SetPrinterAnswer("", "");
+    memory::PushPause(SnapshotPause);
+    EXPECT_TRUE(PrintAnswered());
+    EXPECT_EQ(NoticeLine(), "Enviado à impressora"_cp850);
+    EXPECT_EQ(ReadFile("VORT.IMP"), second + "=== Impressão de 05/03/1998 às 09:00:01, sem número de pedido ===\r\n" +
+                                        Printout("linha 3\r\n"));
     EXPECT_EQ(FolderNames(), (std::vector<std::string>{"VORT.IMP", "VORT.OUT"}));
 }
 
@@ -464,6 +546,7 @@ TEST_F(LogTest, APrintWhoseCopyCannotBeKeptKeepsTheLogAndSaysSo) {
     WriteFile("VORT.OUT", log);
     std::filesystem::create_directory("VORT.IMP");
     ArmSnapshots();
+    memory::PushKey(Enter);  // the notice of the print
     memory::PushPause(SnapshotPause);
     memory::PushKey(Enter);
     PrintLog();

@@ -127,10 +127,11 @@ TEST_F(SessionTest, AlterarBeforeAnyObservationShowsZeroAndToday) {
 TEST_F(SessionTest, ImprimirPrintsAndTheNextEntryStartsTheEmptiedLog) {
     memory::PushKey(Enter);
     PushObservation("-22.54", "-43.12", "15031996");
-    memory::PushKey(AltI);
+    memory::PushKeys({AltI, Enter});  // Enter answers the notice of the print
     PushObservation("-22.54", "-43.12", "15031996");
     memory::PushKey(AltS);
     RunVort();
+    EXPECT_EQ(memory::KeysLeft(), 0u);
     EXPECT_EQ(memory::PrintJobs(), 1);
     // The printout reaches the spooler in UTF-8.
     EXPECT_NE(memory::PrinterBytes().find("\r\n\r\n" + RunHeader +
@@ -139,6 +140,45 @@ TEST_F(SessionTest, ImprimirPrintsAndTheNextEntryStartsTheEmptiedLog) {
               std::string::npos);
     EXPECT_EQ(memory::PrinterBytes().find('\f'), std::string::npos);
     EXPECT_EQ(ReadFile("VORT.OUT"), CompleteRunEntry);
+}
+
+// Two logs joined with cat, the first ended by a character 26: a print gives what precedes it and
+// removes only that; what follows stays at the head of the log byte for byte, with the run's
+// header after it, wherever the character lies. One that nothing follows is an end mark, which
+// the run's header takes the place of.
+TEST_F(SessionTest, AJoinedLogPrintsWhatPrecedesItsCharacter26AndKeepsWhatFollows) {
+    const auto entry = [](std::string_view date, std::string_view latitude) {
+        return "---------- " + std::string(date) + " --------------------\r\n" +
+               std::string("Observação : 1\r\nLatirude   :  "_cp850) + std::string(latitude) + "\r\n";
+    };
+    const std::string old = entry("05/03/1998", "-22°54'00\""_cp850);
+    const std::string later = entry("20/05/1998", "-15°47'00\""_cp850);
+    std::string threeOld, fourLater, twentyOld;
+    for (int i = 0; i < 3; ++i) threeOld += old;
+    for (int i = 0; i < 4; ++i) fourLater += later;
+    for (int i = 0; i < 20; ++i) twentyOld += old;
+    struct Case {
+        const char* what;
+        std::string before, after;
+    };
+    const Case cases[] = {
+        {"the character 26 far from the end", threeOld, fourLater},
+        {"twenty entries before it, over a page", twentyOld, fourLater},
+        {"within the last 128 bytes", threeOld, later},
+        {"an end mark", threeOld, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        memory::Reset();
+        programState = ProgramState{};
+        WriteFile("VORT.OUT", c.before + "\x1a" + c.after);
+        memory::PushKeys({Enter, AltI, Enter, AltS});
+        RunVort();
+        EXPECT_EQ(memory::KeysLeft(), 0u);
+        const std::string printed = c.after.empty() ? c.before + RunHeader : c.before;
+        EXPECT_EQ(memory::PrinterBytes(), testlog::Printout(testlog::LogLines(printed)));
+        EXPECT_EQ(ReadFile("VORT.OUT"), c.after.empty() ? "" : c.after + RunHeader);
+    }
 }
 
 TEST_F(SessionTest, CtrlXWritesTheMainScreenWithItsShades) {

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
 #include "core/contour.h"
+#include "core/observation.h"
 
 namespace {
 
@@ -135,6 +138,68 @@ TEST(Contour, LinesInsideCloseAndLinesAcrossEndOnTheEdges) {
 TEST(Contour, GridsTooSmallGiveNoLine) {
     EXPECT_TRUE(TraceContour(Grid(1, 3, {0, 1, 2}), 0.5).empty());
     EXPECT_TRUE(TraceContour(Grid(0, 0, {}), 0.5).empty());
+}
+
+// Every level at once gives, point for point and in the same order, the lines each level
+// gives alone: on the regional model's declination and annual variation over its whole
+// rectangle every 0.25 degree, and on whole numbers with many nodes on the levels, plateaus
+// and saddles; whatever the threads; with levels unsorted, repeated, outside the values and no
+// number; with a node that is no number (below every level).
+TEST(Contour, EveryLevelInOnePassGivesEachLevelsLines) {
+    const auto model = [](bool variation) {
+        return [variation](double x, double y) {
+            constexpr double Radians = 3.14159265358979 / 180;
+            const ObservationResults r = ComputeObservation({y * Radians, x * Radians, PackDate(15, 3, 1996)});
+            return (variation ? r.annualVariation * 60 : r.declination) / Radians;
+        };
+    };
+    ContourGrid holes = Sampled(23, 17, 0, 0, 1, [](double x, double y) {
+        return std::fmod(std::floor(x * 7 + y * 3), 5.0) + std::floor(std::abs(x - y) / 4);
+    });
+    holes.values[40] = std::nan("");
+    const struct {
+        const char* name;
+        ContourGrid grid;
+        std::vector<double> levels;
+    } cases[] = {
+        {"declination", Sampled(157, 145, -75, -36, 0.25, model(false)), {-23, -22, -21, -5,  -4,  -3,  -2,  -1,  0,
+                                                                          1,   2,   -10, -9,  -8,  -7,  -6,  -20, -19,
+                                                                          -18, -17, -16, -15, -14, -13, -12, -11}},
+        {"variation", Sampled(157, 145, -75, -36, 0.25, model(true)), {-12, -10, -8, -6, -4, -2, 0, 2, 4, 6}},
+        {"plateaus of whole numbers",
+         Sampled(23, 17, 0, 0, 1,
+                 [](double x, double y) {
+                     return std::fmod(std::floor(x / 3) * 2 + std::floor(y / 2), 4.0) +
+                            (std::fmod(x * y, 7) == 0 ? 1 : 0);
+                 }),
+         {3, 1, 2, 0, 4, 2, 5, 7, -1, 0.5, std::nan("")}},
+        {"a node that is no number", holes, {0, 1, 2, 3, 4, 5}},
+    };
+    for (const auto& c : cases)
+        for (const unsigned threads : {1U, 3U, 16U, 1000U}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", threads " << threads);
+            const std::vector<std::vector<ContourLine>> all = TraceContours(c.grid, c.levels, threads);
+            ASSERT_EQ(all.size(), c.levels.size());
+            std::size_t lines = 0;
+            for (std::size_t k = 0; k < c.levels.size(); ++k) {
+                const std::vector<ContourLine> alone = TraceContour(c.grid, c.levels[k]);
+                ASSERT_EQ(all[k].size(), alone.size()) << c.levels[k];
+                lines += alone.size();
+                for (std::size_t i = 0; i < alone.size(); ++i) {
+                    EXPECT_EQ(all[k][i].closed, alone[i].closed);
+                    ASSERT_EQ(all[k][i].points.size(), alone[i].points.size());
+                    for (std::size_t j = 0; j < alone[i].points.size(); ++j) {
+                        // Bit for bit (a crossing beside the node that is no number is no number).
+                        EXPECT_EQ(std::bit_cast<std::uint64_t>(all[k][i].points[j].x),
+                                  std::bit_cast<std::uint64_t>(alone[i].points[j].x));
+                        EXPECT_EQ(std::bit_cast<std::uint64_t>(all[k][i].points[j].y),
+                                  std::bit_cast<std::uint64_t>(alone[i].points[j].y));
+                    }
+                }
+            }
+            EXPECT_GT(lines, c.levels.size() / 2);
+        }
+    EXPECT_TRUE(TraceContours(Grid(1, 3, {0, 1, 2}), {0.5}).at(0).empty());
 }
 
 TEST(Contour, SimplifyingKeepsTheEndsAndEveryBendBeyondTheTolerance) {

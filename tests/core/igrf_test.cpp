@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <GeographicLib/Geocentric.hpp>
+#include <GeographicLib/SphericalHarmonic1.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <fstream>
@@ -74,6 +77,48 @@ TEST_F(Igrf, AgreesWithTheReferenceCalculatorOverBrazil) {
     }
 }
 
+// Every element at the reference points: the components as the calculator gives them, the
+// intensities and angles as the relations between the elements make them from the components,
+// and each change as the centred difference of its element over the field at nearby times
+// (2012.5, inside one interval, where the components are linear in time).
+TEST_F(Igrf, ElementsAtTheReferencePointsAndTheirRelations) {
+    for (const ReferencePoint& p : ReadReferencePoints()) {
+        SCOPED_TRACE(testing::Message() << p.latitude << " " << p.longitude);
+        const FieldElements e = ComputeIgrfElements(
+            {p.latitude * RadiansPerDegree, p.longitude * RadiansPerDegree, DateOf(p.date)}, p.heightKm * 1000);
+        EXPECT_NEAR(e.north, p.north, 0.1);
+        EXPECT_NEAR(e.east, p.east, 0.1);
+        EXPECT_NEAR(e.down, p.down, 0.1);
+        EXPECT_NEAR(e.declination / RadiansPerDegree, p.declination, 0.001);
+        EXPECT_NEAR(e.declinationRate / RadiansPerDegree, p.variation, 0.001);
+        EXPECT_NEAR(e.horizontal * e.horizontal, e.north * e.north + e.east * e.east, 1e-6);
+        EXPECT_NEAR(e.total * e.total, e.horizontal * e.horizontal + e.down * e.down, 1e-6);
+        EXPECT_GT(e.horizontal, 0);
+        EXPECT_NEAR(std::tan(e.inclination), e.down / e.horizontal, 1e-12);
+        EXPECT_NEAR(std::tan(e.declination), e.east / e.north, 1e-12);
+        EXPECT_LT(std::abs(e.inclination), std::numbers::pi / 2);
+        // The sign of the angles: Y < 0 is west, Z < 0 points up.
+        EXPECT_EQ(e.declination < 0, e.east < 0);
+        EXPECT_EQ(e.inclination < 0, e.down < 0);
+
+        const double year = 2012.5, step = 0.01;
+        const auto at = [&](double t) {
+            return ElementsOf(SynthesizeIgrf(p.latitude, p.longitude, p.heightKm * 1000, t));
+        };
+        const FieldElements now = at(year), before = at(year - step), after = at(year + step);
+        const auto change = [&](double FieldElements::*element) {
+            return (after.*element - before.*element) / (2 * step);
+        };
+        EXPECT_NEAR(now.northRate, change(&FieldElements::north), 1e-6);
+        EXPECT_NEAR(now.eastRate, change(&FieldElements::east), 1e-6);
+        EXPECT_NEAR(now.downRate, change(&FieldElements::down), 1e-6);
+        EXPECT_NEAR(now.horizontalRate, change(&FieldElements::horizontal), 1e-4);
+        EXPECT_NEAR(now.totalRate, change(&FieldElements::total), 1e-4);
+        EXPECT_NEAR(now.declinationRate, change(&FieldElements::declination), 1e-9);
+        EXPECT_NEAR(now.inclinationRate, change(&FieldElements::inclination), 1e-9);
+    }
+}
+
 // The declination's change is its derivative: the centred difference of atan2(east, north) over
 // the components at nearby times, inside one interval, where the field is linear in time.
 TEST_F(Igrf, AnnualVariationIsTheDeclinationsDerivative) {
@@ -96,6 +141,108 @@ TEST_F(Igrf, AnnualVariationIsTheDeclinationsDerivative) {
         EXPECT_NEAR(results.declination, declination(year), 1e-12);
         EXPECT_NEAR(results.annualVariation, (declination(year + step) - declination(year - step)) / (2 * step), 1e-9);
     }
+}
+
+// GeographicLib's spherical harmonic sum, the field and its rate, on the coefficients of the
+// shipped file read here on their own: the independent synthesis the program's is checked
+// against. Components in nT and nT a year, north, east, down on the WGS84 ellipsoid.
+class GeographicLibField {
+  public:
+    explicit GeographicLibField(const std::string& path) {
+        std::ifstream file(path);
+        std::string line;
+        std::vector<std::vector<double>> rows;  // n, m, a value per epoch
+        while (std::getline(file, line)) {
+            if (line.empty() || line[0] == '#') continue;
+            std::istringstream words(line);
+            std::vector<double> row;
+            for (double value = 0; words >> value;) row.push_back(value);
+            if (degree_ == 0) degree_ = static_cast<int>(row.at(1));
+            else if (epochs_.empty()) epochs_ = row;
+            else rows.push_back(row);
+        }
+        const auto index = [&](int n, int m) { return static_cast<std::size_t>(m * degree_ - m * (m - 1) / 2 + n); };
+        const std::size_t cosines = index(degree_, degree_) + 1,
+                          sines = cosines - static_cast<std::size_t>(degree_) - 1;
+        std::vector<std::vector<double>> c(epochs_.size(), std::vector<double>(cosines)),
+            s(epochs_.size(), std::vector<double>(sines));
+        for (const std::vector<double>& row : rows) {
+            const int n = static_cast<int>(row[0]), m = static_cast<int>(row[1]);
+            for (std::size_t k = 0; k < epochs_.size(); ++k) {
+                if (m >= 0) c[k][index(n, m)] = row[k + 2];
+                else s[k][index(n, -m) - static_cast<std::size_t>(degree_) - 1] = row[k + 2];
+            }
+        }
+        for (std::size_t k = 0; k + 1 < epochs_.size(); ++k) {
+            const double years = epochs_[k + 1] - epochs_[k];
+            std::vector<double> cRate(cosines), sRate(sines);
+            for (std::size_t i = 0; i < cosines; ++i) cRate[i] = (c[k + 1][i] - c[k][i]) / years;
+            for (std::size_t i = 0; i < sines; ++i) sRate[i] = (s[k + 1][i] - s[k][i]) / years;
+            coefficients_.push_back({c[k], s[k], cRate, sRate});
+        }
+        for (const Coefficients& k : coefficients_)
+            sums_.emplace_back(k.c, k.s, degree_, k.cRate, k.sRate, degree_, 6371200.0,
+                               GeographicLib::SphericalHarmonic1::SCHMIDT);
+    }
+
+    IgrfField At(double latitude, double longitude, double height, double year) const {
+        std::size_t k = 0;
+        while (k + 2 < epochs_.size() && year >= epochs_[k + 1]) ++k;
+        double x = 0, y = 0, z = 0;
+        std::vector<double> m(9);
+        GeographicLib::Geocentric::WGS84().Forward(latitude, longitude, height, x, y, z, m);
+        const auto local = [&](double gx, double gy, double gz, double& north, double& east, double& down) {
+            east = -6371200.0 * (m[0] * gx + m[3] * gy + m[6] * gz);
+            north = -6371200.0 * (m[1] * gx + m[4] * gy + m[7] * gz);
+            down = 6371200.0 * (m[2] * gx + m[5] * gy + m[8] * gz);
+        };
+        IgrfField field;
+        double gx = 0, gy = 0, gz = 0;
+        sums_[k](year - epochs_[k], x, y, z, gx, gy, gz);
+        local(gx, gy, gz, field.north, field.east, field.down);
+        // The rate: the sum one year on less the sum now, the sum being linear in its time.
+        double gx1 = 0, gy1 = 0, gz1 = 0;
+        sums_[k](year - epochs_[k] + 1, x, y, z, gx1, gy1, gz1);
+        local(gx1 - gx, gy1 - gy, gz1 - gz, field.northRate, field.eastRate, field.downRate);
+        return field;
+    }
+
+  private:
+    struct Coefficients {
+        std::vector<double> c, s, cRate, sRate;
+    };
+    int degree_ = 0;
+    std::vector<double> epochs_;
+    std::vector<Coefficients> coefficients_;
+    std::vector<GeographicLib::SphericalHarmonic1> sums_;
+};
+
+// Over the globe, from the poles' neighbourhood to the equator, at heights from below the
+// ellipsoid to 600 km, in every interval and beyond the epochs: the declination to 1e-9 degree,
+// the components and their rates to a millionth of a nT.
+TEST_F(Igrf, AgreesWithGeographicLibsSum) {
+    const GeographicLibField oracle(VORT_SOURCE_DATA "/IGRF14.shc");
+    const double latitudes[] = {-89.99, -64.5, -33.3, -22.9, -5.1, 0, 3.7, 45.2, 77.7, 89.99};
+    const double longitudes[] = {-179.9, -74.9, -43.2, -20, 0, 37.5, 121.4, 180};
+    const double heights[] = {-400, 0, 5000, 600000};
+    const double years[] = {1899.5, 1900, 1917.3, 1944.9, 1962.5, 1995.0, 1996.2, 2003.7, 2016.2, 2027.9, 2031.5};
+    std::size_t points = 0;
+    for (const double latitude : latitudes)
+        for (const double longitude : longitudes)
+            for (std::size_t i = 0; i < std::size(years); ++i) {
+                const double height = heights[(points++) % std::size(heights)], year = years[i];
+                SCOPED_TRACE(testing::Message() << latitude << " " << longitude << " " << height << " " << year);
+                const IgrfField ours = SynthesizeIgrf(latitude, longitude, height, year);
+                const IgrfField theirs = oracle.At(latitude, longitude, height, year);
+                EXPECT_NEAR(ours.north, theirs.north, 1e-6);
+                EXPECT_NEAR(ours.east, theirs.east, 1e-6);
+                EXPECT_NEAR(ours.down, theirs.down, 1e-6);
+                EXPECT_NEAR(ours.northRate, theirs.northRate, 1e-6);
+                EXPECT_NEAR(ours.eastRate, theirs.eastRate, 1e-6);
+                EXPECT_NEAR(ours.downRate, theirs.downRate, 1e-6);
+                EXPECT_NEAR(std::atan2(ours.east, ours.north) / RadiansPerDegree,
+                            std::atan2(theirs.east, theirs.north) / RadiansPerDegree, 1e-9);
+            }
 }
 
 TEST(IgrfDates, PeriodAndDecimalYear) {

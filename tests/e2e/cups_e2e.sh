@@ -4,10 +4,13 @@
 # a cups-pdf queue as its default. A log of two pages with accents and degree signs is printed
 # with Imprimir in tmux, and the paper must hold the whole printout: the job's file in the spool
 # (kept by PreserveJobFiles) is byte for byte the printout vort kept in VORT.IMP, UTF-8 with the
-# page header's accents; the PDF has two pages; and the pages, rendered, hold as many lines of
-# text as the printout has lines that are not empty (the text filter draws its glyphs with no
-# text layer to read back). The same under the users' pt_BR.UTF-8 and under a Latin-1 locale
-# (built in the test's folder), where the printout must be the same bytes.
+# page header's accents, after a line with the job's request id, which the screen shows too; the
+# PDF has two pages; and the pages, rendered, hold as many lines of text as the printout has
+# lines that are not empty (the text filter draws its glyphs with no text layer to read back).
+# The same under the users' pt_BR.UTF-8 and under a Latin-1 locale (built in the test's folder),
+# where the printout must be the same bytes. Then a paused queue takes two prints, both kept in
+# VORT.IMP with their request ids, and a queue that rejects jobs: its reason, as lp gives it,
+# on the screen, and the log kept.
 # Skipped (exit 77) only where cupsd or its tools are missing or cupsd cannot start.
 # Usage: cups_e2e.sh path/to/vort tmux path/to/e2e_text_lines
 set -u
@@ -16,7 +19,7 @@ source "$(dirname "$0")/vort_tmux.sh"
 text_lines=$(realpath "$3")
 
 PATH=$PATH:/usr/sbin:/sbin
-for tool in cupsd lpadmin lp lpstat pdftoppm pdfinfo iconv localedef; do
+for tool in cupsd lpadmin lp lpstat cancel cupsdisable cupsenable cupsreject cupsaccept pdftoppm pdfinfo iconv localedef; do
     if ! command -v "$tool" >/dev/null; then
         echo "skipped: $tool is not installed (tools/install-deps.sh installs it)"
         exit 77
@@ -114,6 +117,13 @@ old_log() {
     for i in $(seq 1 11); do expected_entry; done
 }
 
+# The last printout in a VORT.IMP, without its stamp line: as the README tells how to reprint it.
+last_printout() { tac "$1" | sed '/^=== Impressão de /q' | tac | tail -n +2; }
+# The request id of the job whose file in the spool is $1 (d00012-001 is the job 12).
+job_id() { printf 'vortpdf-%d' "$((10#$(echo "$1" | sed 's/^d0*\([0-9]*\)-.*/\1/')))"; }
+# The stamp line VORT.IMP holds before the printout of the request id $1 (a time of today).
+stamp_pattern() { printf '^=== Impressão de %s às [0-2][0-9]:[0-5][0-9]:[0-5][0-9], pedido %s ===\r$' "$(date +%d/%m/%Y)" "$1"; }
+
 # Prints the log with the real vort under the locale $1 (with LOCPATH $2 when given) and checks
 # the paper against the printout kept in VORT.IMP.
 print_and_check() {
@@ -143,9 +153,14 @@ print_and_check() {
     [ -n "$job" ] || fail "no job reached the print server, or it did not end: $(lpstat -o 2>&1)"
     wait_print_end
     screen | grep -qF "nada foi impresso" && fail "the print is reported as failed"
+    # (Under Latin-1 the test's UTF-8 terminal garbles the accent.)
+    wait_for "impressora: pedido $(job_id "$job")"
     [ -s "$work/run/VORT.OUT" ] && fail "the log was not emptied after the print"
-    local printout=$work/run/VORT.IMP
-    [ -f "$printout" ] || fail "no VORT.IMP beside the log"
+    [ -f "$work/run/VORT.IMP" ] || fail "no VORT.IMP beside the log"
+    head -1 "$work/run/VORT.IMP" | grep -q "$(stamp_pattern "$(job_id "$job")")" ||
+        fail "VORT.IMP does not begin with the stamp of $(job_id "$job"): $(head -1 "$work/run/VORT.IMP" | cat -A)"
+    local printout=$work/printout-$1
+    last_printout "$work/run/VORT.IMP" > "$printout"
     cmp -s "$cups/spool/$job" "$printout" || fail "the job's file in the spool is not the printout kept in VORT.IMP"
     iconv -f UTF-8 -t UTF-8 "$printout" >/dev/null 2>&1 || fail "the printout is not UTF-8"
     [ "$(head -1 "$printout")" = $'VORT - Cálculo da Declinação Magnética no Brasil - Edição 1.0\r' ] ||
@@ -170,9 +185,10 @@ print_and_check() {
     [ "$drawn" = "$expected" ] || fail "the paper holds $drawn lines of text, the printout $expected"
     echo "$1: the job is the printout ($(wc -c < "$printout") bytes), 2 pages of paper, $drawn lines of text"
     rm -f "$pdf"
+    keys Enter
+    wait_gone "impressora: pedido"
     keys M-s
     wait_for "exit=0"
-    cp "$printout" "$work/printout-$1"
 }
 
 print_and_check pt_BR.UTF-8
@@ -185,5 +201,74 @@ print_and_check pt_BR.ISO-8859-1 "$latin1"
 # Today's run header is the same in both; the printouts are the same bytes.
 cmp -s "$work/printout-pt_BR.UTF-8" "$work/printout-pt_BR.ISO-8859-1" ||
     fail "the printout under Latin-1 differs from the one under UTF-8"
+
+# Starts vort under pt_BR.UTF-8 in a fresh folder and brings it to the menu.
+start_vort() {
+    fresh_pane "env CUPS_SERVER='$CUPS_SERVER' LC_ALL=pt_BR.UTF-8 '$vort'; echo exit=\$?; sleep 60"
+    wait_for "Pressione ENTER para continuar ..."
+    keys Enter
+    wait_for "[Sair]"
+}
+# Logs observations until the log holds $1 entries.
+observe_until() {
+    type_observation
+    eventually [ "$(grep -c '15/03/1996' "$work/run/VORT.OUT" 2>/dev/null)" = "$1" ] || fail "the log does not hold $1 entries"
+}
+# Prints and notes in printed_id the request id the screen shows; the notice is answered.
+print_noting_id() {
+    keys M-i
+    wait_print_end
+    printed_id=$(screen | sed -n 's/.*Enviado à impressora: pedido \([^ ]*\).*/\1/p' | head -1)
+    [ -n "$printed_id" ] || fail "no request id on the screen"
+    keys Enter
+    wait_gone "Enviado à impressora"
+}
+
+# A paused queue: the spooler takes both prints and holds them; VORT.IMP keeps both printouts,
+# each after the stamp with its request id, so that cancelling the jobs loses nothing.
+scenario="a paused queue and two prints"
+cupsdisable vortpdf || fail "the queue could not be paused"
+start_vort
+observe_until 1
+observe_until 2
+print_noting_id
+first=$printed_id
+observe_until 1
+print_noting_id
+second=$printed_id
+queued=$(lpstat -o vortpdf | awk '{print $1}' | sort | tr '\n' ' ')
+[ "$queued" = "$(printf '%s\n' "$first" "$second" | sort | tr '\n' ' ')" ] ||
+    fail "the queue holds \"$queued\", not the jobs $first and $second"
+kept=$work/run/VORT.IMP
+[ "$(grep -c '^=== Impressão de ' "$kept")" = 2 ] || fail "VORT.IMP does not hold two printouts"
+grep -n '^=== Impressão de ' "$kept" | head -1 | grep -q "pedido $first ===" || fail "the first stamp is not of $first"
+last_printout "$kept" > "$work/second"
+[ "$(grep -c '^Declinação :' "$work/second")" = 1 ] || fail "the second printout is not the one entry logged after the first"
+[ "$(grep -c '^Declinação :' "$kept")" = 3 ] || fail "VORT.IMP does not hold the three entries"
+[ -s "$work/run/VORT.OUT" ] && fail "the log was not emptied after the second print"
+keys M-s
+wait_for "exit=0"
+cancel -a vortpdf
+cupsenable vortpdf
+
+# A queue that rejects jobs: the box gives lp's reason as lp says it under the same locale, and
+# the log stays whole, VORT.IMP untouched.
+scenario="a rejecting queue"
+cupsreject vortpdf || fail "the queue could not be made to reject jobs"
+reason=$(printf 'x' | LC_ALL=pt_BR.UTF-8 lp 2>&1 >/dev/null | head -1)
+[ -n "$reason" ] || fail "lp gave no reason for a rejecting queue"
+start_vort
+observe_until 1
+cp "$work/run/VORT.OUT" "$work/before-reject"
+keys M-i
+wait_for "Falha na impressão: nada foi impresso"
+wait_for "$reason"
+cmp -s "$work/before-reject" "$work/run/VORT.OUT" || fail "a refused print changed VORT.OUT"
+[ -e "$work/run/VORT.IMP" ] && fail "a refused print wrote VORT.IMP"
+echo "a rejecting queue: the box says \"$reason\""
+keys Enter
+keys M-s
+wait_for "exit=0"
+cupsaccept vortpdf
 
 echo "PASS"

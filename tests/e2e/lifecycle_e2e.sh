@@ -51,6 +51,8 @@ grep -q "15/03/1996" "$work/printed" || fail "the spooler did not get the log"
 [ -s "$work/run/VORT.OUT" ] && fail "the log was not emptied after the print"
 extra=$(grep -E ' [0-9]+ -> ' "$work/lp-fds" | grep -vE ' [012] -> ' | grep -v -- '-> /proc/')
 [ -z "$extra" ] || fail "the spooler inherited descriptors: $extra"
+keys Enter
+wait_gone "Enviado à impressora"
 keys M-s
 wait_for "exit=0"
 

@@ -94,9 +94,10 @@ wait_gone() { eventually off_screen "$1" || fail "\"$1\" stays on the screen"; }
 expect_row() { eventually row_is "$1" "$2" || fail "row $1 is \"$(row "$1")\", expected \"$2\""; }
 expect_row_has() { eventually row_has "$1" "$2" || fail "row $1 is \"$(row "$1")\", with no \"$2\""; }
 
-# Waits for a print to end: the log emptied, or a box that says nothing was printed. What it
-# ended with is for the caller to look at.
-print_ended() { [ ! -s "$work/run/VORT.OUT" ] || on_screen "nada foi impresso"; }
+# Waits for a print to end: the box that tells what became of it, the notice of a print the
+# spooler took or the one that says nothing was printed. What it ended with is for the caller to
+# look at, and the box for the caller to answer.
+print_ended() { on_screen "Enviado à impressora" || on_screen "nada foi impresso"; }
 wait_print_end() { eventually print_ended || true; }
 
 # The keys of one observation from the menu (Novo, latitude, longitude, date): the complete run

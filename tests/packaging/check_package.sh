@@ -53,7 +53,8 @@ if [ $# -gt 0 ]; then
 fi
 if [[ " $* " == *" vort "* ]]; then
   grep -Eq 'lib(ncursesw|tinfo)6' <<<"$depends" || fail "Depends lacks ncurses: '$depends'"
-  grep -q 'libgeographiclib' <<<"$depends" || fail "Depends lacks GeographicLib: '$depends'"
+  # The reference field is synthesised by the program's own code: GeographicLib is the tests' alone.
+  ! grep -q 'libgeographiclib' <<<"$depends" || fail "Depends names GeographicLib: '$depends'"
 fi
 # The changelog's latest entry is the package's version.
 top=$(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/vort/changelog.gz | gzip -dc | head -1)

@@ -12,10 +12,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "tests/common/temp_folder.h"
@@ -44,19 +47,23 @@ class TextFileTest : public ::testing::Test {
     std::string path;
 };
 
-TEST_F(TextFileTest, AppendCutsAtCtrlZInTheLast128Bytes) {
+// An append cuts away only the characters 26 that end the file (an end-of-file mark); one that
+// text follows stays with that text, however near the end, and the new text goes after it.
+TEST_F(TextFileTest, AppendCutsOnlyTheCtrlZThatEndTheFile) {
     struct Case {
         std::string before, after;
     } cases[] = {
         {"abc\r\n", "abc\r\nNEW\r\n"},
         {"abc\r\n\x1A", "abc\r\nNEW\r\n"},
+        {"abc\r\n\x1A\x1A\x1A", "abc\r\nNEW\r\n"},
         {"ab\x1A"
          "cd\x1A",
-         "abNEW\r\n"},
+         "ab\x1A"
+         "cdNEW\r\n"},
+        {"x\x1A" + std::string(127, 'y'), "x\x1A" + std::string(127, 'y') + "NEW\r\n"},
         {"x\x1A" + std::string(200, 'y'), "x\x1A" + std::string(200, 'y') + "NEW\r\n"},
-        // The edge of the window: a 26 that is the 128th byte from the end cuts, the 129th does not.
-        {"x\x1A" + std::string(127, 'y'), "xNEW\r\n"},
-        {"x\x1A" + std::string(128, 'y'), "x\x1A" + std::string(128, 'y') + "NEW\r\n"},
+        // A mark longer than the window: the 128 last characters 26 go.
+        {"x" + std::string(130, '\x1A'), "x\x1A\x1ANEW\r\n"},
     };
     for (const auto& c : cases) {
         Put(c.before);
@@ -68,6 +75,58 @@ TEST_F(TextFileTest, AppendCutsAtCtrlZInTheLast128Bytes) {
         ASSERT_TRUE(platform::CloseFile(f));
         EXPECT_EQ(Get(), c.after);
     }
+}
+
+// A scratch file takes a text of several pieces, is added whole after a head to the end of a file
+// (one that is there, one that is missing), and is gone afterwards; a file that cannot be added to
+// keeps what it held, and the scratch goes all the same.
+TEST_F(TextFileTest, AScratchFileIsAddedWholeAfterItsHeadAndThenRemoved) {
+    std::string text;
+    for (int i = 0; text.size() < 3 * platform::ReadPiece + 5; ++i) text += "linha " + std::to_string(i) + "\r\n";
+    const auto names = [&] {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(dir)) found.push_back(entry.path().filename());
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    const auto scratchOf = [&](platform::TextFile& scratch) {
+        platform::AssignFile(scratch, path);
+        EXPECT_TRUE(platform::ScratchFile(scratch));
+        for (std::size_t at = 0; at < text.size(); at += 1000)
+            EXPECT_TRUE(platform::WriteText(scratch, text.substr(at, 1000)));
+    };
+    for (const bool present : {true, false}) {
+        SCOPED_TRACE(present ? "a file that is there" : "a missing file");
+        fs::remove(path);
+        if (present) Put("antes\r\n\x1A");
+        platform::TextFile scratch, file;
+        scratchOf(scratch);
+        platform::AssignFile(file, path);
+        EXPECT_TRUE(platform::AppendScratch(file,
+                                            "== cabe\x87"
+                                            "a ==\r\n",
+                                            scratch));
+        EXPECT_EQ(Get(), (present ? std::string("antes\r\n\x1A") : std::string()) +
+                             "== cabe\x87"
+                             "a ==\r\n" +
+                             text);
+        EXPECT_EQ(names(), std::vector<std::string>{"LOG.TXT"});
+    }
+    // A folder in the file's place.
+    fs::remove(path);
+    fs::create_directory(path);
+    platform::TextFile scratch, file;
+    scratchOf(scratch);
+    platform::AssignFile(file, path);
+    EXPECT_FALSE(platform::AppendScratch(file, "cabeça\r\n", scratch));
+    EXPECT_EQ(file.error, EISDIR);
+    EXPECT_EQ(names(), std::vector<std::string>{"LOG.TXT"});
+    // A scratch file that is closed without being added leaves nothing.
+    fs::remove(path);
+    scratchOf(scratch);
+    EXPECT_EQ(names().size(), 1u);
+    platform::CloseFile(scratch);
+    EXPECT_TRUE(names().empty());
 }
 
 TEST_F(TextFileTest, AppendFailsWhenMissingAndRewriteCreates) {
@@ -190,6 +249,32 @@ TEST_F(TextFileTest, ReplacementBeyondTheSizeLimitKeepsTheOldFile) {
     EXPECT_FALSE(closed);
     EXPECT_EQ(f.error, EFBIG);
     EXPECT_EQ(Get(), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+// A scratch file that does not fit in what the file may grow to (the size limit) is not added at
+// all: the file is cut back to what it held, and the scratch goes.
+TEST_F(TextFileTest, AScratchFileBeyondTheSizeLimitLeavesTheFileAsItWas) {
+    const std::string old(3000, 'o');
+    Put(old);
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    struct rlimit limit = before;
+    limit.rlim_cur = 4000;
+    void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    platform::TextFile scratch, f;
+    platform::AssignFile(scratch, path);
+    const bool opened = platform::ScratchFile(scratch);
+    platform::WriteText(scratch, std::string(2000, 's'));
+    platform::AssignFile(f, path);
+    const bool added = platform::AppendScratch(f, "cabeca\r\n", scratch);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+    ASSERT_TRUE(opened);
+    EXPECT_FALSE(added);
+    EXPECT_EQ(f.error, EFBIG);
+    EXPECT_EQ(Get(), old);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 

@@ -17,6 +17,7 @@
 #include "app/programstate.h"
 #include "platform/memory/memory.h"
 #include "platform/platform.h"
+#include "tests/common/keys.h"
 #include "tests/common/temp_folder.h"
 #include "toolkit/screen.h"
 
@@ -123,6 +124,7 @@ TEST(ConcurrentAppend, EntriesAppendedDuringAPrintStayInTheLog) {
         InitToolkit();
         platform::memory::SetPrinter(platform::memory::PrinterMode::Spooler);
         platform::AssignFile(programState.logFile, "VORT.OUT");
+        platform::memory::PushKey(testkeys::Enter);  // the notice of the print
         PrintLog();
         _exit(platform::memory::PrintJobs() == 1 ? 0 : 4);
     }

@@ -132,12 +132,13 @@ void RunToTheEnd() {
 // A run where the log cannot be written at all: the header is reported after the
 // announcement, then one observation and the same one again through Alterar are each reported;
 // the results stay on screen, the menu takes the next choice, and the log never changes. A
-// print (when its box's first line is given: the box it ends with, with the same reason) and Sair
-// end it.
-void RunWithALogThatCannotBeWritten(std::string_view reason, std::string_view printBox = {}) {
+// print (when its box's first line is given: the box it ends with, with the same reason, after
+// the notice of a print that went out) and Sair end it.
+void RunWithALogThatCannotBeWritten(std::string_view reason, std::string_view printBox = {}, bool printed = false) {
     stops = {{Enter}, {Enter}, Observation, {Enter}, {AltA, Enter, Enter, Enter}, {Enter}};
     if (!printBox.empty()) {
         stops.push_back({AltI});
+        if (printed) stops.push_back({Enter});
         stops.push_back({Enter});
     }
     stops.push_back({AltS});
@@ -146,7 +147,7 @@ void RunWithALogThatCannotBeWritten(std::string_view reason, std::string_view pr
     ExpectWarningBox(screens[1], HeaderLost, reason);
     ExpectWarningBox(screens[3], EntryLost, reason);
     ExpectWarningBox(screens[5], EntryLost, reason);
-    if (!printBox.empty()) ExpectWarningBox(screens[7], printBox, reason);
+    if (!printBox.empty()) ExpectWarningBox(screens[printed ? 8 : 7], printBox, reason);
     for (std::size_t stop : {4u, 6u}) {
         EXPECT_EQ(ScreenText(screens[stop], 28, 17, 11), Declination) << "computation " << stop;
         EXPECT_EQ(ScreenText(screens[stop], 28, 18, 11), Variation) << "computation " << stop;
@@ -200,7 +201,7 @@ TEST_F(FaultTest, FullDiskIsReportedAndAPrintWithoutItsCopyKeepsTheLog) {
     WriteFile("VORT.OUT", log);
     FillDisk();
     RunWithALogThatCannotBeWritten("Disco cheio",
-                                   "Impresso, mas não gravado em VORT.IMP nem removido de VORT.OUT"_cp850);
+                                   "Impresso, mas não gravado em VORT.IMP nem removido de VORT.OUT"_cp850, true);
     // Neither the run's header nor an entry fitted; the print went out, but without room for its
     // copy the log keeps what was printed, and no part of a copy is left.
     EXPECT_EQ(logs[0], log);
@@ -277,28 +278,33 @@ std::string LongLog() {
     return log;
 }
 
-TEST_F(FaultTest, SpoolerThatFailsKeepsTheLogWholeAndSaysSo) {
+TEST_F(FaultTest, SpoolerThatFailsKeepsTheLogWholeAndSaysWhatItSaid) {
     struct Case {
         const char* what;
         const char* script;  // the fake lp, or nullptr for none
         bool executable;
-        bool prints;
+        const char* told;  // the line of the box that tells what became of the print (UTF-8)
     };
     const Case cases[] = {
-        {"lp missing", nullptr, false, false},
-        {"lp not executable", "#!/bin/sh\nexit 0\n", false, false},
-        {"lp exits with 1", "#!/bin/sh\n/bin/cat >/dev/null\nexit 1\n", true, false},
-        {"lp dies half-way", "#!/bin/sh\n/usr/bin/head -c 100 >/dev/null\nkill -KILL $$\n", true, false},
+        {"lp missing", nullptr, false, "lp não encontrado (instale o cups-client)"},
+        {"lp not executable", "#!/bin/sh\nexit 0\n", false, "lp não pôde ser iniciado: Acesso negado"},
+        {"lp exits with 1", "#!/bin/sh\n/bin/cat >/dev/null\necho 'lp: No default destination.' >&2\nexit 1\n", true,
+         "lp: No default destination."},
+        {"lp dies half-way", "#!/bin/sh\n/usr/bin/head -c 100 >/dev/null\nkill -KILL $$\n", true,
+         "Falha na impressão: nada foi impresso"},
         // An lp that ends with 0 but left the printout, or part of it, in the pipe took nothing.
-        {"lp reads nothing and exits with 0", "#!/bin/sh\nexit 0\n", true, false},
-        {"lp reads part and exits with 0", "#!/bin/sh\n/usr/bin/head -c 100 >/dev/null\nexit 0\n", true, false},
-        {"lp works", "#!/bin/sh\n/bin/cat >printed\n", true, true},
+        {"lp reads nothing and exits with 0", "#!/bin/sh\nexit 0\n", true, "Falha na impressão: nada foi impresso"},
+        {"lp reads part and exits with 0", "#!/bin/sh\n/usr/bin/head -c 100 >/dev/null\nexit 0\n", true,
+         "Falha na impressão: nada foi impresso"},
+        {"lp works", "#!/bin/sh\n/bin/cat >printed\necho 'request id is vortpdf-17 (1 file(s))'\n", true,
+         "Enviado à impressora: pedido vortpdf-17"},
     };
     const std::string log = LongLog();
     const auto bin = folder_ / "bin";
     const std::string path = PrintThroughStandIns(bin);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const bool prints = std::string_view(c.what) == "lp works";
         std::filesystem::remove_all(bin);
         std::filesystem::create_directory(bin);
         if (c.script) {
@@ -310,15 +316,20 @@ TEST_F(FaultTest, SpoolerThatFailsKeepsTheLogWholeAndSaysSo) {
         memory::PushPause(SnapshotPause);
         memory::PushKey(Enter);
         PrintLog();
-        bool warned = false;
-        for (int row = 1; row <= 25; ++row)
+        bool warned = false, told = false;
+        for (int row = 1; row <= 25; ++row) {
             warned |= SnapshotText(1, row, 80).find("Falha na impressão: nada foi impresso"_cp850) != std::string::npos;
-        EXPECT_EQ(warned, !c.prints);
-        EXPECT_EQ(memory::KeysLeft(), c.prints ? 1u : 0u);
-        EXPECT_EQ(ReadFile("VORT.OUT"), c.prints ? "" : log);
-        if (c.prints) {
+            told |= SnapshotText(1, row, 80).find(platform::Utf8ToCp850(c.told)) != std::string::npos;
+        }
+        EXPECT_EQ(warned, !prints);
+        EXPECT_TRUE(told);
+        EXPECT_EQ(memory::KeysLeft(), 0u);
+        EXPECT_EQ(ReadFile("VORT.OUT"), prints ? "" : log);
+        if (prints) {
             EXPECT_EQ(ReadFile("printed"), memory::PrinterBytes());
-            EXPECT_EQ(ReadFile("VORT.IMP"), ReadFile("printed"));
+            const std::string kept = ReadFile("VORT.IMP");
+            EXPECT_EQ(kept.substr(kept.find("\r\n") + 2), ReadFile("printed"));
+            EXPECT_NE(kept.substr(0, kept.find("\r\n")).find(", pedido vortpdf-17 ==="), std::string::npos);
         }
         EXPECT_EQ(platform::HeapInUse(), 0u);
         while (memory::KeysLeft() > 0) platform::ReadKey();
@@ -416,7 +427,9 @@ TEST_F(FaultTest, SpoolerWaitedOnWhileTheProgramIsStoppedCountsOnlyTheTimeItRuns
         ::chmod((bin / "lp").c_str(), 0755);
         WriteFile("VORT.OUT", LongLog());
         const std::size_t before = memory::PrinterBytes().size();
+        memory::PushKey(Enter);  // the notice of the print
         EXPECT_NO_THROW(PrintLog()) << "a box, which no key answers, told of a failed print";
+        EXPECT_EQ(memory::KeysLeft(), 0u);
         EXPECT_EQ(memory::PrintJobs(), &c - cases + 1);
         EXPECT_EQ(ReadFile("VORT.OUT"), "");
         EXPECT_EQ(ReadFile("printed"), memory::PrinterBytes().substr(before));

@@ -73,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     mem::Reset();
     InitToolkit();
     mem::SetPrinter(printer);
-    mem::PushKey(13);  // the answer to a warning box, if one is shown
+    mem::PushKey(13);                     // the answer to the box that tells what became of the print
+    std::filesystem::remove("VORT.IMP");  // each print adds to it
     programState = ProgramState{};
     platform::AssignFile(programState.logFile, "VORT.OUT");
     PrintLog();
@@ -89,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (printer == mem::PrinterMode::Works) {
         if (mem::PrintJobs() != 1 || mem::PrinterBytes() != testlog::Printout(lines)) std::abort();
         const std::size_t cut = log.find(CtrlZ);
-        if (after != (cut == std::string::npos ? "" : log.substr(cut + 1)) || mem::KeysLeft() != 1) std::abort();
+        if (after != (cut == std::string::npos ? "" : log.substr(cut + 1)) || mem::KeysLeft() != 0) std::abort();
     } else {
         if (mem::PrintJobs() != 0 || !mem::PrinterBytes().empty()) std::abort();
         if (after != log || mem::KeysLeft() != 0) std::abort();
