@@ -104,10 +104,11 @@ std::optional<BatchColumns> FindColumns(const std::vector<std::string>& fields) 
     for (std::size_t k = 0; k < fields.size(); ++k) {
         const std::string name = FoldedName(fields[k]);
         const bool longitude = name == "longitude" || name == "lon" || name == "long";
-        std::size_t* column = name == "latitude" || name == "lat" ? &columns.latitude
-                              : longitude                         ? &columns.longitude
-                              : name == "data" || name == "date"  ? &columns.date
-                                                                  : nullptr;
+        std::size_t* column = name == "latitude" || name == "lat"   ? &columns.latitude
+                              : longitude                           ? &columns.longitude
+                              : name == "data" || name == "date"    ? &columns.date
+                              : name == "rumo" || name == "azimute" ? &columns.bearing
+                                                                    : nullptr;
         if (column && *column == NoColumn) *column = k;
     }
     if (columns.latitude == NoColumn || columns.longitude == NoColumn) return std::nullopt;

@@ -4,7 +4,9 @@
 #include <optional>
 
 #include "batch/batchoutput.h"
+#include "core/bearing.h"
 #include "core/dateforms.h"
+#include "core/deeddate.h"
 #include "core/observation.h"
 #include "platform/cp850.h"
 
@@ -38,6 +40,7 @@ std::string OutputHeader(const BatchState& state) {
     }
     header += ";latitude;longitude;data";
     header += ResultHeader(state.settings.model);
+    if (state.columns.bearing != NoColumn) header += BearingHeader(state.settings.to.date);
     return header;
 }
 
@@ -57,6 +60,7 @@ std::optional<BatchLine> ReadHeader(std::string_view content, BatchState& state)
         }
     }
     if (named && (named->date != NoColumn || dated)) state.columns = *named;
+    if (state.columns.bearing != NoColumn && !state.settings.modelChosen) state.settings.model.kind = ModelChoice::Igrf;
     if (state.columns.named || content.find_first_of("0123456789") == std::string_view::npos)
         return BatchLine{BatchLine::Header, OutputHeader(state)};
     return std::nullopt;
@@ -96,7 +100,14 @@ std::optional<Observation> ReadPoint(const BatchState& state, std::string& reaso
     const auto longitude =
         settings.decimal ? LongitudeFromDecimalText(longitudeText) : LongitudeFromText(longitudeText);
     if (!longitude) faults.push_back(PositionTextFault(FaultLongitudeText, longitudeText, settings.decimal));
-    const auto date = dateText.empty() ? std::optional<PackedDate>(settings.date) : DateFromForms(dateText);
+    // A deed's date may be a month or a year.
+    const auto deedDate = [&]() -> std::optional<PackedDate> {
+        const auto deed = DeedDateFromText(dateText);
+        return deed ? std::optional<PackedDate>(deed->date) : std::nullopt;
+    };
+    const auto date = dateText.empty()              ? std::optional<PackedDate>(settings.date)
+                      : columns.bearing != NoColumn ? deedDate()
+                                                    : DateFromForms(dateText);
     if (!date) {
         std::string fault(EntryFaultText(FaultDateText));
         if (!HasDateForm(dateText)) (fault += ": use ") += DateForms;
@@ -127,9 +138,39 @@ std::optional<BatchLine> CountRefusal(const BatchState& state) {
     return std::nullopt;
 }
 
-// The line number, the carried columns of a header, the point as it was read, the results;
-// without a header, the fields after the date are carried at the end.
-BatchLine ComputedLine(std::size_t number, const Observation& point, const BatchState& state) {
+// The model a line's bearing is brought by: one model for both dates, the reference field when
+// the results are both models'.
+ModelChoice BearingModel(const ModelChoice& model) {
+    ModelChoice bearing = model;
+    if (bearing.kind == ModelChoice::Both) bearing.kind = ModelChoice::Igrf;
+    return bearing;
+}
+
+double DeclinationBy(const ModelResults& results, const ModelChoice& model) {
+    return model.kind == ModelChoice::Regional ? results.regional->declination : results.igrf->declination;
+}
+
+// The bearing of a line with a bearing column, when it has one; a refusal for a bearing that
+// cannot be read or a date it cannot be brought to.
+std::optional<BatchLine> ReadLineBearing(const BatchState& state, std::optional<Bearing>& bearing) {
+    const std::string_view text = FieldAt(state.fields, state.columns.bearing);
+    if (state.columns.bearing == NoColumn || text.empty()) return std::nullopt;
+    const BearingReading reading = ReadBearing(InputTextToCp850(PlainBearingMarks(text)), state.settings.decimal);
+    if (reading.fault != BearingFault::None)
+        return Refusal(std::string("rumo inválido: "_cp850) + std::string(BearingFaultText(reading.fault)));
+    const ModelChoice model = BearingModel(state.settings.model);
+    if (!DateWithinModel(state.settings.to.date, model))
+        return Refusal(std::string("o rumo não pode ser trazido a "_cp850) + FormatDate(state.settings.to.date) +
+                       std::string(", fora do período "_cp850) + std::string(ModelPeriodText(model)));
+    bearing = reading.bearing;
+    return std::nullopt;
+}
+
+// The line number, the carried columns of a header, the point as it was read, the results, and
+// a bearing brought to its date; without a header, the fields after the date are carried at the
+// end.
+BatchLine ComputedLine(std::size_t number, const Observation& point, const std::optional<Bearing>& bearing,
+                       const BatchState& state) {
     const ModelResults results = ComputeForModel(point, state.settings.model);
     const BatchColumns& columns = state.columns;
     const OutputStyle style{Cp850Style.degreeSign, state.settings.decimalComma};
@@ -146,6 +187,18 @@ BatchLine ComputedLine(std::size_t number, const Observation& point, const Batch
     }
     AppendPoint(out, point, style);
     AppendModelColumns(out, results, state.settings.model.kind, style);
+    if (columns.bearing != NoColumn) {
+        BroughtBearing brought;
+        double declination = 0;
+        if (bearing) {
+            const ModelChoice model = BearingModel(state.settings.model);
+            Observation then = point;
+            then.date = state.settings.to.date;
+            declination = DeclinationBy(ComputeForModel(then, model), model);
+            brought = BringBearing(bearing->azimuth, DeclinationBy(results, model), declination);
+        }
+        AppendBearingColumns(out, bearing ? &*bearing : nullptr, brought, declination, style);
+    }
     if (!columns.named)
         for (std::size_t k = 3; k < state.fields.size(); ++k) carry(k);
     return computed;
@@ -173,7 +226,9 @@ BatchLine ReadBatchLine(std::string_view line, std::size_t number, BatchState& s
     std::string reason;
     const auto point = ReadPoint(state, reason);
     if (!point) return Refusal(std::move(reason));
-    return ComputedLine(number, *point, state);
+    std::optional<Bearing> bearing;
+    if (auto refusal = ReadLineBearing(state, bearing)) return std::move(*refusal);
+    return ComputedLine(number, *point, bearing, state);
 }
 
 std::string RefusalMessage(std::size_t number, std::string_view reason) {

@@ -153,6 +153,11 @@ double WrapAzimuth(double radians) {
     return wrapped >= FullCircle ? 0.0 : wrapped;
 }
 
+double WholeSeconds(double radians) {
+    constexpr double SecondsPerRadian = 180 / std::numbers::pi * 3600;
+    return std::round(radians * SecondsPerRadian) / SecondsPerRadian;
+}
+
 // D°MM'SS" of a whole number of seconds.
 std::string DmsText(long long seconds) {
     const auto twoDigits = [](long long value) {
@@ -245,6 +250,8 @@ std::string PlainBearingMarks(std::string_view utf8) {
 }
 
 BroughtBearing BringBearing(double magnetic, double declinationThen, double declinationNow) {
+    declinationThen = WholeSeconds(declinationThen);
+    declinationNow = WholeSeconds(declinationNow);
     BroughtBearing brought;
     brought.trueBearing = WrapAzimuth(magnetic + declinationThen);
     brought.magnetic = WrapAzimuth(brought.trueBearing - declinationNow);

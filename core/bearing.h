@@ -62,7 +62,9 @@ BearingReading ReadBearing(std::string_view text, bool decimalDegrees);
 // copied from a document reads as typed. UTF-8 in, UTF-8 out; other text is left as it is.
 std::string PlainBearingMarks(std::string_view utf8);
 
-// A magnetic bearing brought across dates (radians; azimuths from 0 to below a full circle).
+// A magnetic bearing brought across dates (radians; azimuths from 0 to below a full circle). The
+// declinations are taken to the whole second, as the program writes them, so that the bearings
+// and the change add up to the second with the declinations written beside them.
 struct BroughtBearing {
     double trueBearing = 0;  // the magnetic bearing plus the declination of its date
     double magnetic = 0;     // the true bearing less the declination of the new date

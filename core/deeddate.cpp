@@ -1,6 +1,8 @@
 // The dates deeds give: a day, a month or a year.
 #include "core/deeddate.h"
 
+#include "core/dateforms.h"
+
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -46,3 +48,9 @@ std::optional<DeedDate> DeedPeriodFromText(std::string_view text) {
 }
 
 DeedDate DeedDay(PackedDate date) { return {date, date, date, DeedDateSpan::Day}; }
+
+std::optional<DeedDate> DeedDateFromText(std::string_view text) {
+    if (const auto period = DeedPeriodFromText(text)) return period;
+    if (const auto date = DateFromForms(text)) return DeedDay(*date);
+    return std::nullopt;
+}

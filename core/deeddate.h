@@ -23,3 +23,7 @@ struct DeedDate {
 std::optional<DeedDate> DeedPeriodFromText(std::string_view text);
 // A day given whole.
 DeedDate DeedDay(PackedDate date);
+// A date in any of the forms above or of the date forms of the commands (core/dateforms.h).
+std::optional<DeedDate> DeedDateFromText(std::string_view text);
+// Those forms, as messages name them.
+constexpr std::string_view DeedDateForms = "DD/MM/AAAA, DD/MM/AA, AAAA-MM-DD, MM/AAAA ou AAAA";

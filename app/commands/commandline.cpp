@@ -6,6 +6,7 @@
 #include "app/commands/options.h"
 #include "batch/batch.h"
 #include "core/dateforms.h"
+#include "core/deeddate.h"
 #include "core/observation.h"
 #include "platform/cp850.h"
 #include "platform/platform.h"
@@ -131,11 +132,13 @@ Values ReadDate(std::string_view value, CommandLine& line) {
 }
 
 Values ReadModel(std::string_view value, CommandLine& line) {
-    const bool map = line.command == MapCommand;
+    // A map or a bearing is computed by one model.
+    const bool one = line.command == MapCommand || line.command == BearingCommand;
     if (value == "regional") line.model.kind = ModelChoice::Regional;
     else if (value == "igrf") line.model.kind = ModelChoice::Igrf;
-    else if (value == "both" && !map) line.model.kind = ModelChoice::Both;
-    else return map ? "regional ou igrf" : "regional, igrf ou both";
+    else if (value == "both" && !one) line.model.kind = ModelChoice::Both;
+    else return one ? "regional ou igrf" : "regional, igrf ou both";
+    line.modelGiven = true;
     return Taken;
 }
 
@@ -144,6 +147,37 @@ Values ReadAltitude(std::string_view value, CommandLine& line) {
     if (!metres || *metres < AltitudeMin || *metres > AltitudeMax) return "metros, de -1000 a 1000000";
     line.model.altitudeMetres = *metres;
     line.altitudeGiven = true;
+    return Taken;
+}
+
+// The bearing's text as the locale gives it, with a word processor's marks made plain; it is
+// read with the position once --decimal is known.
+Values ReadBearingText(std::string_view value, CommandLine& line) {
+    line.bearing.bearing = platform::TextFromLocale(PlainBearingMarks(value));
+    return Taken;
+}
+
+Values ReadFrom(std::string_view value, CommandLine& line) {
+    const auto date = DeedDateFromText(value);
+    if (!date) return DeedDateForms;
+    line.bearing.from = *date;
+    return Taken;
+}
+
+Values ReadTo(std::string_view value, CommandLine& line) {
+    const auto date = DeedDateFromText(value);
+    if (!date) return DeedDateForms;
+    line.bearing.to = *date;
+    return Taken;
+}
+
+Values ReadLatitude(std::string_view value, CommandLine& line) {
+    line.bearing.latitude = value;
+    return Taken;
+}
+
+Values ReadLongitude(std::string_view value, CommandLine& line) {
+    line.bearing.longitude = value;
     return Taken;
 }
 
@@ -169,14 +203,22 @@ Values ReadJobs(std::string_view value, CommandLine& line) {
 
 // Every option of every command. An option a new command or feature needs is one more row.
 constexpr unsigned BatchOrMap = BatchCommand | MapCommand;
-const std::array<OptionRow, 10> Options = {{
+constexpr unsigned BatchOrBearing = BatchCommand | BearingCommand;
+constexpr std::string_view PositionValues = "graus, minutos e segundos GG.MMSS, ou graus decimais com --decimal";
+const std::array<OptionRow, 15> Options = {{
     {"--batch", OptionRow::Optional, BatchCommand, true, "ARQUIVO", ReadBatch, BatchCommand},
     {"--map", OptionRow::Value, MapCommand, true, DateForms, ReadMapDate, MapCommand},
-    {"--decimal", OptionRow::Nothing, BatchCommand, false, {}, ReadDecimal, ScreenCommand},
+    {"--bearing", OptionRow::Value, BearingCommand, true, "RUMO", ReadBearingText, BearingCommand},
+    {"--from", OptionRow::Value, BearingCommand, true, DeedDateForms, ReadFrom, ScreenCommand},
+    {"--to", OptionRow::Value, BatchOrBearing, true, DeedDateForms, ReadTo, ScreenCommand},
+    {"--lat", OptionRow::Value, BearingCommand, true, PositionValues, ReadLatitude, ScreenCommand},
+    {"--lon", OptionRow::Value, BearingCommand, true, PositionValues, ReadLongitude, ScreenCommand},
+    {"--decimal", OptionRow::Nothing, BatchOrBearing, false, {}, ReadDecimal, ScreenCommand},
     {"--decimal-comma", OptionRow::Nothing, BatchCommand, false, {}, ReadDecimalComma, ScreenCommand},
     {"--date", OptionRow::Value, BatchCommand, true, DateForms, ReadDate, ScreenCommand},
-    {"--model", OptionRow::Value, BatchOrMap, true, "regional, igrf ou both", ReadModel, ScreenCommand},
-    {"--altitude", OptionRow::Value, BatchCommand, true, "metros, de -1000 a 1000000", ReadAltitude, ScreenCommand},
+    {"--model", OptionRow::Value, BatchOrMap | BearingCommand, true, "regional, igrf ou both", ReadModel,
+     ScreenCommand},
+    {"--altitude", OptionRow::Value, BatchOrBearing, true, "metros, de -1000 a 1000000", ReadAltitude, ScreenCommand},
     {"--output", OptionRow::Value, MapCommand, true, "o arquivo do mapa", ReadOutput, ScreenCommand},
     {"--step", OptionRow::Value, MapCommand, true, "de 0.1 a 10 graus", ReadStep, ScreenCommand},
     {"--jobs", OptionRow::Value, BatchOrMap, true, "de 1 a 1024", ReadJobs, ScreenCommand},
@@ -215,6 +257,8 @@ CommandLine Settled(CommandLine line) {
             return Wrong(DateOutside(line.batch.date, line.model), false);
         line.action = CommandLine::Batch;
         line.batch.model = line.model;
+        line.batch.modelChosen = line.modelGiven;
+        line.batch.to = line.bearing.to.date != 0 ? line.bearing.to : DeedDay(Today());
         line.batch.jobs = jobs;
     } else if (line.command == MapCommand) {
         if (!DateWithinModel(line.map.date, line.model)) return Wrong(DateOutside(line.map.date, line.model), false);
@@ -222,6 +266,18 @@ CommandLine Settled(CommandLine line) {
         line.action = CommandLine::Map;
         line.map.model = line.model;
         line.map.jobs = jobs;
+    } else if (line.command == BearingCommand) {
+        // The reference field unless told: a deed's date lies before the regional period as a rule.
+        if (!line.modelGiven) line.model.kind = ModelChoice::Igrf;
+        if (line.altitudeGiven && line.model.kind == ModelChoice::Regional)
+            return Wrong(std::string("a opção --altitude só vale com --model igrf"_cp850));
+        for (const auto& [missing, text] : {std::pair{line.bearing.from.date == 0, "--from DATA"},
+                                            std::pair{line.bearing.latitude.empty(), "--lat LATITUDE"},
+                                            std::pair{line.bearing.longitude.empty(), "--lon LONGITUDE"}})
+            if (missing) return Wrong(std::string("falta a opção "_cp850) + text);
+        line.action = CommandLine::Bearing;
+        line.bearing.decimal = line.batch.decimal;
+        line.bearing.model = line.model;
     }
     return line;
 }
@@ -257,6 +313,7 @@ std::optional<int> RunCommandLine(std::span<const std::string_view> arguments) {
         case CommandLine::Version: return platform::StdoutWrite(VersionText()) == 0 ? 0 : 2;
         case CommandLine::Batch: return RunBatch(command.file, command.batch);
         case CommandLine::Map: return RunMap(command.map);
+        case CommandLine::Bearing: return RunBearing(command.bearing);
         case CommandLine::Wrong: break;
     }
     std::string message = "vort: " + command.error + "\n";

@@ -149,8 +149,18 @@ TEST(Bearing, BroughtAcrossDatesInTheNotationGiven) {
         EXPECT_EQ(BearingText(reading.bearing, brought.trueBearing), Cp850(c.trueBearing)) << c.given;
         EXPECT_EQ(BearingText(reading.bearing, brought.magnetic), Cp850(c.magnetic)) << c.given;
     }
-    const BroughtBearing campinas = BringBearing(0, campinas1950, campinas2027);
-    EXPECT_NEAR(campinas.change, Dms(-9, 36, 40), 1e-12);
+}
+
+// The declinations as the batch writes them are rounded to the second; the bearings are brought
+// by those, so that the written figures add up: Campinas' -12.281585° and -21.892859° are
+// -12°16'54" and -21°53'34", whose difference is -9°36'40" where the unrounded one is -9°36'41".
+TEST(Bearing, BroughtByTheDeclinationsAsWritten) {
+    const Bearing given = ReadBearing(Cp850("N 35°30' E"), false).bearing;
+    const double then = -12.281585 * RadiansPerDegree, now = -21.892859 * RadiansPerDegree;
+    const BroughtBearing brought = BringBearing(given.azimuth, then, now);
+    EXPECT_EQ(BearingText(given, brought.trueBearing), Cp850("N 23°13'06\" E"));
+    EXPECT_EQ(BearingText(given, brought.magnetic), Cp850("N 45°06'40\" E"));
+    EXPECT_NEAR(brought.change, Dms(-9, 36, 40), 1e-12);
 }
 
 // Rounding to the second carries into the minute, the degree and the full circle; on an axis
