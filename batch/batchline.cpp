@@ -138,6 +138,12 @@ std::optional<BatchLine> CountRefusal(const BatchState& state) {
     return std::nullopt;
 }
 
+// The refusals of a line's bearing, bound here: clang 14 may crash on such a literal written
+// straight into an expression inside a function.
+constexpr std::string_view BadBearing = "rumo inválido: "_cp850;
+constexpr std::string_view BearingNotBrought = "o rumo não pode ser trazido a "_cp850;
+constexpr std::string_view OutsidePeriod = ", fora do período "_cp850;
+
 // The model a line's bearing is brought by: one model for both dates, the reference field when
 // the results are both models'.
 ModelChoice BearingModel(const ModelChoice& model) {
@@ -157,11 +163,11 @@ std::optional<BatchLine> ReadLineBearing(const BatchState& state, std::optional<
     if (state.columns.bearing == NoColumn || text.empty()) return std::nullopt;
     const BearingReading reading = ReadBearing(InputTextToCp850(PlainBearingMarks(text)), state.settings.decimal);
     if (reading.fault != BearingFault::None)
-        return Refusal(std::string("rumo inválido: "_cp850) + std::string(BearingFaultText(reading.fault)));
+        return Refusal(std::string(BadBearing) + std::string(BearingFaultText(reading.fault)));
     const ModelChoice model = BearingModel(state.settings.model);
     if (!DateWithinModel(state.settings.to.date, model))
-        return Refusal(std::string("o rumo não pode ser trazido a "_cp850) + FormatDate(state.settings.to.date) +
-                       std::string(", fora do período "_cp850) + std::string(ModelPeriodText(model)));
+        return Refusal(std::string(BearingNotBrought) + FormatDate(state.settings.to.date) +
+                       std::string(OutsidePeriod) + std::string(ModelPeriodText(model)));
     bearing = reading.bearing;
     return std::nullopt;
 }

@@ -165,9 +165,12 @@ void AppendBearingColumns(std::string& out, const Bearing* given, const BroughtB
     AppendDegrees(out, declination, style);
 }
 
+// Bound here: clang 14 may crash on such a literal written straight into an expression.
+constexpr std::string_view DeclinationOn = "declinação em "_cp850;
+
 std::string BearingHeader(PackedDate to) {
     const std::string date = FormatDate(to);
-    const std::string declination = std::string("declinação em "_cp850) + date;
+    const std::string declination = std::string(DeclinationOn) + date;
     return ";rumo verdadeiro;rumo em " + date + ";" + declination + ";" + declination + " (graus)";
 }
 

@@ -14,6 +14,16 @@ namespace {
 // The labels of the report are this wide; the values start after ": ".
 constexpr std::size_t LabelWidth = 18;
 constexpr OutputStyle Style{"°"_cp850, false};
+// The texts of the report and its refusals, bound here: clang 14 may crash on such a literal
+// written straight into an expression inside a function.
+constexpr std::string_view BadBearing = "rumo inválido \""_cp850;
+constexpr std::string_view DateOutside = "data fora do período "_cp850;
+constexpr std::string_view OneModel = " (as duas datas são calculadas pelo mesmo modelo; sem --model, o IGRF-14)"_cp850;
+constexpr std::string_view DegreesClose = "°)"_cp850;
+constexpr std::string_view DeclinationLabel = "Declinação"_cp850;
+constexpr std::string_view BearingLabel = "Rumo magnético"_cp850;
+constexpr std::string_view PositionLabel = "Posição"_cp850;
+constexpr std::string_view ChangeLabel = "Variação"_cp850;
 
 double DeclinationOn(PackedDate date, const BearingTask& task) {
     Observation observation = task.position;
@@ -42,7 +52,7 @@ std::string Declination(double radians, bool decimal) {
     if (!decimal) return text;
     text += " (";
     AppendDegrees(text, radians, Style);
-    return text + std::string("°)"_cp850);
+    return text + std::string(DegreesClose);
 }
 
 void AppendLine(std::string& out, std::string_view label, std::string_view value) {
@@ -56,7 +66,7 @@ void AppendLine(std::string& out, std::string_view label, std::string_view value
 
 // A deed date as it was given: the day, or the month or the year it stands for.
 std::string GivenDate(const DeedDate& date) {
-    const std::string text = FormatDate(date.date);
+    std::string text = FormatDate(date.date);
     switch (date.span) {
         case DeedDateSpan::Day: return text;
         case DeedDateSpan::Month: return text.substr(3);
@@ -72,7 +82,7 @@ void AppendDeclination(std::string& out, const DeedDate& date, double declinatio
     std::string value = Declination(declination, task.decimal) + " em " + FormatDate(date.date);
     if (date.span == DeedDateSpan::Month) value += ", o meio de " + GivenDate(date);
     if (date.span == DeedDateSpan::Year) value += ", o meio do ano de " + GivenDate(date);
-    AppendLine(out, "Declinação"_cp850, value);
+    AppendLine(out, DeclinationLabel, value);
     if (date.span == DeedDateSpan::Day) return;
     out.append(LabelWidth + 2, ' ');
     out += "(varia " + Declination(last - first, task.decimal) + " de " + FormatDate(date.first) + " a " +
@@ -93,8 +103,7 @@ std::variant<BearingTask, std::string> SettleBearing(const BearingRequest& reque
     task.to = request.to.date != 0 ? request.to : DeedDay(Today());
     const BearingReading reading = ReadBearing(request.bearing, request.decimal);
     if (reading.fault != BearingFault::None)
-        return std::string("rumo inválido \""_cp850) + request.bearing +
-               "\": " + std::string(BearingFaultText(reading.fault));
+        return std::string(BadBearing) + request.bearing + "\": " + std::string(BearingFaultText(reading.fault));
     task.bearing = reading.bearing;
     const std::size_t start = request.bearing.find_first_not_of(" \t");
     const std::size_t end = request.bearing.find_last_not_of(" \t");
@@ -116,10 +125,9 @@ std::variant<BearingTask, std::string> SettleBearing(const BearingRequest& reque
     // own difference otherwise.
     for (const DeedDate* date : {&task.from, &task.to}) {
         if (DateWithinModel(date->date, task.model)) continue;
-        std::string reason = std::string("data fora do período "_cp850) + std::string(ModelPeriodText(task.model)) +
-                             ": " + FormatDate(date->date);
-        if (task.model.kind == ModelChoice::Regional)
-            reason += std::string(" (as duas datas são calculadas pelo mesmo modelo; sem --model, o IGRF-14)"_cp850);
+        std::string reason =
+            std::string(DateOutside) + std::string(ModelPeriodText(task.model)) + ": " + FormatDate(date->date);
+        if (task.model.kind == ModelChoice::Regional) reason += OneModel;
         return reason;
     }
     return task;
@@ -139,12 +147,12 @@ BearingDeclinations ComputeBearingDeclinations(const BearingTask& task) {
 std::string BearingReport(const BearingTask& task, const BearingDeclinations& declinations) {
     const BroughtBearing brought = BringBearing(task.bearing.azimuth, declinations.from, declinations.to);
     std::string out;
-    AppendLine(out, "Rumo magnético"_cp850, task.given + " em " + GivenDate(task.from));
-    AppendLine(out, "Posição"_cp850, Angle(task.position.latitude) + " " + Angle(task.position.longitude));
+    AppendLine(out, BearingLabel, task.given + " em " + GivenDate(task.from));
+    AppendLine(out, PositionLabel, Angle(task.position.latitude) + " " + Angle(task.position.longitude));
     AppendLine(out, "Modelo", ModelTitle(task.model));
     AppendDeclination(out, task.from, declinations.from, declinations.fromFirst, declinations.fromLast, task);
     AppendDeclination(out, task.to, declinations.to, declinations.toFirst, declinations.toLast, task);
-    AppendLine(out, "Variação"_cp850,
+    AppendLine(out, ChangeLabel,
                Declination(brought.change, task.decimal) + " de " + FormatDate(task.from.date) + " a " +
                    FormatDate(task.to.date));
     AppendLine(out, "Rumo verdadeiro", BearingText(task.bearing, brought.trueBearing));
