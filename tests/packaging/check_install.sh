@@ -56,10 +56,15 @@ if [[ " $* " == *" vort-installer "* ]]; then
   if grep -Eq 'lib(ncurses|tinfo)' <<<"$needed"; then fail "vort-installer links curses: $needed"; fi
   if grep -q 'libcairo' <<<"$needed"; then fail "vort-installer links cairo: $needed"; fi
 fi
-# The installed vort draws a map from any folder with the countries' outline installed beside it.
+# The installed vort draws a map from any folder with the countries' outline installed beside it,
+# its PNG through the module installed with it; vort itself links no cairo.
 if [[ " $* " == *" vort "* ]]; then
   [ -f "$prefix/share/vort/outline.dat" ] || fail "share/vort/outline.dat is missing"
   (cd "$tmp" && LC_ALL=C.UTF-8 "$prefix/bin/vort" --map 15/03/1996 --output mapa.svg) \
     || fail "the installed vort draws no map"
+  (cd "$tmp" && LC_ALL=C.UTF-8 "$prefix/bin/vort" --map 15/03/1996 --output mapa.png) \
+    || fail "the installed vort draws no PNG"
+  needed=$(LC_ALL=C readelf -d "$prefix/bin/vort" | grep NEEDED || true)
+  if grep -q 'libcairo' <<<"$needed"; then fail "vort links cairo: $needed"; fi
 fi
 echo "installed: ${*:-no programs} and both manual pages"
