@@ -214,6 +214,17 @@ env -u TERM LC_ALL=C.UTF-8 installed/bin/vort --model igrf --altitude 100 >out 2
 [ $? = 2 ] && [ "$(cat err)" = "vort: $(realpath "$work")/installed/share/vort/IGRF14.shc: linha 4: não é um arquivo de coeficientes" ] ||
     fail "the form with damaged coefficients: $(cat err)"
 [ ! -s out ] || fail "the form with damaged coefficients writes to standard output: $(cat -A out)"
+# A file of bearings is the reference field's unless told, and so needs the coefficients too,
+# read before any line is computed, whatever the number of jobs; --bearing alike.
+printf 'ponto;lat;lon;data;rumo\nM1;-22.5427;-47.0338;05/1950;N 35°30'"'"' E\n' > perimeter.txt
+for jobs in 1 4; do
+    env -u TERM LC_ALL=C.UTF-8 installed/bin/vort --batch perimeter.txt --jobs $jobs >out 2>err
+    [ $? = 2 ] && grep -q "IGRF14.shc: linha 4: não é um arquivo de coeficientes\$" err ||
+        fail "bearings with damaged coefficients, $jobs jobs: $(cat err)"
+done
+env -u TERM LC_ALL=C.UTF-8 installed/bin/vort --bearing 10 --from 1950 --lat -22.54 --lon -43.12 >out 2>err
+[ $? = 2 ] && grep -q "IGRF14.shc: linha 4: não é um arquivo de coeficientes\$" err && [ ! -s out ] ||
+    fail "--bearing with damaged coefficients: $(cat err)"
 
 run C.UTF-8 --batch missing.txt
 [ $status = 2 ] || fail "a missing file exits with $status"
