@@ -13,7 +13,7 @@ namespace {
 
 // The labels of the report are this wide; the values start after ": ".
 constexpr std::size_t LabelWidth = 18;
-constexpr OutputStyle Style{"°"_cp850, false};
+constexpr OutputStyle Style{"°"_cp850, false, "fora do período"_cp850};
 // The texts of the report and its refusals, bound here: clang 14 may crash on such a literal
 // written straight into an expression inside a function.
 constexpr std::string_view BadBearing = "rumo inválido \""_cp850;

@@ -39,7 +39,8 @@ constexpr std::string_view Help =
     "                           graus decimais (-22.9 ou -22,9 é 22°54' S)\n"
     "      --decimal-comma    com --batch: os graus decimais da saída com vírgula,\n"
     "                           para planilhas em português\n"
-    "      --date DD/MM/AAAA  com --batch: a data das linhas que só trazem a posição\n"
+    "      --date DATA        com --batch: a data das linhas que só trazem a posição\n"
+    "                           (DD/MM/AAAA, DD/MM/AA ou AAAA-MM-DD)\n"
     "      --model MODELO     com --batch, o modelo dos resultados: regional (o\n"
     "                           padrão), igrf ou both (os dois e a diferença,\n"
     "                           regional menos IGRF); sem --batch, o do programa\n"
@@ -56,7 +57,11 @@ constexpr std::string_view Help =
     "                           que se traz o rumo (padrão: hoje)\n"
     "      --lat LAT          com --bearing: a latitude, GG.MMSS como no formulário\n"
     "      --lon LON          com --bearing: a longitude, sempre oeste\n"
-    "      --map DATA         desenha o mapa da declinação na DATA (DD/MM/AAAA) sobre\n"
+    "      --elements         com --model igrf, os outros elementos do campo, cada um\n"
+    "                           com sua variação anual: as componentes norte, leste\n"
+    "                           e vertical, as intensidades horizontal e total (nT)\n"
+    "                           e a inclinação\n"
+    "      --map DATA         desenha o mapa da declinação na DATA (como --date) sobre\n"
     "                           o retângulo do modelo: isogônicas, agônica e\n"
     "                           isopóricas sobre o contorno do Brasil e dos vizinhos\n"
     "      --output ARQUIVO   o arquivo do mapa; a extensão dá o formato: .svg,\n"
@@ -163,6 +168,11 @@ Values ReadModel(std::string_view value, CommandLine& line) {
     return Taken;
 }
 
+Values ReadElements(std::string_view, CommandLine& line) {
+    line.model.elements = true;
+    return Taken;
+}
+
 Values ReadAltitude(std::string_view value, CommandLine& line) {
     const auto metres = ReadNumber(value);
     if (!metres || *metres < AltitudeMin || *metres > AltitudeMax) return "metros, de -1000 a 1000000";
@@ -234,7 +244,7 @@ constexpr unsigned BatchOrMap = BatchCommand | MapCommand;
 constexpr unsigned BatchOrBearing = BatchCommand | BearingCommand;
 constexpr unsigned EveryCommand = ScreenCommand | BatchCommand | MapCommand | BearingCommand;
 constexpr std::string_view PositionValues = "graus, minutos e segundos GG.MMSS, ou graus decimais com --decimal";
-const std::array<OptionRow, 16> Options = {{
+const std::array<OptionRow, 17> Options = {{
     {"--batch", OptionRow::Optional, BatchCommand, true, "ARQUIVO", ReadBatch, BatchCommand},
     {"--map", OptionRow::Value, MapCommand, true, DateForms, ReadMapDate, MapCommand},
     {"--bearing", OptionRow::Value, BearingCommand, true, "RUMO", ReadBearingText, BearingCommand},
@@ -248,6 +258,7 @@ const std::array<OptionRow, 16> Options = {{
     {"--model", OptionRow::Value, EveryCommand, true, "regional, igrf ou both", ReadModel, ScreenCommand},
     {"--altitude", OptionRow::Value, BatchOrBearing | ScreenCommand, true, "metros, de -1000 a 1000000", ReadAltitude,
      ScreenCommand},
+    {"--elements", OptionRow::Nothing, BatchCommand, false, {}, ReadElements, ScreenCommand},
     {"--output", OptionRow::Value, MapCommand, true, "o arquivo do mapa", ReadOutput, ScreenCommand},
     {"--step", OptionRow::Value, MapCommand, true, "de 0.1 a 10 graus", ReadStep, ScreenCommand},
     {"--paper", OptionRow::Value, MapCommand, true, "A4 ou A3", ReadPaper, ScreenCommand},
@@ -283,6 +294,8 @@ CommandLine Settled(CommandLine line) {
     if (line.command == BatchCommand) {
         if (line.altitudeGiven && line.model.kind == ModelChoice::Regional)
             return Wrong(std::string("a opção --altitude só vale com --model igrf ou --model both"_cp850));
+        if (line.model.elements && line.model.kind != ModelChoice::Igrf)
+            return Wrong(std::string("a opção --elements só vale com --model igrf"_cp850));
         if (line.batch.date != 0 && !DateWithinModel(line.batch.date, line.model))
             return Wrong(DateOutside(line.batch.date, line.model), false);
         line.action = CommandLine::Batch;

@@ -54,6 +54,9 @@ TEST(CommandLineTest, EveryCommandRefusesAlike) {
         {{"--batch", "a", "b"}, "operando não esperado \"b\""_cp850},
         {withMap({"a"}), "operando não esperado \"a\""_cp850},
         {{"--bogus", "--batch"}, "opção não reconhecida \"--bogus\""_cp850},
+        {{"--batch", "--elements"}, "a opção --elements só vale com --model igrf"_cp850},
+        {{"--batch", "--model", "both", "--elements"}, "a opção --elements só vale com --model igrf"_cp850},
+        {withMap({"--model", "igrf", "--elements"}), "a opção --elements não vale com --map"_cp850},
         // A bearing: its three options that have no default, its model and its dates.
         {withBearing({"--lat", "-22.54", "--lon", "-43.12"}), "falta a opção --from DATA"_cp850},
         {withBearing({"--from", "1950", "--lon", "-43.12"}), "falta a opção --lat LATITUDE"_cp850},
@@ -108,6 +111,10 @@ TEST(CommandLineTest, OptionsReachTheirCommand) {
     EXPECT_EQ(batch.batch.jobs, 3u);
     EXPECT_TRUE(batch.batch.decimal);
     EXPECT_FALSE(batch.batch.decimalComma);
+    EXPECT_FALSE(batch.batch.model.elements);
+    const CommandLine elements = Read({"--batch", "--elements", "--model", "igrf"});
+    ASSERT_EQ(elements.action, CommandLine::Batch) << elements.error;
+    EXPECT_TRUE(elements.batch.model.elements);
     const CommandLine operand = Read({"--batch", "-"});
     ASSERT_EQ(operand.action, CommandLine::Batch) << operand.error;
     EXPECT_EQ(operand.file, "-");
@@ -142,6 +149,14 @@ TEST(CommandLineTest, OptionsReachTheirCommand) {
     EXPECT_EQ(perimeter.batch.to.date, PackDate(4, 1, 2027));
     EXPECT_FALSE(perimeter.batch.modelChosen);
     EXPECT_TRUE(Read({"--batch", "--model", "regional"}).batch.modelChosen);
+}
+
+TEST(CommandLineTest, HelpListsEveryOptionOfTheTable) {
+    // Each option begins a line of --help, after the blanks of its column; so do --help and
+    // --version, which are read before the table.
+    const std::string help(HelpText());
+    for (const OptionRow& row : CommandOptions())
+        EXPECT_NE(help.find("\n      " + std::string(row.name) + " "), std::string::npos) << row.name;
 }
 
 }  // namespace
