@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <system_error>
 
 #include "core/angles.h"
 #include "core/datafiles.h"
 #include "core/igrf.h"
 #include "core/modelchoice.h"
 #include "core/observation.h"
+#include "core/workers.h"
 #include "map/drawing.h"
 #include "map/geojson.h"
 #include "map/isolines.h"
@@ -93,6 +95,17 @@ std::optional<std::string> DrawPicture(const MapRequest& request, std::vector<Ma
     return drawn;
 }
 
+// The grid's lines, traced on as many threads as computed the grid; on the calling thread alone
+// when even those cannot be started again.
+std::vector<MapLine> TraceLines(const FieldGrid& grid, const MapRequest& request) {
+    try {
+        return TraceMapLines(grid, request.step, MapVariationStep, grid.threads);
+    } catch (const std::system_error&) {
+        NoteThreadsRefused(1, grid.threads);
+        return TraceMapLines(grid, request.step, MapVariationStep, 1);
+    }
+}
+
 // Writes the map's file in one piece: a new file that takes the name when it is whole.
 int WriteMapFile(const MapRequest& request, const std::string& bytes) {
     platform::TextFile file;
@@ -127,7 +140,7 @@ int RunMap(const MapRequest& request) {
     }
     const FieldGrid grid = ComputeFieldGrid(
         ModelArea(), MapGridStep, igrf ? IgrfFieldAt(request.date) : RegionalField(request.date), request.jobs);
-    std::vector<MapLine> lines = TraceMapLines(grid, request.step, MapVariationStep, request.jobs);
+    std::vector<MapLine> lines = TraceLines(grid, request);
     if (*output == MapOutput::GeoJson)
         return WriteMapFile(request, LinesGeoJson(lines, FormatDate(request.date), ModelName(request.model)));
     const auto drawn = DrawPicture(request, std::move(lines), std::move(countries), *output);

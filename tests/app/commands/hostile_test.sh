@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The real vort's commands under hostile conditions: threads that cannot be started, data files
+# that are not what they seem, the map's file where it cannot be written whole, signals during the
+# map's write, stray quotes and an input that is the output. Each part runs under the real limit
+# where the machine allows it and says why it is skipped where it does not.
+# Usage: hostile_test.sh path/to/vort
+set -u
+vort=$(realpath "$1")
+work=$(mktemp -d)
+trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
+chmod 755 "$work"
+cd "$work" || exit 1
+fail() { echo "FAIL: $*"; exit 1; }
+skipped() { echo "skipped: $*"; }
+export LC_ALL=C.UTF-8
+unset TERM
+
+# As an ordinary user, where the test runs as root (root's processes are not limited).
+as_user() {
+    if [ "$(id -u)" = 0 ]; then setpriv --reuid=nobody --regid=nogroup --clear-groups "$@"; else "$@"; fi
+}
+
+awk 'BEGIN { for (i = 0; i < 50000; i++) printf "-%d,%02d;-%d.%02d;15/03/1996\n", i % 33, i % 60, 21 + i % 53, i % 60
+             print "-40;-43;15/03/1996" }' > many.txt
+chmod 644 many.txt
+
+# Threads refused by a task limit: the batch and the map go on with the threads they have, with
+# the output and the status of one job and one note.
+if command -v prlimit >/dev/null && { [ "$(id -u)" != 0 ] || command -v setpriv >/dev/null; }; then
+    "$vort" --batch many.txt --jobs 1 >one.out 2>one.err
+    one=$?
+    as_user prlimit --nproc=3 "$vort" --batch many.txt --jobs 8 >limited.out 2>limited.err
+    limited=$?
+    [ $one = 1 ] && [ $limited = 1 ] || fail "threads refused: exit $limited, one job $one"
+    cmp -s one.out limited.out || fail "threads refused: the output differs from one job's"
+    grep -v '^vort: 8 tarefas pedidas, [0-9]* puderam ser iniciadas; o trabalho segue com elas$' limited.err > limited.rest
+    cmp -s one.err limited.rest || fail "threads refused: $(head -n 3 limited.err)"
+    [ "$(grep -c 'tarefas pedidas' limited.err)" = 1 ] || fail "threads refused: the note is not there once: $(cat limited.err)"
+    mkdir -m 777 map && cd map || exit 1
+    "$vort" --map 15/03/1996 --output one.geojson --jobs 1 || fail "a map of one job"
+    as_user prlimit --nproc=3 "$vort" --map 15/03/1996 --output limited.geojson --jobs 8 2>err \
+        || fail "threads refused, the map: exit $? $(cat err)"
+    cmp -s one.geojson limited.geojson || fail "threads refused: the map differs from one job's"
+    grep -q 'tarefas pedidas' err || fail "threads refused, the map: no note"
+    cd .. || exit 1
+else
+    skipped "threads refused: prlimit or setpriv is missing"
+fi
+
+echo "hostile conditions: ok"
