@@ -47,4 +47,29 @@ else
     skipped "threads refused: prlimit or setpriv is missing"
 fi
 
+# Coefficients that are not what they seem: a pipe (opened, it would wait for ever), a link to an
+# endless device, a coefficient far beyond the Earth's field. Each is refused at once with the
+# data file's message and exit status 2, and nothing is computed.
+mkdir -p installed/bin installed/share/vort
+cp "$vort" installed/bin/vort
+coefficients=$(realpath installed/share/vort)/IGRF14.shc
+shipped=$(dirname "$vort")/share/vort/IGRF14.shc
+printf -- '-22.54;-43.12;15/03/1962\n' > dated.txt
+refused() {  # the expected message's end, then what the file is made of
+    local why=$1
+    timeout 20 installed/bin/vort --batch dated.txt --model igrf >out 2>err
+    status=$?
+    [ $status = 2 ] || fail "coefficients that are $2: exit $status"
+    [ "$(cat err)" = "vort: $coefficients: $why" ] || fail "coefficients that are $2: $(cat err)"
+    [ ! -s out ] || fail "coefficients that are $2, yet output: $(cat out)"
+}
+mkfifo "$coefficients"
+refused "não é um arquivo comum" "a pipe"
+rm "$coefficients" && ln -s /dev/zero "$coefficients"
+refused "não é um arquivo comum" "a link to /dev/zero"
+rm "$coefficients" && sed '6s/-31543/1e300/' "$shipped" > "$coefficients"
+refused "linha 6: não é um arquivo de coeficientes" "beyond the Earth's field"
+head -c -3 "$shipped" > "$coefficients"
+refused "linha $(wc -l < "$shipped"): não é um arquivo de coeficientes" "cut inside their last number"
+
 echo "hostile conditions: ok"
