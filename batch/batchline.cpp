@@ -1,6 +1,7 @@
 #include "batch/batchline.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "batch/batchoutput.h"
@@ -127,10 +128,19 @@ std::optional<BatchLine> CountRefusal(const BatchState& state) {
     return std::nullopt;
 }
 
+// Whether every result of a point is a number: a field that is not the Earth's (damaged
+// coefficients) may give none, and a line is refused rather than written with one.
+bool Finite(const ModelResults& results) {
+    for (const auto& model : {results.regional, results.igrf})
+        if (model && !(std::isfinite(model->declination) && std::isfinite(model->annualVariation))) return false;
+    return true;
+}
+
 // The line number, the carried columns of a header, the point as it was read, the results;
 // without a header, the fields after the date are carried at the end.
 BatchLine ComputedLine(std::size_t number, const Observation& point, const BatchState& state) {
     const ModelResults results = ComputeForModel(point, state.settings.model);
+    if (!Finite(results)) return Refusal(std::string("o modelo não dá um resultado finito neste ponto"_cp850));
     const BatchColumns& columns = state.columns;
     const OutputStyle style{Cp850Style.degreeSign, state.settings.decimalComma};
     BatchLine computed{BatchLine::Computed, {}};

@@ -97,10 +97,12 @@ bool QuickLine(const QuickLines& quick, std::string_view line, std::size_t numbe
     if (!DateWithin(*date) || !LatitudeWithin(north) || !LongitudeWithin(west)) return false;
 
     const Observation point{north, west, *date};
+    const ObservationResults results = ComputeObservation(point);
+    if (!std::isfinite(results.declination) || !std::isfinite(results.annualVariation)) return false;
     const OutputStyle style{quick.degreeSign, quick.decimalComma};
     AppendNumber(out, number);
     AppendPoint(out, point, style);
-    AppendModelColumns(out, {ComputeObservation(point), std::nullopt}, ModelChoice::Regional, style);
+    AppendModelColumns(out, {results, std::nullopt}, ModelChoice::Regional, style);
     out += '\n';
     return true;
 }

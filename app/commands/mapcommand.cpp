@@ -21,6 +21,11 @@
 namespace {
 
 constexpr double MinutesPerDegree = 60;
+// The most points the map's lines may have: a real field's map has some thousands (15,000 with
+// an isogonic line every 0.1 degree); a field of damaged coefficients may have millions.
+constexpr std::size_t MapPointLimit = 1000000;
+
+bool IsFinite(double value) { return std::isfinite(value); }
 
 int Fail(const std::string& cp850) {
     platform::StderrWrite("vort: " + cp850 + "\n");
@@ -140,7 +145,15 @@ int RunMap(const MapRequest& request) {
     }
     const FieldGrid grid = ComputeFieldGrid(
         ModelArea(), MapGridStep, igrf ? IgrfFieldAt(request.date) : RegionalField(request.date), request.jobs);
+    if (!std::ranges::all_of(grid.declination.values, IsFinite) ||
+        !std::ranges::all_of(grid.annualVariation.values, IsFinite))
+        return Fail(std::string("o campo do modelo não é finito em toda a área do mapa"_cp850));
     std::vector<MapLine> lines = TraceLines(grid, request);
+    std::size_t points = 0;
+    for (const MapLine& line : lines) points += line.points.size();
+    if (points > MapPointLimit)
+        return Fail("as linhas do mapa passam de " + std::to_string(MapPointLimit) +
+                    std::string(" pontos: o campo do modelo não é o da Terra"_cp850));
     if (*output == MapOutput::GeoJson)
         return WriteMapFile(request, LinesGeoJson(lines, FormatDate(request.date), ModelName(request.model)));
     const auto drawn = DrawPicture(request, std::move(lines), std::move(countries), *output);

@@ -54,7 +54,7 @@ mkdir -p installed/bin installed/share/vort
 cp "$vort" installed/bin/vort
 coefficients=$(realpath installed/share/vort)/IGRF14.shc
 shipped=$(dirname "$vort")/share/vort/IGRF14.shc
-printf -- '-22.54;-43.12;15/03/1962\n' > dated.txt
+printf -- '-22.54;-43.12;15/03/2001\n' > dated.txt
 refused() {  # the expected message's end, then what the file is made of
     local why=$1
     timeout 20 installed/bin/vort --batch dated.txt --model igrf >out 2>err
@@ -71,5 +71,20 @@ rm "$coefficients" && sed '6s/-31543/1e300/' "$shipped" > "$coefficients"
 refused "linha 6: não é um arquivo de coeficientes" "beyond the Earth's field"
 head -c -3 "$shipped" > "$coefficients"
 refused "linha $(wc -l < "$shipped"): não é um arquivo de coeficientes" "cut inside their last number"
+
+# A field that gives no number (every coefficient 0: no horizontal field, no direction): the
+# batch refuses the line with its reason, the map says so; neither writes a NaN.
+printf '# zero\n1 1 2 2 5 2000.0 2005.0\n 2000.0 2005.0\n 1 0 0 0\n 1 1 0 0\n 1 -1 0 0\n' > "$coefficients"
+installed/bin/vort --batch dated.txt --model igrf >out 2>err
+status=$?
+[ $status = 1 ] && [ "$(cat err)" = "linha 1: o modelo não dá um resultado finito neste ponto" ] \
+    || fail "a field of no number: exit $status $(cat err)"
+! grep -qi nan out || fail "a field of no number, yet: $(cat out)"
+(cd installed && bin/vort --map 15/03/2001 --model igrf --output mapa.geojson 2>../err)
+status=$?
+[ $status = 2 ] && [ "$(cat err)" = "vort: o campo do modelo não é finito em toda a área do mapa" ] \
+    || fail "a map of no number: exit $status $(cat err)"
+[ ! -e installed/mapa.geojson ] || fail "a map of no number, yet a file"
+rm "$coefficients"
 
 echo "hostile conditions: ok"
