@@ -87,4 +87,13 @@ status=$?
 [ ! -e installed/mapa.geojson ] || fail "a map of no number, yet a file"
 rm "$coefficients"
 
+# One stray opening quote is one bad line, not the rest of the file.
+{ echo '-22.54;-43.12;15/03/1996'; echo '"P1;-22,54;-43,12;15/03/1996'; sed -n '1,9998p' many.txt; } > stray.txt
+for jobs in 1 4; do
+    "$vort" --batch stray.txt --jobs $jobs >out 2>err
+    status=$?
+    [ $status = 1 ] && [ "$(cat err)" = "linha 2: aspas não fechadas" ] || fail "a stray quote, $jobs jobs: exit $status $(head -c 300 err)"
+    [ "$(wc -l <out)" = 10000 ] || fail "a stray quote, $jobs jobs: $(wc -l <out) lines out"
+done
+
 echo "hostile conditions: ok"
