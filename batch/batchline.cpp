@@ -1,6 +1,7 @@
 #include "batch/batchline.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -131,9 +132,9 @@ std::optional<BatchLine> CountRefusal(const BatchState& state) {
 // Whether every result of a point is a number: a field that is not the Earth's (damaged
 // coefficients) may give none, and a line is refused rather than written with one.
 bool Finite(const ModelResults& results) {
-    for (const auto& model : {results.regional, results.igrf})
-        if (model && !(std::isfinite(model->declination) && std::isfinite(model->annualVariation))) return false;
-    return true;
+    return std::ranges::all_of(std::array{&results.regional, &results.igrf}, [](const auto* model) {
+        return !*model || (std::isfinite((*model)->declination) && std::isfinite((*model)->annualVariation));
+    });
 }
 
 // The line number, the carried columns of a header, the point as it was read, the results;

@@ -256,8 +256,8 @@ std::optional<int> RunCommandLine(std::span<const std::string_view> arguments) {
         case CommandLine::Screen: return std::nullopt;
         case CommandLine::Help: return platform::StdoutWrite(HelpText()) == 0 ? 0 : 2;
         case CommandLine::Version: return platform::StdoutWrite(VersionText()) == 0 ? 0 : 2;
-        case CommandLine::Batch: return RunBatch(command.file, command.batch);
-        case CommandLine::Map: return RunMap(command.map);
+        case CommandLine::Batch: platform::GuardCommand(); return RunBatch(command.file, command.batch);
+        case CommandLine::Map: platform::GuardCommand(); return RunMap(command.map);
         case CommandLine::Wrong: break;
     }
     std::string message = "vort: " + command.error + "\n";

@@ -115,6 +115,7 @@ std::vector<MapLine> TraceLines(const FieldGrid& grid, const MapRequest& request
 int WriteMapFile(const MapRequest& request, const std::string& bytes) {
     platform::TextFile file;
     file.name = request.output;
+    file.rewriteInPlace = false;  // a map that cannot be written whole leaves the old one as it was
     if (platform::ReplaceFile(file) && platform::WriteText(file, bytes) && platform::CloseFile(file)) return 0;
     const int reason = file.error;
     platform::CloseFile(file);

@@ -96,4 +96,62 @@ for jobs in 1 4; do
     [ "$(wc -l <out)" = 10000 ] || fail "a stray quote, $jobs jobs: $(wc -l <out) lines out"
 done
 
+# The map's file as safe as the log's: a folder that refuses a new file gives its reason and
+# leaves the old map as it was (never rewritten in place); a file-size limit makes the write fail
+# in words, not kill the program; an ending signal during the write removes the new file; and a
+# name near the longest legal one still works.
+mkdir -p maps && cd maps || exit 1
+printf 'old map\n' > old.svg
+if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
+    mkdir -m 755 locked && printf 'old map\n' > locked/mapa.svg && chown nobody locked/mapa.svg
+    as_user "$vort" --map 15/03/1996 --output locked/mapa.svg 2>err
+    status=$?
+    [ $status = 2 ] && [ "$(cat err)" = "vort: locked/mapa.svg: Acesso negado" ] || fail "a locked folder: exit $status $(cat err)"
+    [ "$(cat locked/mapa.svg)" = "old map" ] || fail "a locked folder: the old map was rewritten"
+elif [ "$(id -u)" != 0 ]; then
+    mkdir locked && printf 'old map\n' > locked/mapa.svg && chmod 555 locked
+    "$vort" --map 15/03/1996 --output locked/mapa.svg 2>err
+    [ $? = 2 ] && [ "$(cat locked/mapa.svg)" = "old map" ] || fail "a locked folder: $(cat err)"
+    chmod 755 locked
+else
+    skipped "a locked folder: root writes through modes and setpriv is missing"
+fi
+if command -v prlimit >/dev/null; then
+    cp old.svg limited.svg
+    prlimit --fsize=20000 "$vort" --map 15/03/1996 --output limited.svg 2>err
+    status=$?
+    [ $status = 2 ] && [ "$(cat err)" = "vort: limited.svg: Limite de tamanho de arquivo excedido" ] \
+        || fail "a file-size limit: exit $status $(cat err)"
+    [ "$(cat limited.svg)" = "old map" ] || fail "a file-size limit: the old map changed"
+else
+    skipped "a file-size limit: prlimit is missing"
+fi
+if command -v strace >/dev/null && strace -f -o /dev/null true 2>/dev/null; then
+    "$vort" --map 15/03/1996 --output whole.geojson || fail "a map to compare with"
+    size=$(stat -c %s whole.geojson)
+    for signal in INT TERM HUP QUIT; do
+        cp old.svg signalled.geojson
+        # The new map's fsync is held back; the signal comes once the whole map lies beside the name.
+        strace -f -o /dev/null -e trace=fsync -e inject=fsync:delay_enter=5000000 \
+            "$vort" --map 15/03/1996 --output signalled.geojson 2>/dev/null &
+        runner=$!
+        for _ in $(seq 1 600); do
+            [ "$(stat -c %s signalled.geojson.*.tmp 2>/dev/null)" = "$size" ] && break
+            sleep 0.05
+        done
+        [ "$(stat -c %s signalled.geojson.*.tmp 2>/dev/null)" = "$size" ] || fail "SIG$signal: the new map is not written: $(ls)"
+        kill -s "$signal" "$(pgrep -P "$runner" | head -n 1)"
+        wait "$runner" 2>/dev/null
+        [ -z "$(ls signalled.geojson.*.tmp 2>/dev/null)" ] || fail "SIG$signal during the map's write leaves $(ls signalled.geojson.*)"
+        [ "$(cat signalled.geojson)" = "old map" ] || fail "SIG$signal during the map's write changed the old map"
+    done
+else
+    skipped "signals during the map's write: strace is missing or may not trace here"
+fi
+long=$(printf 'm%.0s' $(seq 1 247)).svg  # 251 bytes: with the new file's suffix, past 255
+"$vort" --map 15/03/1996 --output "$long" 2>err || fail "a name of ${#long} bytes: $(cat err)"
+head -c 200 "$long" | grep -q '<svg' || fail "a name of ${#long} bytes: no SVG"
+[ "$(ls | grep -c '\.tmp$')" = 0 ] || fail "stray new files: $(ls)"
+cd .. || exit 1
+
 echo "hostile conditions: ok"
