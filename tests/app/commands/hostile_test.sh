@@ -154,4 +154,33 @@ head -c 200 "$long" | grep -q '<svg' || fail "a name of ${#long} bytes: no SVG"
 [ "$(ls | grep -c '\.tmp$')" = 0 ] || fail "stray new files: $(ls)"
 cd .. || exit 1
 
+# The input that is the output, as cat refuses it.
+cp stray.txt self.txt
+"$vort" --batch self.txt >> self.txt 2>err
+status=$?
+[ $status = 2 ] && [ "$(cat err)" = "vort: self.txt: o arquivo de entrada é também a saída" ] || fail "input is output: exit $status $(head -c 200 err)"
+"$vort" --batch < self.txt >> self.txt 2>err
+[ $? = 2 ] && [ "$(cat err)" = "vort: entrada padrão: o arquivo de entrada é também a saída" ] || fail "standard input is output: $(head -c 200 err)"
+cmp -s self.txt stray.txt || fail "input is output: the file grew"
+# A closed standard output is told in words.
+printf -- '-22.54;-43.12;15/03/1996\n' | "$vort" --batch >&- 2>err
+[ $? = 2 ] && [ "$(cat err)" = "vort: saída padrão: Descritor de arquivo inválido (fechado)" ] || fail "a closed output: $(cat err)"
+
+# A stack too small for the screen: raised toward the hard limit, or refused in words.
+if command -v prlimit >/dev/null; then
+    prlimit --stack=65536:65536 "$vort" </dev/null >out 2>err
+    status=$?
+    [ $status = 1 ] && [ "$(cat err)" = "vort: a pilha do processo é pequena demais (64 KB; o programa precisa de 1024 KB): aumente-a com ulimit -s" ] \
+        || fail "a small hard stack limit: exit $status $(cat err)"
+    if command -v script >/dev/null; then
+        # Below what curses' start needs, with room under the hard limit: the screen comes up
+        # (the program then waits for a key until the terminal goes).
+        (TERM=xterm timeout -s KILL 4 script -qec "prlimit --stack=102400: '$vort'; echo EXIT=\$?" /dev/null \
+            </dev/null >screen.out 2>&1) 2>/dev/null
+        ! grep -aq 'EXIT=139' screen.out || fail "a small soft stack limit still crashes the start"
+    fi
+else
+    skipped "stack limits: prlimit is missing"
+fi
+
 echo "hostile conditions: ok"
