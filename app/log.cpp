@@ -163,7 +163,8 @@ bool OpenLogToPrint(platform::TextFile& log) {
     if (!platform::ResetFile(log)) {
         // A missing log has nothing to print; one that is there but cannot be read, or gone with
         // its folder, says why.
-        if (log.error != ENOENT || platform::FolderRemoved(LogName)) ShowFileFailure(UnreadableLog, LogName, log.error);
+        if (log.error != ENOENT || platform::FolderRemoved(LogName))
+            ShowFileFailure(UnreadableLog, LogName, log.error, FileAccess::Reading);
         return false;
     }
     if (!platform::EndOfFile(log)) return true;
@@ -233,7 +234,7 @@ void ReportPrintEnd(const PrintOutcome& outcome) {
         case platform::PrintEnd::TimedOut: ShowWarning("A impressora não responde: nada foi impresso"_cp850); break;
         case platform::PrintEnd::Failed: {
             if (!outcome.read) {
-                ShowFileFailure(UnreadableLog, LogName, outcome.readError);
+                ShowFileFailure(UnreadableLog, LogName, outcome.readError, FileAccess::Reading);
                 break;
             }
             std::string message;
@@ -253,7 +254,7 @@ void WriteRunHeader(PackedDate today) {
            "Linha de abertura não registrada em VORT.OUT"_cp850);
 }
 
-void AppendLogEntry(const Observation& observation, const ObservationResults& results) {
+void AppendLogEntry(const Observation& observation, const ObservationResults& results, const ModelChoice& model) {
     // The whole entry is gathered first and reaches the file in one write.
     std::string entry;
     entry += "Observação : "_cp850;
@@ -268,6 +269,10 @@ void AppendLogEntry(const Observation& observation, const ObservationResults& re
     entry += "Data       : "_cp850;
     entry += FormatDate(observation.date);
     entry += LineEnd;
+    if (model.kind == ModelChoice::Igrf) {
+        entry += "Modelo     : IGRF-14";
+        entry += LineEnd;
+    }
     entry += "Declinação : "_cp850;
     entry += AngleText(results.declination, 4);
     entry += "  Variação Anual : "_cp850;

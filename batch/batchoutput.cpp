@@ -6,8 +6,11 @@
 #include <charconv>
 #include <cmath>
 #include <numbers>
+#include <span>
+#include <vector>
 
 #include "core/angles.h"
+#include "core/crs/crs.h"
 #include "platform/cp850.h"
 
 namespace {
@@ -17,10 +20,15 @@ constexpr std::array<std::uint64_t, 16> PowersOfTen = {
     100000000, 1000000000, 10000000000, 100000000000, 1000000000000, 10000000000000, 100000000000000, 1000000000000000};
 constexpr int AngleDecimals = 4;   // whole seconds, as the log and the screen
 constexpr int DegreeDecimals = 6;  // 0.0036", far below the model's own error
+constexpr std::string_view ConvergenceName = "convergência"_cp850;
+constexpr std::string_view GridDeclinationName = "declinação de quadrícula"_cp850;
 // The room of one piece written in place: a sign, ten digits, a degree sign of at most SignRoom
 // bytes, the marks or the decimals, and the ";" before it.
 constexpr std::size_t SignRoom = 8;
 constexpr std::size_t PieceRoom = 24 + SignRoom;
+// The name of the inclination's four columns.
+constexpr std::string_view InclinationName = "inclinação"_cp850;
+constexpr int NanoteslaDecimals = 1;  // as the reference field's calculators give the intensities
 
 // `count` digits of a value below 10^count, zeros in front.
 char* PutDigits(char* at, std::uint64_t value, int count) {
@@ -41,11 +49,10 @@ void AppendAngleText(std::string& out, double radians, const OutputStyle& style)
     out += text;
 }
 
-// Degrees that ScaledDecimals cannot take, as the fixed-point text writes them.
-void AppendDegreesText(std::string& out, double degrees, const OutputStyle& style) {
+// A value that ScaledDecimals cannot take, as the fixed-point text writes it.
+void AppendFixedText(std::string& out, double value, int decimals, const OutputStyle& style) {
     char digits[400];
-    const auto written =
-        std::to_chars(digits, digits + sizeof digits, degrees, std::chars_format::fixed, DegreeDecimals);
+    const auto written = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, decimals);
     const std::size_t start = out.size();
     out.append(digits, written.ptr);
     if (style.decimalComma) std::replace(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), '.', ',');
@@ -95,6 +102,23 @@ char* PutResults(char* at, const ObservationResults& results, const OutputStyle&
     return at;
 }
 
+// A value with `Decimals` decimals (1 to 8), a full stop or a comma between; never "-0.0". (The
+// decimals are a constant, so that the divisions by their power of ten are multiplications.)
+template <int Decimals>
+void AppendFixed(std::string& out, double value, const OutputStyle& style) {
+    const auto scaled = ScaledDecimals(value, Decimals);
+    if (!scaled) return AppendFixedText(out, value, Decimals, style);
+    constexpr std::uint64_t power = PowersOfTen[static_cast<std::size_t>(Decimals)];
+    char text[32];
+    char* at = text;
+    if (std::signbit(value) && *scaled != 0) *at++ = '-';
+    at = std::to_chars(at, text + sizeof text, *scaled / power).ptr;
+    *at++ = style.decimalComma ? ',' : '.';
+    at = PutDigits(at, *scaled % power, Decimals);
+    out.append(text, at);
+}
+
+// The four result columns of one model.
 void AppendResults(std::string& out, const ObservationResults& results, const OutputStyle& style) {
     char text[4 * PieceRoom];
     if (char* end = PutResults(text, results, style)) {
@@ -106,6 +130,28 @@ void AppendResults(std::string& out, const ObservationResults& results, const Ou
         AppendAngle(out, angle, style);
     }
     for (const double angle : {results.declination, results.annualVariation}) {
+        out += ';';
+        AppendDegrees(out, angle, style);
+    }
+}
+
+// The elements of the field beside the declination, each followed by its change a year.
+void AppendElements(std::string& out, const FieldElements& e, const OutputStyle& style) {
+    const std::pair<double, double> intensities[] = {{e.north, e.northRate},
+                                                     {e.east, e.eastRate},
+                                                     {e.down, e.downRate},
+                                                     {e.horizontal, e.horizontalRate},
+                                                     {e.total, e.totalRate}};
+    for (const auto& [value, rate] : intensities)
+        for (const double number : {value, rate}) {
+            out += ';';
+            AppendFixed<NanoteslaDecimals>(out, number, style);
+        }
+    for (const double angle : {e.inclination, e.inclinationRate}) {
+        out += ';';
+        AppendAngle(out, angle, style);
+    }
+    for (const double angle : {e.inclination, e.inclinationRate}) {
         out += ';';
         AppendDegrees(out, angle, style);
     }
@@ -127,7 +173,7 @@ void AppendAngle(std::string& out, double radians, const OutputStyle& style) {
 void AppendDegrees(std::string& out, double radians, const OutputStyle& style) {
     char text[PieceRoom];
     if (char* end = PutDegrees(text, radians, style)) out.append(text, end);
-    else AppendDegreesText(out, radians * 180 / std::numbers::pi, style);
+    else AppendFixedText(out, radians * 180 / std::numbers::pi, DegreeDecimals, style);
 }
 
 void AppendField(std::string& out, std::string_view text) {
@@ -171,11 +217,15 @@ void AppendModelColumns(std::string& out, const ModelResults& results, ModelChoi
                         const OutputStyle& style) {
     if (kind != ModelChoice::Both) {
         AppendResults(out, results.regional ? *results.regional : *results.igrf, style);
+        if (results.elements) AppendElements(out, *results.elements, style);
         return;
     }
     if (results.regional) AppendResults(out, *results.regional, style);
     else
-        for (int column = 0; column < 4; ++column) out += std::string(";") + std::string("fora do período"_cp850);
+        for (int column = 0; column < 4; ++column) {
+            out += ';';
+            out += style.outsidePeriod;
+        }
     AppendResults(out, *results.igrf, style);
     if (results.regional)
         AppendResults(out,
@@ -183,6 +233,35 @@ void AppendModelColumns(std::string& out, const ModelResults& results, ModelChoi
                        results.regional->annualVariation - results.igrf->annualVariation},
                       style);
     else out += ";;;;";
+}
+
+void AppendBearingColumns(std::string& out, const Bearing* given, const BroughtBearing& brought, double declination,
+                          const OutputStyle& style) {
+    if (!given) {
+        out += ";;;;";
+        return;
+    }
+    const std::string_view sign = "°"_cp850;
+    for (const double azimuth : {brought.trueBearing, brought.magnetic}) {
+        std::string text = BearingText(*given, azimuth);
+        text.replace(text.find(sign), sign.size(), style.degreeSign);
+        // As the angle columns: a quote inside a field is a character like any other.
+        out += ';';
+        out += text;
+    }
+    out += ';';
+    AppendAngle(out, declination, style);
+    out += ';';
+    AppendDegrees(out, declination, style);
+}
+
+// Bound here: clang 14 may crash on such a literal written straight into an expression.
+constexpr std::string_view DeclinationOn = "declinação em "_cp850;
+
+std::string BearingHeader(PackedDate to) {
+    const std::string date = FormatDate(to);
+    const std::string declination = std::string(DeclinationOn) + date;
+    return ";rumo verdadeiro;rumo em " + date + ";" + declination + ";" + declination + " (graus)";
 }
 
 std::string ResultHeader(const ModelChoice& model) {
@@ -195,11 +274,57 @@ std::string ResultHeader(const ModelChoice& model) {
     };
     if (model.kind != ModelChoice::Both) {
         columns("", "");
+        if (model.elements) {
+            for (const std::string_view name : {"norte", "leste", "vertical", "horizontal", "total"})
+                header += ";" + std::string(name) + " (nT);" + std::string(name) + " (nT por ano)";
+            const std::string inclination(InclinationName);
+            header += ";" + inclination + ";" + inclination + " por ano;" + inclination + " (graus);" + inclination +
+                      " (graus por ano)";
+        }
     } else {
         columns("", " regional");
         columns("", " IGRF");
         columns("diferença da "_cp850, "");
     }
+    return header;
+}
+
+void AppendGridColumns(std::string& out, double convergence, const ModelResults& results, ModelChoice::Kind kind,
+                       const OutputStyle& style) {
+    // Each grid declination, empty where the regional model is outside its period.
+    std::optional<double> declinations[2];
+    std::size_t count = 0;
+    if (kind != ModelChoice::Igrf) {
+        if (results.regional) declinations[count] = GridDeclination(results.regional->declination, convergence);
+        ++count;
+    }
+    if (kind != ModelChoice::Regional) declinations[count++] = GridDeclination(results.igrf->declination, convergence);
+    const std::span<const std::optional<double>> grid(declinations, count);
+    out += ';';
+    AppendAngle(out, convergence, style);
+    for (const auto& declination : grid) {
+        out += ';';
+        if (declination) AppendAngle(out, *declination, style);
+        else out += style.outsidePeriod;
+    }
+    out += ';';
+    AppendDegrees(out, convergence, style);
+    for (const auto& declination : grid) {
+        out += ';';
+        if (declination) AppendDegrees(out, *declination, style);
+        else out += style.outsidePeriod;
+    }
+}
+
+std::string GridHeader(const ModelChoice& model) {
+    const std::string convergence(ConvergenceName), grid(GridDeclinationName);
+    std::vector<std::string> declinations;
+    if (model.kind == ModelChoice::Both) declinations = {grid + " regional", grid + " IGRF"};
+    else declinations = {grid};
+    std::string header = ";" + convergence;
+    for (const std::string& name : declinations) header += ";" + name;
+    header += ";" + convergence + " (graus)";
+    for (const std::string& name : declinations) header += ";" + name + " (graus)";
     return header;
 }
 

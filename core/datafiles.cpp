@@ -26,7 +26,7 @@ std::string DataFileMessage(const DataFileFault& fault, std::string_view what) {
     const std::string file = platform::TextFromLocale(fault.path) + ": ";
     if (fault.error == platform::NotRegularFile) return file + std::string("não é um arquivo comum"_cp850);
     if (fault.error == EFBIG) return file + "grande demais (mais de 1 MB)";
-    if (fault.error != 0) return file + platform::SystemErrorText(fault.error);
+    if (fault.error != 0) return file + platform::ReadErrorText(fault.error);
     return file + "linha " + std::to_string(fault.line) + std::string(": não é um arquivo de "_cp850) +
            std::string(what);
 }

@@ -1,5 +1,9 @@
 #include "core/modelchoice.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+
 #include "core/igrf.h"
 #include "platform/cp850.h"
 
@@ -25,6 +29,18 @@ ModelResults ComputeForModel(const Observation& observation, const ModelChoice& 
     ModelResults results;
     if (model.kind != ModelChoice::Igrf && DateWithin(observation.date))
         results.regional = ComputeObservation(observation);
-    if (model.kind != ModelChoice::Regional) results.igrf = ComputeIgrf(observation, model.altitudeMetres);
+    if (model.kind == ModelChoice::Regional) return results;
+    if (!model.elements) {
+        results.igrf = ComputeIgrf(observation, model.altitudeMetres);
+        return results;
+    }
+    results.elements = ComputeIgrfElements(observation, model.altitudeMetres);
+    results.igrf = {results.elements->declination, results.elements->declinationRate};
     return results;
+}
+
+bool ResultsFinite(const ModelResults& results) {
+    return std::ranges::all_of(std::array{&results.regional, &results.igrf}, [](const auto* model) {
+        return !*model || (std::isfinite((*model)->declination) && std::isfinite((*model)->annualVariation));
+    });
 }

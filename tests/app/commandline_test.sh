@@ -31,7 +31,7 @@ sed -n 1,2p out | tr '\n' '|' | grep -qx 'vort (VORT) 1.0.0|Edição 1.0|' || fa
 sed -n 3p out | grep -qE '^Compilação: 1\.0\.0( \([0-9a-f]+\))?$' || fail "--version names no build: $(sed -n 3p out)"
 [ "$(wc -l <out)" = 3 ] || fail "--version is not three lines"
 
-for wrong in --bogus -x "extra" "--batch a b" "--batch --batch" "--model igrf" "--batch --model" \
+for wrong in --bogus -x "extra" "--batch a b" "--batch --batch" "--model both" "--altitude 10" "--model igrf --jobs 2" "--batch --model" \
     "--batch --model x" "--batch --model igrf --model both" "--batch --altitude 10" \
     "--batch --model igrf --altitude" "--batch --model igrf --altitude 1e7" "--batch --model igrf --altitude x"; do
     # shellcheck disable=SC2086
@@ -43,11 +43,14 @@ for wrong in --bogus -x "extra" "--batch a b" "--batch --batch" "--model igrf" "
 done
 run C.UTF-8 --bogus
 [ "$(head -n 1 err)" = 'vort: opção não reconhecida "--bogus"' ] || fail "unknown option: $(head -n 1 err)"
-# What the user typed, quoted in a message with its own characters: an option, a value, a file name.
+# What the user typed, quoted in a message with its own characters: an option, a value, a file name;
+# and the full-screen program, which computes with one model, the regional or the reference field.
 typed=(
     '--opção|vort: opção não reconhecida "--opção"'
     '--batch x --jobs três|vort: valor inválido em --jobs: "três" (de 1 a 1024)'
     '--batch declinação.txt|vort: declinação.txt: Arquivo ou diretório não encontrado'
+    '--model both|vort: valor inválido em --model: "both" (regional ou igrf)'
+    '--altitude 10|vort: a opção --altitude só vale com --model igrf'
 )
 for row in "${typed[@]}"; do
     # shellcheck disable=SC2086
@@ -197,6 +200,31 @@ env -u TERM LC_ALL=C.UTF-8 installed/bin/vort --batch dated.txt --model igrf --a
     || fail "installed coefficients: $(cat err)"
 run C.UTF-8 --batch dated.txt --model igrf --altitude 10
 cmp -s out installed.out || fail "the installed layout computes otherwise: $(cat installed.out)"
+# The full-screen program on the reference field reads the coefficients before it opens the
+# screen: without them, or with a damaged file, it says so and ends, the terminal untouched.
+rm installed/share/vort/IGRF14.shc
+env -u TERM LC_ALL=C.UTF-8 installed/bin/vort --model igrf >out 2>err </dev/null
+status=$?
+[ $status = 2 ] || fail "the form without coefficients: exit $status"
+[ "$(cat err)" = "vort: $(realpath "$work")/installed/share/vort/IGRF14.shc: Arquivo ou diretório não encontrado" ] ||
+    fail "the form without coefficients: $(cat err)"
+[ ! -s out ] || fail "the form without coefficients writes to standard output: $(cat -A out)"
+printf '# IGRF\n1 13 2 2 5\n2020.0 2025.0\n1 0 -29404.8\n' > installed/share/vort/IGRF14.shc
+env -u TERM LC_ALL=C.UTF-8 installed/bin/vort --model igrf --altitude 100 >out 2>err </dev/null
+[ $? = 2 ] && [ "$(cat err)" = "vort: $(realpath "$work")/installed/share/vort/IGRF14.shc: linha 4: não é um arquivo de coeficientes" ] ||
+    fail "the form with damaged coefficients: $(cat err)"
+[ ! -s out ] || fail "the form with damaged coefficients writes to standard output: $(cat -A out)"
+# A file of bearings is the reference field's unless told, and so needs the coefficients too,
+# read before any line is computed, whatever the number of jobs; --bearing alike.
+printf 'ponto;lat;lon;data;rumo\nM1;-22.5427;-47.0338;05/1950;N 35°30'"'"' E\n' > perimeter.txt
+for jobs in 1 4; do
+    env -u TERM LC_ALL=C.UTF-8 installed/bin/vort --batch perimeter.txt --jobs $jobs >out 2>err
+    [ $? = 2 ] && grep -q "IGRF14.shc: linha 4: não é um arquivo de coeficientes\$" err ||
+        fail "bearings with damaged coefficients, $jobs jobs: $(cat err)"
+done
+env -u TERM LC_ALL=C.UTF-8 installed/bin/vort --bearing 10 --from 1950 --lat -22.54 --lon -43.12 >out 2>err
+[ $? = 2 ] && grep -q "IGRF14.shc: linha 4: não é um arquivo de coeficientes\$" err && [ ! -s out ] ||
+    fail "--bearing with damaged coefficients: $(cat err)"
 
 run C.UTF-8 --batch missing.txt
 [ $status = 2 ] || fail "a missing file exits with $status"
@@ -254,4 +282,19 @@ five=$?
 [ $one = 1 ] && [ $five = 1 ] || fail "the refusals of many points exit with $one and $five"
 [ "$(wc -l <one.err)" = 40 ] || fail "many points: $(head -n 3 one.err)"
 cmp -s one five && cmp -s one.err five.err || fail "five jobs on a pipe differ from one on the file"
+# --bearing: a deed's bearing brought to another date, in the notation given, by the reference
+# field (Campinas: -12°16'54" on 02/07/1950 and -21°53'34" on 04/01/2027, as the batch gives them),
+# in either locale; today's date by default; a bearing refused with its reason and status 2.
+for locale in C.UTF-8 pt_BR.UTF-8; do
+    run "$locale" --bearing "N 35°30' E" --from 1950 --to 04/01/2027 --lat -22.5427 --lon -47.0338
+    [ $status = 0 ] || fail "--bearing under $locale exits with $status: $(cat err)"
+    grep -qx 'Rumo verdadeiro   : N 23°13'"'"'06" E' out || fail "--bearing, true bearing: $(cat out)"
+    grep -qx 'Rumo em 04/01/2027: N 45°06'"'"'40" E' out || fail "--bearing, new bearing: $(cat out)"
+done
+run C.UTF-8 --bearing "242°15’" --from 15/03/1962 --lat -22.54 --lon -43.12
+[ $status = 0 ] || fail "--bearing without --to exits with $status: $(cat err)"
+grep -q "^Rumo em $(date +%d/%m/%Y): [0-9]*°[0-5][0-9]'[0-5][0-9]\"\$" out || fail "--bearing to today: $(cat out)"
+run C.UTF-8 --bearing "S 95° O" --from 1950 --lat -22.54 --lon -43.12
+[ $status = 2 ] && [ ! -s out ] || fail "a bad bearing exits with $status"
+[ "$(cat err)" = 'vort: rumo inválido "S 95° O": o ângulo de um rumo vai de 0° a 90°' ] || fail "bad bearing: $(cat err)"
 echo "ok"
