@@ -403,8 +403,8 @@ std::optional<int> RunCommandLine(std::span<const std::string_view> arguments, M
             return std::nullopt;
         case CommandLine::Help: return platform::StdoutWrite(HelpText()) == 0 ? 0 : 2;
         case CommandLine::Version: return platform::StdoutWrite(VersionText()) == 0 ? 0 : 2;
-        case CommandLine::Batch: return RunBatchCommand(command);
-        case CommandLine::Map: return RunMap(command.map);
+        case CommandLine::Batch: platform::GuardCommand(); return RunBatchCommand(command);
+        case CommandLine::Map: platform::GuardCommand(); return RunMap(command.map);
         case CommandLine::Bearing: return RunBearing(command.bearing);
         case CommandLine::Wrong: break;
     }
