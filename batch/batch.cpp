@@ -162,7 +162,7 @@ int RunBatch(std::string_view path, const BatchSettings& settings) {
     }
     if (output.errorFailed) return 2;
     if (inputError != 0) {
-        Tell(shownName + ": " + platform::SystemErrorText(inputError));
+        Tell(shownName + ": " + platform::ReadErrorText(inputError));
         return 2;
     }
     return reader.refused > 0 ? 1 : 0;
