@@ -7,6 +7,7 @@
 
 #include "app/commands/bearingcommand.h"
 #include "core/calendar.h"
+#include "core/crs/crs.h"
 #include "platform/cp850.h"
 
 namespace {
@@ -76,6 +77,71 @@ TEST(BearingCommand, ReportsTheBearingAtBothDates) {
     const BearingDeclinations computed = ComputeBearingDeclinations(std::get<BearingTask>(settled));
     EXPECT_NEAR(computed.from, declinations.from, 0.5 / 3600 * std::numbers::pi / 180);
     EXPECT_NEAR(computed.to, declinations.to, 0.5 / 3600 * std::numbers::pi / 180);
+}
+
+// The coordinate systems' functions, linked in.
+const CrsFunctions linkedCrs{&OpenCrs, &CloseCrs, &ProjectedToSirgas, &GeographicToSirgas, &MeridianConvergence};
+
+// A plan's vertex in SIRGAS 2000 / UTM 23S: cs2cs gives it as 23°32'48.31" S 46°38'09.87" W,
+// `proj -V` its convergence as 0.65375889° (0°39'14" to the second).
+BearingRequest OnThePlan(std::string_view bearing) {
+    BearingRequest request;
+    request.bearing = bearing;
+    request.from = *DeedDateFromText("15/03/1996");
+    request.to = *DeedDateFromText("15/03/2026");
+    request.crs = "utm 23S";
+    request.east = "333000";
+    request.north = "7395000";
+    request.model.kind = ModelChoice::Igrf;
+    return request;
+}
+
+TEST(BearingCommand, AGridBearingIsBroughtThroughTheConvergence) {
+    const auto settled = SettleBearing(OnThePlan("N 45°00' E"_cp850), &linkedCrs);
+    ASSERT_TRUE(std::holds_alternative<BearingTask>(settled)) << std::get<std::string>(settled);
+    BearingDeclinations declinations;  // as the batch gives them there by the reference field
+    declinations.from = declinations.fromFirst = declinations.fromLast = Degrees(18, 51, 16);
+    declinations.to = declinations.toFirst = declinations.toLast = Degrees(21, 52, 30);
+    // True: the grid bearing plus the convergence; magnetic: true less each date's declination.
+    EXPECT_EQ(BearingReport(std::get<BearingTask>(settled), declinations),
+              "Rumo de quadrícula: N 45°00' E em 15/03/1996\n"
+              "Posição           : -23°32'48\" -46°38'10\"\n"
+              "Modelo            : IGRF-14\n"
+              "Convergência      : 0°39'14\"\n"
+              "Declinação        : -18°51'16\" em 15/03/1996\n"
+              "Declinação        : -21°52'30\" em 15/03/2026\n"
+              "Variação          : -3°01'14\" de 15/03/1996 a 15/03/2026\n"
+              "Rumo verdadeiro   : N 45°39'14\" E\n"
+              "Rumo em 15/03/1996: N 64°30'30\" E\n"
+              "Rumo em 15/03/2026: N 67°31'44\" E\n"_cp850);
+}
+
+TEST(BearingCommand, APositionThroughASystemIsRefusedWithTheReason) {
+    const auto refusal = [](const BearingRequest& request) {
+        const auto settled = SettleBearing(request, &linkedCrs);
+        return std::holds_alternative<std::string>(settled) ? std::get<std::string>(settled) : std::string();
+    };
+    BearingRequest request = OnThePlan("N 45°00' E"_cp850);
+    request.east.clear();
+    request.latitude = "-23.3248";
+    request.longitude = "-46.3810";
+    EXPECT_EQ(refusal(request), "com um sistema projetado, a posição é --east E --north N"_cp850);
+    request = OnThePlan("N 45°00' E"_cp850);
+    request.north = "7.395.000";
+    EXPECT_EQ(refusal(request), "N inválido"_cp850);
+    request.crs = "EPSG:99999";
+    EXPECT_EQ(refusal(request), "sistema de coordenadas \"EPSG:99999\" desconhecido: crs not found");
+    // Latitude and longitude on SAD69 are shifted to SIRGAS 2000 (cs2cs: 23°32'50" S 46°38'12" W),
+    // and the bearing stays magnetic.
+    request.crs = "EPSG:4618";
+    request.latitude = "-23.3248";
+    request.longitude = "-46.3810";
+    const auto settled = SettleBearing(request, &linkedCrs);
+    ASSERT_TRUE(std::holds_alternative<BearingTask>(settled)) << std::get<std::string>(settled);
+    const BearingTask& task = std::get<BearingTask>(settled);
+    EXPECT_FALSE(task.convergence.has_value());
+    EXPECT_NEAR(task.position.latitude, Degrees(23, 32, 50), 0.6 / 3600 * std::numbers::pi / 180);
+    EXPECT_NEAR(task.position.longitude, Degrees(46, 38, 12), 0.6 / 3600 * std::numbers::pi / 180);
 }
 
 }  // namespace
