@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
 // The output line's style before it is written in the output's character set.
-constexpr OutputStyle Cp850Style{"°"_cp850, false};
+constexpr OutputStyle Cp850Style{"°"_cp850, false, "fora do período"_cp850};
 
 BatchLine Refusal(std::string reason) { return {BatchLine::Refused, std::move(reason)}; }
 
@@ -132,7 +132,7 @@ std::optional<BatchLine> CountRefusal(const BatchState& state) {
 BatchLine ComputedLine(std::size_t number, const Observation& point, const BatchState& state) {
     const ModelResults results = ComputeForModel(point, state.settings.model);
     const BatchColumns& columns = state.columns;
-    const OutputStyle style{Cp850Style.degreeSign, state.settings.decimalComma};
+    const OutputStyle style{Cp850Style.degreeSign, state.settings.decimalComma, Cp850Style.outsidePeriod};
     BatchLine computed{BatchLine::Computed, {}};
     std::string& out = computed.text;
     AppendNumber(out, number);

@@ -23,9 +23,10 @@ packages+=(libcairo2-dev)  # the map's drawing (vort --map): SVG, PNG and PDF th
 [ "${1:-}" = --run ] || packages+=(strace)
 # The print test starts its own print server with a cups-pdf queue and renders its pages.
 [ "${1:-}" = --run ] || packages+=(cups cups-client printer-driver-cups-pdf poppler-utils)
-# The map's tests read its SVG with libxml2 (and its PDF with poppler's pdftotext, above); the
-# README's map is made smaller with pngquant.
-[ "${1:-}" = --run ] || packages+=(libxml2-dev pngquant)
+# The map's tests read its SVG with libxml2 (and its PDF with poppler's pdftotext, above) and
+# convert its GeoJSON to a shapefile with GDAL's ogr2ogr, as a QGIS user would; the README's map
+# is made smaller with pngquant.
+[ "${1:-}" = --run ] || packages+=(libxml2-dev gdal-bin pngquant)
 for pkg in "${packages[@]}"; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
