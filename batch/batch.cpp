@@ -21,7 +21,7 @@ void Tell(const std::string& cp850) { platform::StderrWrite("vort: " + cp850 + "
 // What the batch writes and how its writes went. The output's header waits for the first line
 // read, so that an input that cannot be read gives nothing on standard output.
 struct BatchOutput {
-    ModelChoice model;
+    std::string headerless;  // the header of an input that has none
     std::string out;
     bool headerWritten = false;
     int outputError = 0;
@@ -40,7 +40,7 @@ struct BatchOutput {
     // The sink of the record stream: a line's result written where it goes.
     bool Take(std::size_t number, const BatchLine& result) {
         if (result.kind == BatchLine::Skipped) return true;
-        if (!headerWritten) Header(result.kind == BatchLine::Header ? result.text : BatchHeader(model));
+        if (!headerWritten) Header(result.kind == BatchLine::Header ? result.text : headerless);
         if (result.kind == BatchLine::Computed) {
             out += result.text;
             out += '\n';
@@ -95,12 +95,42 @@ bool ReadInput(std::FILE* input, const BatchSettings& settings, BatchOutput& out
         reader.refused += end.refused;
         going = going && output.outputError == 0 && !output.errorFailed;
     }
-    if (going && inputError == 0 && !output.headerWritten) output.Header(BatchHeader(settings.model));
+    if (going && inputError == 0 && !output.headerWritten) output.Header(output.headerless);
     output.Flush();
     return going;
 }
 
 }  // namespace
+
+std::optional<std::string> SetBatchCrs(BatchSettings& settings, const CrsFunctions& crs, std::string_view positions,
+                                       std::string_view grid) {
+    // Opens a system's text once: whether it is projected, or the refusal.
+    std::string refusal;
+    const auto check = [&](std::string_view given, ReaderCrs& reader) -> std::optional<bool> {
+        const std::string shown = platform::TextFromLocale(given);
+        reader = ReaderCrs(&crs, platform::Cp850ToUtf8(shown));
+        CoordinateSystem opened = crs.open(platform::Cp850ToUtf8(shown));
+        const std::optional<bool> projected = opened.Opened() ? std::optional<bool>(opened.projected) : std::nullopt;
+        if (!projected) refusal = CrsRefusalText(shown, opened);
+        crs.close(opened);
+        return projected;
+    };
+    if (!positions.empty()) {
+        const auto projected = check(positions, settings.positions);
+        if (!projected) return refusal;
+        settings.eastNorth = *projected;
+        if (*projected && grid.empty()) settings.grid = settings.positions;
+    }
+    if (!grid.empty()) {
+        const auto projected = check(grid, settings.grid);
+        if (!projected) return refusal;
+        if (!*projected)
+            return "sistema de coordenadas \"" + platform::TextFromLocale(grid) +
+                   std::string(
+                       "\" não é projetado: --grid pede a quadrícula de uma planta (EPSG:31983, utm 23S)"_cp850);
+    }
+    return std::nullopt;
+}
 
 bool LoadModel(const ModelChoice& model) {
     if (model.kind == ModelChoice::Regional) return true;
@@ -121,7 +151,7 @@ int RunBatch(std::string_view path, const BatchSettings& settings) {
         return 2;
     }
     BatchOutput output;
-    output.model = settings.model;
+    output.headerless = BatchHeader(settings);
     BatchReader reader;
     int inputError = 0;
     ReadInput(input, settings, output, reader, inputError);

@@ -25,6 +25,16 @@ bool IsText(std::string_view line) {
     });
 }
 
+// The output's columns after the carried ones: the point (east and north as given, when they
+// are), the results and the grid's.
+std::string PointAndResultsHeader(const BatchSettings& settings) {
+    std::string header = settings.eastNorth ? ";e;n" : "";
+    header += ";latitude;longitude;data";
+    header += ResultHeader(settings.model);
+    if (settings.grid.Given()) header += GridHeader(settings.model);
+    return header;
+}
+
 // The header of the output: the line number, the carried columns' names, the point and the
 // results.
 std::string OutputHeader(const BatchState& state) {
@@ -36,9 +46,7 @@ std::string OutputHeader(const BatchState& state) {
             AppendField(header, InputTextToCp850(state.fields[k]));
         }
     }
-    header += ";latitude;longitude;data";
-    header += ResultHeader(state.settings.model);
-    return header;
+    return header + PointAndResultsHeader(state.settings);
 }
 
 // A first line that names the columns (with a date, or with one date for all lines), or that
@@ -47,10 +55,11 @@ std::string OutputHeader(const BatchState& state) {
 std::optional<BatchLine> ReadHeader(std::string_view content, BatchState& state) {
     std::vector<std::string>& fields = state.fields;
     const bool dated = state.settings.date != 0;
-    auto named = FindColumns(fields);
+    const bool eastNorth = state.settings.eastNorth;
+    auto named = FindColumns(fields, eastNorth);
     std::vector<std::string> commaFields;
     if (!named && fields.size() == 1 && SplitFields(content, commaFields, ',')) {
-        named = FindColumns(commaFields);
+        named = FindColumns(commaFields, eastNorth);
         if (named && (named->date != NoColumn || dated)) {
             fields.swap(commaFields);
             state.separator = ',';
@@ -81,21 +90,39 @@ std::string_view FieldAt(const std::vector<std::string>& fields, std::size_t k) 
     return k < fields.size() ? std::string_view(fields[k]) : std::string_view();
 }
 
+// The position of a line's two position fields on SIRGAS 2000 (radians): east and north through
+// the positions' system; latitude and longitude read as the form reads them, through the
+// positions' system when one is given. Empty, with each fault added, when it cannot be read.
+std::optional<SirgasPosition> ReadPosition(BatchState& state, const BatchColumns& columns,
+                                           std::vector<std::string>& faults) {
+    BatchSettings& settings = state.settings;
+    const std::string_view first = FieldAt(state.fields, columns.latitude);
+    const std::string_view second = FieldAt(state.fields, columns.longitude);
+    std::string fault;
+    if (settings.eastNorth) {
+        auto position = PositionFromEastNorth(settings.positions, first, second, fault);
+        if (!position) faults.push_back(std::move(fault));
+        return position;
+    }
+    const auto latitude = settings.decimal ? LatitudeFromDecimalText(first) : LatitudeFromText(first);
+    if (!latitude) faults.push_back(PositionTextFault(FaultLatitudeText, first, settings.decimal));
+    const auto longitude = settings.decimal ? LongitudeFromDecimalText(second) : LongitudeFromText(second);
+    if (!longitude) faults.push_back(PositionTextFault(FaultLongitudeText, second, settings.decimal));
+    if (!latitude || !longitude) return std::nullopt;
+    if (!settings.positions.Given()) return SirgasPosition{*latitude, *longitude};
+    auto position = PositionFromLatitudeLongitude(settings.positions, *latitude, *longitude, fault);
+    if (!position) faults.push_back(std::move(fault));
+    return position;
+}
+
 // The point of a line's fields, checked as the form checks it: the texts as their fields are
 // left, then the date against the period, then the position against its limits. A refusal's
 // reason joins the faults with "; ".
-std::optional<Observation> ReadPoint(const BatchState& state, std::string& reason) {
+std::optional<Observation> ReadPoint(BatchState& state, const BatchColumns& columns, std::string& reason) {
     const BatchSettings& settings = state.settings;
-    const BatchColumns& columns = state.columns;
-    const std::string_view latitudeText = FieldAt(state.fields, columns.latitude);
-    const std::string_view longitudeText = FieldAt(state.fields, columns.longitude);
     const std::string_view dateText = FieldAt(state.fields, columns.date);
     std::vector<std::string> faults;
-    const auto latitude = settings.decimal ? LatitudeFromDecimalText(latitudeText) : LatitudeFromText(latitudeText);
-    if (!latitude) faults.push_back(PositionTextFault(FaultLatitudeText, latitudeText, settings.decimal));
-    const auto longitude =
-        settings.decimal ? LongitudeFromDecimalText(longitudeText) : LongitudeFromText(longitudeText);
-    if (!longitude) faults.push_back(PositionTextFault(FaultLongitudeText, longitudeText, settings.decimal));
+    const auto position = ReadPosition(state, columns, faults);
     const auto date = dateText.empty() ? std::optional<PackedDate>(settings.date) : DateFromForms(dateText);
     if (!date) {
         std::string fault(EntryFaultText(FaultDateText));
@@ -104,34 +131,39 @@ std::optional<Observation> ReadPoint(const BatchState& state, std::string& reaso
     } else if (!DateWithinModel(*date, settings.model)) {
         faults.emplace_back(EntryFaultText(FaultDateOutside));
     }
-    if (latitude && !LatitudeWithin(*latitude)) faults.emplace_back(EntryFaultText(FaultLatitudeOutside));
-    if (longitude && !LongitudeWithin(*longitude)) faults.emplace_back(EntryFaultText(FaultLongitudeOutside));
+    if (position && !LatitudeWithin(position->latitude)) faults.emplace_back(EntryFaultText(FaultLatitudeOutside));
+    if (position && !LongitudeWithin(position->longitude)) faults.emplace_back(EntryFaultText(FaultLongitudeOutside));
     for (const std::string& fault : faults) {
         if (!reason.empty()) reason += "; ";
         reason += fault;
     }
     if (!faults.empty()) return std::nullopt;
-    return Observation{*latitude, *longitude, *date};
+    return Observation{position->latitude, position->longitude, *date};
 }
 
 // The refusal of a line without its three values, or nothing when it has them (its date may
 // come from --date).
-std::optional<BatchLine> CountRefusal(const BatchState& state) {
-    const BatchColumns& columns = state.columns;
+std::optional<BatchLine> CountRefusal(const BatchState& state, const BatchColumns& columns) {
     const std::size_t count = state.fields.size();
-    const bool positionGiven = columns.named ? std::max(columns.latitude, columns.longitude) < count : count >= 2;
+    const bool positionGiven =
+        columns.named || state.settings.eastNorth ? std::max(columns.latitude, columns.longitude) < count : count >= 2;
     const bool dated = !FieldAt(state.fields, columns.date).empty() || state.settings.date != 0;
+    if (state.settings.eastNorth) {
+        if (!positionGiven || !dated) return Refusal(std::string("esperados E, N e data"_cp850));
+        return std::nullopt;
+    }
     if (!dated && positionGiven && count == 2 && !columns.named)
         return Refusal(std::string("esperados latitude, longitude e data (só a posição? use --date)"_cp850));
     if (!positionGiven || !dated) return Refusal("esperados latitude, longitude e data");
     return std::nullopt;
 }
 
-// The line number, the carried columns of a header, the point as it was read, the results;
-// without a header, the fields after the date are carried at the end.
-BatchLine ComputedLine(std::size_t number, const Observation& point, const BatchState& state) {
+// The line number, the carried columns of a header, the point as it was read (east and north
+// as given, then the latitude and longitude they are), the results and the grid's columns;
+// without a header, the other fields are carried at the end.
+BatchLine ComputedLine(std::size_t number, const Observation& point, std::optional<double> convergence,
+                       const BatchState& state, const BatchColumns& columns) {
     const ModelResults results = ComputeForModel(point, state.settings.model);
-    const BatchColumns& columns = state.columns;
     const OutputStyle style{Cp850Style.degreeSign, state.settings.decimalComma, Cp850Style.outsidePeriod};
     BatchLine computed{BatchLine::Computed, {}};
     std::string& out = computed.text;
@@ -140,18 +172,29 @@ BatchLine ComputedLine(std::size_t number, const Observation& point, const Batch
         out += ';';
         AppendField(out, InputTextToCp850(FieldAt(state.fields, k)));
     };
+    const auto carried = [&](std::size_t k) {
+        return k != columns.latitude && k != columns.longitude && k != columns.date;
+    };
     if (columns.named) {
         for (std::size_t k = 0; k < std::max(columns.count, state.fields.size()); ++k)
-            if (k != columns.latitude && k != columns.longitude && k != columns.date) carry(k);
+            if (carried(k)) carry(k);
+    }
+    if (state.settings.eastNorth) {
+        carry(columns.latitude);
+        carry(columns.longitude);
     }
     AppendPoint(out, point, style);
     AppendModelColumns(out, results, state.settings.model.kind, style);
+    if (convergence) AppendGridColumns(out, *convergence, results, state.settings.model.kind, style);
     if (!columns.named)
-        for (std::size_t k = 3; k < state.fields.size(); ++k) carry(k);
+        for (std::size_t k = 0; k < state.fields.size(); ++k)
+            if (carried(k)) carry(k);
     return computed;
 }
 
 }  // namespace
+
+std::string BatchHeader(const BatchSettings& settings) { return "linha" + PointAndResultsHeader(settings); }
 
 std::string BatchHeader(const ModelChoice& model) { return "linha;latitude;longitude;data" + ResultHeader(model); }
 
@@ -169,11 +212,19 @@ BatchLine ReadBatchLine(std::string_view line, std::size_t number, BatchState& s
     if (!SplitFields(content, state.fields, state.separator)) return Refusal(std::string("aspas não fechadas"_cp850));
     if (headerPossible)
         if (auto header = ReadHeader(content, state)) return std::move(*header);
-    if (auto refusal = CountRefusal(state)) return std::move(*refusal);
+    // Without a header, east and north are the first two numbers of each line.
+    const BatchColumns columns =
+        state.settings.eastNorth && !state.columns.named ? EastNorthColumns(state.fields) : state.columns;
+    if (auto refusal = CountRefusal(state, columns)) return std::move(*refusal);
     std::string reason;
-    const auto point = ReadPoint(state, reason);
+    const auto point = ReadPoint(state, columns, reason);
     if (!point) return Refusal(std::move(reason));
-    return ComputedLine(number, *point, state);
+    std::optional<double> convergence;
+    if (state.settings.grid.Given()) {
+        convergence = GridConvergence(state.settings.grid, {point->latitude, point->longitude}, reason);
+        if (!convergence) return Refusal(std::move(reason));
+    }
+    return ComputedLine(number, *point, convergence, state, columns);
 }
 
 std::string RefusalMessage(std::size_t number, std::string_view reason) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "batch/batchcrs.h"
 #include "batch/batchfields.h"
 #include "core/calendar.h"
 #include "core/modelchoice.h"
@@ -24,10 +25,18 @@ struct BatchSettings {
     // Threads that read the lines, in blocks cut at record ends and written in input order; 0
     // reads them one by one as they come (the plainest way, which the blocks must match).
     unsigned jobs = 0;
+    // The coordinate system the positions are given in (SetBatchCrs, batch.h): east and north
+    // when it is projected (`eastNorth`), else latitude and longitude on its datum; not given,
+    // latitude and longitude on SIRGAS 2000 (WGS84 for the field). The grid, when given, is the
+    // projected system whose meridian convergence and grid declination the results add.
+    ReaderCrs positions{};
+    bool eastNorth = false;
+    ReaderCrs grid{};
 };
-// The first line of the output for a model, without carried columns: code page 850, without its
-// line end.
-std::string BatchHeader(const ModelChoice& model);
+// The first line of the output for the settings, without carried columns: code page 850,
+// without its line end.
+std::string BatchHeader(const BatchSettings& settings);
+std::string BatchHeader(const ModelChoice& model);  // latitude and longitude, no grid
 
 // What one input line gives.
 struct BatchLine {

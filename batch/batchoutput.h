@@ -42,6 +42,14 @@ void AppendModelColumns(std::string& out, const ModelResults& results, ModelChoi
                         const OutputStyle& style);
 // The names of those columns, each after a ";"; code page 850.
 std::string ResultHeader(const ModelChoice& model);
+// The grid's columns of a point, each after a ";": the meridian convergence (from true north to
+// the grid's north, clockwise) and the grid declination (from the grid's north to magnetic north:
+// the declination less the convergence; with both models the regional model's, "fora do
+// período" outside its period, and the reference field's), as angles and then in decimal degrees.
+void AppendGridColumns(std::string& out, double convergence, const ModelResults& results, ModelChoice::Kind kind,
+                       const OutputStyle& style);
+// The names of those columns, each after a ";"; code page 850.
+std::string GridHeader(const ModelChoice& model);
 
 // |value| x 10^decimals rounded to the nearest whole number, a tie to the even one: the digits
 // of the value's fixed-point text with that many decimals, exactly as std::to_chars writes them.

@@ -45,6 +45,14 @@ constexpr std::string_view Help =
     "                           de tela cheia: regional ou igrf\n"
     "      --altitude METROS  com --model igrf ou both, a altura sobre o\n"
     "                           elipsoide WGS84, de -1000 a 1000000 (padrão 0)\n"
+    "      --crs SISTEMA      com --batch: o sistema de coordenadas das posições, um\n"
+    "                           que o PROJ conheça (EPSG:31983) ou utm 23S (SIRGAS\n"
+    "                           2000 / UTM, fusos 18S a 25S); projetado, as linhas\n"
+    "                           dão E e N e a saída soma a convergência e a\n"
+    "                           declinação de quadrícula\n"
+    "      --grid SISTEMA     com --batch: a quadrícula (o sistema projetado da\n"
+    "                           planta) da convergência e da declinação de\n"
+    "                           quadrícula de posições em latitude e longitude\n"
     "      --elements         com --model igrf, os outros elementos do campo, cada um\n"
     "                           com sua variação anual: as componentes norte, leste\n"
     "                           e vertical, as intensidades horizontal e total (nT)\n"
@@ -108,6 +116,8 @@ constexpr std::string_view Help =
 
 using Values = std::optional<std::string_view>;
 constexpr Values Taken = std::nullopt;
+// What --crs and --grid take, as their refusal says it.
+constexpr std::string_view CrsValues = "um sistema de coordenadas do PROJ (EPSG:31983, utm 23S)";
 
 // The readers of the options' values: each takes its value into the command line, or gives what
 // values it takes.
@@ -177,6 +187,18 @@ Values ReadStep(std::string_view value, CommandLine& line) {
     return Taken;
 }
 
+Values ReadCrs(std::string_view value, CommandLine& line) {
+    if (value.empty()) return CrsValues;
+    line.crs = value;
+    return Taken;
+}
+
+Values ReadGrid(std::string_view value, CommandLine& line) {
+    if (value.empty()) return CrsValues;
+    line.grid = value;
+    return Taken;
+}
+
 Values ReadPaper(std::string_view value, CommandLine& line) {
     if (value == "A4" || value == "a4") line.map.paper = Paper::A4;
     else if (value == "A3" || value == "a3") line.map.paper = Paper::A3;
@@ -194,7 +216,7 @@ Values ReadJobs(std::string_view value, CommandLine& line) {
 // Every option of every command. An option a new command or feature needs is one more row.
 constexpr unsigned BatchOrMap = BatchCommand | MapCommand;
 constexpr unsigned EveryCommand = ScreenCommand | BatchCommand | MapCommand;
-const std::array<OptionRow, 12> Options = {{
+const std::array<OptionRow, 14> Options = {{
     {"--batch", OptionRow::Optional, BatchCommand, true, "ARQUIVO", ReadBatch, BatchCommand},
     {"--map", OptionRow::Value, MapCommand, true, DateForms, ReadMapDate, MapCommand},
     {"--decimal", OptionRow::Nothing, BatchCommand, false, {}, ReadDecimal, ScreenCommand},
@@ -208,6 +230,8 @@ const std::array<OptionRow, 12> Options = {{
     {"--step", OptionRow::Value, MapCommand, true, "de 0.1 a 10 graus", ReadStep, ScreenCommand},
     {"--paper", OptionRow::Value, MapCommand, true, "A4 ou A3", ReadPaper, ScreenCommand},
     {"--jobs", OptionRow::Value, BatchOrMap, true, "de 1 a 1024", ReadJobs, ScreenCommand},
+    {"--crs", OptionRow::Value, BatchCommand, true, CrsValues, ReadCrs, ScreenCommand},
+    {"--grid", OptionRow::Value, BatchCommand, true, CrsValues, ReadGrid, ScreenCommand},
 }};
 
 // The batch takes one operand, its input, unless --batch=FILE named it.
@@ -258,6 +282,24 @@ CommandLine Settled(CommandLine line) {
     return line;
 }
 
+// The batch, its coordinate systems opened first when it is given any: a system that cannot be
+// opened, or the module that opens them, ends it before any line is read.
+int RunBatchCommand(const CommandLine& command) {
+    if (command.crs.empty() && command.grid.empty()) return RunBatch(command.file, command.batch);
+    std::string message;
+    const CrsFunctions* crs = OpenCrsModule(message);
+    if (crs == nullptr) {
+        platform::StderrWrite(message);
+        return 2;
+    }
+    BatchSettings settings = command.batch;
+    if (auto refusal = SetBatchCrs(settings, *crs, command.crs, command.grid)) {
+        platform::StderrWrite("vort: " + *refusal + "\n");
+        return 2;
+    }
+    return RunBatch(command.file, settings);
+}
+
 }  // namespace
 
 std::span<const OptionRow> CommandOptions() { return Options; }
@@ -292,7 +334,7 @@ std::optional<int> RunCommandLine(std::span<const std::string_view> arguments, M
             return std::nullopt;
         case CommandLine::Help: return platform::StdoutWrite(HelpText()) == 0 ? 0 : 2;
         case CommandLine::Version: return platform::StdoutWrite(VersionText()) == 0 ? 0 : 2;
-        case CommandLine::Batch: return RunBatch(command.file, command.batch);
+        case CommandLine::Batch: return RunBatchCommand(command);
         case CommandLine::Map: return RunMap(command.map);
         case CommandLine::Wrong: break;
     }

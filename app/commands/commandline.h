@@ -24,6 +24,9 @@ struct CommandLine {
     ModelChoice model;                // --model and --altitude, for the command that takes them (Screen too)
     bool altitudeGiven = false;
     unsigned jobs = 0;  // --jobs; 0: the processors the process may use
+    // --crs and --grid as given (the locale's characters): the coordinate systems of the batch's
+    // positions and of its grid, opened when the batch runs (SetBatchCrs).
+    std::string crs, grid;
     std::string error;  // Wrong: the one-line reason, code page 850
     bool usage = true;  // Wrong: a fault in the arguments' use, which points to --help
 };
