@@ -26,6 +26,7 @@ struct BatchOutput {
     bool headerWritten = false;
     int outputError = 0;
     bool errorFailed = false;
+    bool modelUnread = false;  // the coefficients a header's model needs could not be read
 
     bool Flush() {
         if (outputError == 0 && !out.empty()) outputError = platform::StdoutWrite(out);
@@ -86,7 +87,15 @@ bool ReadInput(std::FILE* input, const BatchSettings& settings, BatchOutput& out
             }
             return AddBatchRecord(*blocks, number, record, overlong);
         };
-    const BatchSink sink = [&](std::size_t number, const BatchLine& result) { return output.Take(number, result); };
+    const BatchSink sink = [&](std::size_t number, const BatchLine& result) {
+        // A header that names a column of bearings may have chosen the reference field: its
+        // coefficients are read here, before the blocks' threads compute any line with them.
+        if (result.kind == BatchLine::Header && !LoadModel(reader.state.settings.model)) {
+            output.modelUnread = true;
+            return false;
+        }
+        return output.Take(number, result);
+    };
     bool going = FeedInput(input, reader, sink, inputError);
     if (blocks) {
         const BatchBlocksEnd end = FinishBatchBlocks(*blocks);
@@ -160,7 +169,7 @@ int RunBatch(std::string_view path, const BatchSettings& settings) {
         Tell(std::string("saída padrão: "_cp850) + platform::SystemErrorText(output.outputError));
         return 2;
     }
-    if (output.errorFailed) return 2;
+    if (output.errorFailed || output.modelUnread) return 2;
     if (inputError != 0) {
         Tell(shownName + ": " + platform::ReadErrorText(inputError));
         return 2;

@@ -108,10 +108,11 @@ std::optional<BatchColumns> FindColumns(const std::vector<std::string>& fields, 
             eastNorth ? name == "e" || name == "este" || name == "easting" : name == "latitude" || name == "lat";
         const bool second = eastNorth ? name == "n" || name == "norte" || name == "northing"
                                       : name == "longitude" || name == "lon" || name == "long";
-        std::size_t* column = first                              ? &columns.latitude
-                              : second                           ? &columns.longitude
-                              : name == "data" || name == "date" ? &columns.date
-                                                                 : nullptr;
+        std::size_t* column = first                                 ? &columns.latitude
+                              : second                              ? &columns.longitude
+                              : name == "data" || name == "date"    ? &columns.date
+                              : name == "rumo" || name == "azimute" ? &columns.bearing
+                                                                    : nullptr;
         if (column && *column == NoColumn) *column = k;
     }
     if (columns.latitude == NoColumn || columns.longitude == NoColumn) return std::nullopt;

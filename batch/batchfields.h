@@ -37,9 +37,10 @@ struct BatchColumns {
     bool named = false;                                 // a header named them
     std::size_t latitude = 0, longitude = 1, date = 2;  // date: NoColumn when the header has none
     std::size_t count = 3;                              // named: the header's number of fields
+    std::size_t bearing = NoColumn;                     // a magnetic bearing to bring to another date
 };
-// The columns a header's fields name: latitude or lat, longitude, lon or long, data or date, in
-// any case, with or without accents; empty unless latitude and longitude are both named. With
+// The columns a header's fields name: latitude or lat, longitude, lon or long, data or date, rumo
+// or azimute, in any case, with or without accents; empty unless latitude and longitude are both named. With
 // `eastNorth`, e, este or easting and n, norte or northing in place of latitude and longitude.
 std::optional<BatchColumns> FindColumns(const std::vector<std::string>& fields, bool eastNorth = false);
 // The columns of a line without a header whose positions are east and north: the first two

@@ -4,7 +4,9 @@
 #include <optional>
 
 #include "batch/batchoutput.h"
+#include "core/bearing.h"
 #include "core/dateforms.h"
+#include "core/deeddate.h"
 #include "core/observation.h"
 #include "platform/cp850.h"
 
@@ -46,7 +48,9 @@ std::string OutputHeader(const BatchState& state) {
             AppendField(header, InputTextToCp850(state.fields[k]));
         }
     }
-    return header + PointAndResultsHeader(state.settings);
+    std::string result = header + PointAndResultsHeader(state.settings);
+    if (state.columns.bearing != NoColumn) result += BearingHeader(state.settings.to.date);
+    return result;
 }
 
 // A first line that names the columns (with a date, or with one date for all lines), or that
@@ -66,6 +70,7 @@ std::optional<BatchLine> ReadHeader(std::string_view content, BatchState& state)
         }
     }
     if (named && (named->date != NoColumn || dated)) state.columns = *named;
+    if (state.columns.bearing != NoColumn && !state.settings.modelChosen) state.settings.model.kind = ModelChoice::Igrf;
     if (state.columns.named || content.find_first_of("0123456789") == std::string_view::npos)
         return BatchLine{BatchLine::Header, OutputHeader(state)};
     return std::nullopt;
@@ -123,7 +128,14 @@ std::optional<Observation> ReadPoint(BatchState& state, const BatchColumns& colu
     const std::string_view dateText = FieldAt(state.fields, columns.date);
     std::vector<std::string> faults;
     const auto position = ReadPosition(state, columns, faults);
-    const auto date = dateText.empty() ? std::optional<PackedDate>(settings.date) : DateFromForms(dateText);
+    // A deed's date may be a month or a year.
+    const auto deedDate = [&]() -> std::optional<PackedDate> {
+        const auto deed = DeedDateFromText(dateText);
+        return deed ? std::optional<PackedDate>(deed->date) : std::nullopt;
+    };
+    const auto date = dateText.empty()              ? std::optional<PackedDate>(settings.date)
+                      : columns.bearing != NoColumn ? deedDate()
+                                                    : DateFromForms(dateText);
     if (!date) {
         std::string fault(EntryFaultText(FaultDateText));
         if (!HasDateForm(dateText)) (fault += ": use ") += DateForms;
@@ -158,11 +170,45 @@ std::optional<BatchLine> CountRefusal(const BatchState& state, const BatchColumn
     return std::nullopt;
 }
 
+// The refusals of a line's bearing, bound here: clang 14 may crash on such a literal written
+// straight into an expression inside a function.
+constexpr std::string_view BadBearing = "rumo inválido: "_cp850;
+constexpr std::string_view BearingNotBrought = "o rumo não pode ser trazido a "_cp850;
+constexpr std::string_view OutsidePeriod = ", fora do período "_cp850;
+
+// The model a line's bearing is brought by: one model for both dates, the reference field when
+// the results are both models'.
+ModelChoice BearingModel(const ModelChoice& model) {
+    ModelChoice bearing = model;
+    if (bearing.kind == ModelChoice::Both) bearing.kind = ModelChoice::Igrf;
+    return bearing;
+}
+
+double DeclinationBy(const ModelResults& results, const ModelChoice& model) {
+    return model.kind == ModelChoice::Regional ? results.regional->declination : results.igrf->declination;
+}
+
+// The bearing of a line with a bearing column, when it has one; a refusal for a bearing that
+// cannot be read or a date it cannot be brought to.
+std::optional<BatchLine> ReadLineBearing(const BatchState& state, std::optional<Bearing>& bearing) {
+    const std::string_view text = FieldAt(state.fields, state.columns.bearing);
+    if (state.columns.bearing == NoColumn || text.empty()) return std::nullopt;
+    const BearingReading reading = ReadBearing(InputTextToCp850(PlainBearingMarks(text)), state.settings.decimal);
+    if (reading.fault != BearingFault::None)
+        return Refusal(std::string(BadBearing) + std::string(BearingFaultText(reading.fault)));
+    const ModelChoice model = BearingModel(state.settings.model);
+    if (!DateWithinModel(state.settings.to.date, model))
+        return Refusal(std::string(BearingNotBrought) + FormatDate(state.settings.to.date) +
+                       std::string(OutsidePeriod) + std::string(ModelPeriodText(model)));
+    bearing = reading.bearing;
+    return std::nullopt;
+}
+
 // The line number, the carried columns of a header, the point as it was read (east and north
-// as given, then the latitude and longitude they are), the results and the grid's columns;
-// without a header, the other fields are carried at the end.
+// as given, then the latitude and longitude they are), the results, the grid's columns and a
+// bearing brought to its date; without a header, the other fields are carried at the end.
 BatchLine ComputedLine(std::size_t number, const Observation& point, std::optional<double> convergence,
-                       const BatchState& state, const BatchColumns& columns) {
+                       const std::optional<Bearing>& bearing, const BatchState& state, const BatchColumns& columns) {
     const ModelResults results = ComputeForModel(point, state.settings.model);
     const OutputStyle style{Cp850Style.degreeSign, state.settings.decimalComma, Cp850Style.outsidePeriod};
     BatchLine computed{BatchLine::Computed, {}};
@@ -186,6 +232,18 @@ BatchLine ComputedLine(std::size_t number, const Observation& point, std::option
     AppendPoint(out, point, style);
     AppendModelColumns(out, results, state.settings.model.kind, style);
     if (convergence) AppendGridColumns(out, *convergence, results, state.settings.model.kind, style);
+    if (columns.bearing != NoColumn) {
+        BroughtBearing brought;
+        double declination = 0;
+        if (bearing) {
+            const ModelChoice model = BearingModel(state.settings.model);
+            Observation then = point;
+            then.date = state.settings.to.date;
+            declination = DeclinationBy(ComputeForModel(then, model), model);
+            brought = BringBearing(bearing->azimuth, DeclinationBy(results, model), declination);
+        }
+        AppendBearingColumns(out, bearing ? &*bearing : nullptr, brought, declination, style);
+    }
     if (!columns.named)
         for (std::size_t k = 0; k < state.fields.size(); ++k)
             if (carried(k)) carry(k);
@@ -224,7 +282,9 @@ BatchLine ReadBatchLine(std::string_view line, std::size_t number, BatchState& s
         convergence = GridConvergence(state.settings.grid, {point->latitude, point->longitude}, reason);
         if (!convergence) return Refusal(std::move(reason));
     }
-    return ComputedLine(number, *point, convergence, state, columns);
+    std::optional<Bearing> bearing;
+    if (auto refusal = ReadLineBearing(state, bearing)) return std::move(*refusal);
+    return ComputedLine(number, *point, convergence, bearing, state, columns);
 }
 
 std::string RefusalMessage(std::size_t number, std::string_view reason) {

@@ -11,6 +11,7 @@
 #include "batch/batchcrs.h"
 #include "batch/batchfields.h"
 #include "core/calendar.h"
+#include "core/deeddate.h"
 #include "core/modelchoice.h"
 
 // The longest input line (or record over several lines) read; a longer one is refused.
@@ -22,6 +23,10 @@ struct BatchSettings {
     bool decimalComma = false;  // the decimal-degree results written with a comma
     PackedDate date = 0;        // the date of a line that holds only a position; 0 for none
     ModelChoice model;          // what the points are computed with
+    // --model not given: a file with a column of bearings is computed by the reference field, as
+    // a deed's date lies before the regional period as a rule.
+    bool modelChosen = true;
+    DeedDate to = {};  // the date the bearings of a bearing column are brought to
     // Threads that read the lines, in blocks cut at record ends and written in input order; 0
     // reads them one by one as they come (the plainest way, which the blocks must match).
     unsigned jobs = 0;

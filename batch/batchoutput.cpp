@@ -235,6 +235,35 @@ void AppendModelColumns(std::string& out, const ModelResults& results, ModelChoi
     else out += ";;;;";
 }
 
+void AppendBearingColumns(std::string& out, const Bearing* given, const BroughtBearing& brought, double declination,
+                          const OutputStyle& style) {
+    if (!given) {
+        out += ";;;;";
+        return;
+    }
+    const std::string_view sign = "°"_cp850;
+    for (const double azimuth : {brought.trueBearing, brought.magnetic}) {
+        std::string text = BearingText(*given, azimuth);
+        text.replace(text.find(sign), sign.size(), style.degreeSign);
+        // As the angle columns: a quote inside a field is a character like any other.
+        out += ';';
+        out += text;
+    }
+    out += ';';
+    AppendAngle(out, declination, style);
+    out += ';';
+    AppendDegrees(out, declination, style);
+}
+
+// Bound here: clang 14 may crash on such a literal written straight into an expression.
+constexpr std::string_view DeclinationOn = "declinação em "_cp850;
+
+std::string BearingHeader(PackedDate to) {
+    const std::string date = FormatDate(to);
+    const std::string declination = std::string(DeclinationOn) + date;
+    return ";rumo verdadeiro;rumo em " + date + ";" + declination + ";" + declination + " (graus)";
+}
+
 std::string ResultHeader(const ModelChoice& model) {
     std::string header;
     const auto columns = [&](std::string_view prefix, std::string_view suffix) {
