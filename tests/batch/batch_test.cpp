@@ -2,6 +2,7 @@
 // models, and of a stream of lines in any pieces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -245,6 +246,39 @@ TEST(ModelChoices, TheFieldsElementsAtTheReferencePoints) {
         // I' = (H Z' - Z H') / F², in degrees a year.
         EXPECT_NEAR(Number(fields[21]),
                     (horizontal * downRate - p.down * Number(fields[15])) / (total * total) * Degrees, 3e-4);
+    }
+}
+
+// --decimal-comma puts a comma in every decimal column of every model's output, the elements'
+// among them, and changes nothing else.
+TEST(ModelChoices, TheDecimalCommaReachesEveryDecimalColumn) {
+    const struct {
+        const char* name;
+        ModelChoice model;
+        std::size_t decimalColumns;
+    } cases[] = {
+        {"regional", {}, 2},
+        {"the reference field", {ModelChoice::Igrf, 0}, 2},
+        {"both, with their difference", {ModelChoice::Both, 0}, 6},
+        {"the field's elements", {ModelChoice::Igrf, 0, true}, 14},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BatchState state;
+        state.headerPossible = false;
+        state.settings.model = c.model;
+        state.settings.decimalComma = true;
+        const BatchLine comma = ReadBatchLine("-22.54;-43.12;15/03/1996", 1, state);
+        const BatchLine stop = ReadLine("-22.54;-43.12;15/03/1996", c.model);
+        ASSERT_EQ(comma.kind, BatchLine::Computed);
+        EXPECT_EQ(comma.text.find('.'), std::string::npos) << comma.text;
+        std::string expected = stop.text;
+        std::replace(expected.begin(), expected.end(), '.', ',');
+        EXPECT_EQ(comma.text, expected);
+        const auto fields = Fields(comma.text);
+        EXPECT_EQ(std::count_if(fields.begin(), fields.end(),
+                                [](const std::string& f) { return f.find(',') != std::string::npos; }),
+                  static_cast<std::ptrdiff_t>(c.decimalColumns));
     }
 }
 

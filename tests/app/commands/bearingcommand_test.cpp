@@ -52,6 +52,39 @@ TEST(BearingCommand, RefusesWithTheReason) {
     EXPECT_EQ(refusal(early), "data fora do período do IGRF-14 (01/01/1900 a 31/12/2029): 02/07/1899"_cp850);
 }
 
+// --decimal reads both halves of the position and a bearing that is a bare number as decimal
+// degrees: Campinas at 22.9075° S 47.060556° W is 22°54'27" S 47°03'38" W, and 35.5 is 35°30'.
+TEST(BearingCommand, DecimalReadsThePositionAndABareBearingAsDecimalDegrees) {
+    BearingRequest packed = Campinas("35.30");
+    BearingRequest decimal = Campinas("35.5");
+    decimal.latitude = "-22.9075";
+    decimal.longitude = "-47.060556";
+    decimal.decimal = true;
+    const auto fromPacked = SettleBearing(packed), fromDecimal = SettleBearing(decimal);
+    ASSERT_TRUE(std::holds_alternative<BearingTask>(fromPacked));
+    ASSERT_TRUE(std::holds_alternative<BearingTask>(fromDecimal));
+    const BearingTask& a = std::get<BearingTask>(fromPacked);
+    const BearingTask& b = std::get<BearingTask>(fromDecimal);
+    constexpr double Second = std::numbers::pi / 180 / 3600;
+    EXPECT_NEAR(b.position.latitude, Degrees(22, 54, 27), 0.05 * Second);
+    EXPECT_NEAR(b.position.longitude, Degrees(47, 3, 38), 0.05 * Second);
+    EXPECT_NEAR(b.position.latitude, a.position.latitude, 0.05 * Second);
+    EXPECT_NEAR(b.position.longitude, a.position.longitude, 0.05 * Second);
+    EXPECT_NEAR(a.bearing.azimuth, -Degrees(35, 30, 0), 0.05 * Second);
+    EXPECT_NEAR(b.bearing.azimuth, a.bearing.azimuth, 0.05 * Second);
+    // The report gives each declination and the change in decimal degrees too.
+    BearingDeclinations declinations;
+    declinations.from = declinations.fromFirst = declinations.fromLast = Degrees(12, 16, 54);
+    declinations.to = declinations.toFirst = declinations.toLast = Degrees(21, 53, 34);
+    const std::string report = BearingReport(b, declinations);
+    EXPECT_NE(report.find("Declinação        : -12°16'54\" (-12.281667°) em 02/07/1950"_cp850), std::string::npos)
+        << report;
+    EXPECT_NE(report.find("Declinação        : -21°53'34\" (-21.892778°) em 04/01/2027\n"_cp850), std::string::npos);
+    EXPECT_NE(report.find("Variação          : -9°36'40\" (-9.611111°) de 02/07/1950 a 04/01/2027\n"_cp850),
+              std::string::npos);
+    EXPECT_EQ(BearingReport(a, declinations).find("°)"_cp850), std::string::npos);
+}
+
 // The declinations the batch gives for Campinas under the reference field: -12°16'54" on
 // 02/07/1950, -12°12'39" on 01/01/1950, -12°21'09" on 31/12/1950, -21°53'34" on 04/01/2027. The
 // bearings and the change are worked from them by hand.
