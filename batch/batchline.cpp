@@ -1,6 +1,8 @@
 #include "batch/batchline.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <optional>
 
 #include "batch/batchoutput.h"
@@ -210,6 +212,7 @@ std::optional<BatchLine> ReadLineBearing(const BatchState& state, std::optional<
 BatchLine ComputedLine(std::size_t number, const Observation& point, std::optional<double> convergence,
                        const std::optional<Bearing>& bearing, const BatchState& state, const BatchColumns& columns) {
     const ModelResults results = ComputeForModel(point, state.settings.model);
+    if (!ResultsFinite(results)) return Refusal(std::string("o modelo não dá um resultado finito neste ponto"_cp850));
     const OutputStyle style{Cp850Style.degreeSign, state.settings.decimalComma, Cp850Style.outsidePeriod};
     BatchLine computed{BatchLine::Computed, {}};
     std::string& out = computed.text;
