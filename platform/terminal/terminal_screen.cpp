@@ -11,6 +11,7 @@
 #include <array>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <string>
@@ -264,7 +265,11 @@ bool SetUpScreen() {
     PrepareGlyphs();
     setup.depth = ColourDepth::None;
     setup.pairMade = {};
-    if (has_colors() && start_color() == OK) {
+    // NO_COLOR set and not empty asks every program for no colours: the monochrome look, as on
+    // a terminal that has none.
+    const char* noColour = std::getenv("NO_COLOR");
+    const bool coloursWanted = noColour == nullptr || *noColour == '\0';
+    if (coloursWanted && has_colors() && start_color() == OK) {
         setup.depth = (COLORS >= 16 && COLOR_PAIRS > PairNumber(15, 7)) ? ColourDepth::Sixteen : ColourDepth::Eight;
         if (setup.depth == ColourDepth::Eight && COLOR_PAIRS <= PairNumber(6, 7)) setup.depth = ColourDepth::None;
         if (setup.depth != ColourDepth::None) {
