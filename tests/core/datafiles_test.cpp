@@ -58,6 +58,10 @@ TEST(DataFiles, WhatIsNoDataFileIsRefusedWithoutWaiting) {
     DataFileFault fault;
     EXPECT_TRUE(ReadDataFile(Write(folder / "good", "a\r\nb\n"), text, fault));
     EXPECT_EQ(text, "a\r\nb\n");
+    // A file of exactly the limit is read whole.
+    const std::string full = std::string(DataFileLimit - 1, '#') + "\n";
+    EXPECT_TRUE(ReadDataFile(Write(folder / "full", full), text, fault)) << fault.error;
+    EXPECT_EQ(text.size(), DataFileLimit);
 }
 
 TEST(DataFiles, OneMessageNamesTheFileAndWhy) {
