@@ -2,7 +2,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/commandline.h"
+#include "app/commands/commandline.h"
 #include "app/flow.h"
 #include "platform/platform.h"
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string_view>
 
-#include "batch/batch.h"
+#include "batch/batchline.h"
 
 struct BatchBlocks;
 // Ends the threads of blocks that were not finished (when the reading ended otherwise).

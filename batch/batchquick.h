@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "batch/batch.h"
+#include "batch/batchline.h"
 
 // What the short road needs to know of the batch.
 struct QuickLines {
@@ -27,8 +27,3 @@ QuickLines QuickLinesFor(const BatchState& state, std::string degreeSign);
 // Appends the output line of an input line (given without its line end) and its LF, and gives
 // true; gives false, and appends nothing, for a line left to the batch's own reading.
 bool QuickLine(const QuickLines& quick, std::string_view line, std::size_t number, std::string& out);
-
-// |value| x 10^decimals rounded to the nearest whole number, a tie to the even one: the digits
-// of the value's fixed-point text with that many decimals, exactly as std::to_chars writes them.
-// Empty for a value that is not finite or not below 10^9; `decimals` from 0 to 8.
-std::optional<std::uint64_t> ScaledDecimals(double value, int decimals);

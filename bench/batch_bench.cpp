@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "batch/batch.h"
+#include "batch/batchoutput.h"
 #include "batch/batchquick.h"
+#include "batch/batchstream.h"
 #include "core/igrf.h"
 #include "core/observation.h"
 
@@ -55,7 +57,7 @@ const std::string& Input(InputForm form) {
 }
 
 // The model of a benchmark's second argument, and the name --model gives it.
-constexpr BatchModel::Kind Models[] = {BatchModel::Regional, BatchModel::Igrf, BatchModel::Both};
+constexpr ModelChoice::Kind Models[] = {ModelChoice::Regional, ModelChoice::Igrf, ModelChoice::Both};
 constexpr const char* ModelNames[] = {"regional", "igrf", "both"};
 // The pairs measured: each form of input with the regional model, and the packed values with the
 // reference field and with both.

@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "app/mapcommand.h"
+#include "app/commands/mapcommand.h"
 #include "core/igrf.h"
 #include "map/drawing.h"
 #include "map/geojson.h"
@@ -27,7 +27,8 @@ const MapPicture& Picture() {
         MapPicture p;
         p.area = ModelArea();
         p.lines = TraceMapLines(Grid(), 1, MapVariationStep);
-        p.countries = ReadOutline(VORT_OUTLINE).value_or(std::vector<Country>{});
+        DataFileFault fault;
+        p.countries = ReadOutline(VORT_OUTLINE, fault).value_or(std::vector<Country>{});
         p.variationStep = MapVariationStep;
         p.title = "Declinação magnética em 15/03/1996 — modelo regional";
         p.accuracy = "Exatidão";
@@ -68,7 +69,8 @@ void BM_TraceLines(benchmark::State& state) {
 BENCHMARK(BM_TraceLines)->Unit(benchmark::kMillisecond);
 
 void BM_ReadOutline(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(ReadOutline(VORT_OUTLINE));
+    DataFileFault fault;
+    for (auto _ : state) benchmark::DoNotOptimize(ReadOutline(VORT_OUTLINE, fault));
 }
 BENCHMARK(BM_ReadOutline)->Unit(benchmark::kMillisecond);
 

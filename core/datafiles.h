@@ -2,6 +2,7 @@
 // outline): where a program looks for them.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,3 +11,15 @@
 // its installation beside its folder of programs (PREFIX/share/vort beside PREFIX/bin by
 // default), then, for a program in the build tree, the share/vort the build puts beside it.
 std::vector<std::string> DataFilePlaces(const std::string& programPath, std::string_view fileName);
+
+// Why a data file could not be read: the system's error, or the first line that is not of the
+// file's form.
+struct DataFileFault {
+    std::string path;      // the file read, or the first place it was looked for
+    int error = 0;         // the system's error number when it could not be read
+    std::size_t line = 0;  // the first line that does not fit the file's form, when it was read
+};
+// What a command says of a data file that cannot be read, whatever the file: "FILE: " and the
+// error in words, or "FILE: linha N: não é um arquivo de " and what the file holds (`what`, as
+// "coeficientes"). The file is named in the locale's characters; code page 850.
+std::string DataFileMessage(const DataFileFault& fault, std::string_view what);

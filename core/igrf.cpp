@@ -328,7 +328,8 @@ double IgrfDecimalYear(PackedDate date) {
 }
 
 IgrfLoad LoadIgrf(const std::string& path) {
-    IgrfLoad result{path};
+    IgrfLoad result;
+    result.path = path;
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
         result.error = errno;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/datafiles.h"
 #include "core/observation.h"
 
 constexpr std::string_view IgrfFileName = "IGRF14.shc";
@@ -21,13 +22,13 @@ bool IgrfDateWithin(PackedDate date);
 // its year in the Gregorian calendar, so that 01/01/2010 is 2010.0 and 02/07/2010 is 2010.5.
 double IgrfDecimalYear(PackedDate date);
 
-// The outcome of reading a coefficient file.
-struct IgrfLoad {
-    std::string path;      // the file read, or the first place it was looked for
-    int error = 0;         // the system's error number when it could not be read
-    std::size_t line = 0;  // the first line that does not fit the SHC form, when it was read
+// The outcome of reading a coefficient file: what stopped it (the first line that does not fit
+// the SHC form, or the system's error), or nothing. A command tells it with DataFileMessage.
+struct IgrfLoad : DataFileFault {
     bool Loaded() const { return error == 0 && line == 0; }
 };
+// What the coefficient file holds, as DataFileMessage names it.
+constexpr std::string_view IgrfFileHolds = "coeficientes";
 
 // Reads a coefficient file and, when it is sound, makes its coefficients the ones the field is
 // computed with (a file that is not replaces nothing). The form: comment lines starting with

@@ -15,9 +15,6 @@ namespace {
 
 // Exponents are read no further than a bound that any double lies within.
 constexpr long ExponentBound = 100000;
-// The magnitude from which a position value is refused: whole circles are taken off a value
-// exactly only well below it, and no position lies anywhere near it.
-constexpr double PositionValueBound = 1e9;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 

@@ -56,6 +56,9 @@ std::optional<double> ReadNumber(std::string_view text);
 // next two decimals) are below 60, and whose magnitude is below 1e9 (beyond any position, and
 // beyond what the reduction by whole circles keeps exact).
 std::optional<double> ReadPackedAngle(std::string_view text);
+// The magnitude from which a position value is refused: whole circles are taken off a value
+// exactly only well below it, and no position lies anywhere near it.
+constexpr double PositionValueBound = 1e9;
 // Reads decimal degrees: a number whose magnitude is below 1e9, as a packed value's.
 std::optional<double> ReadDecimalAngle(std::string_view text);
 // The minutes and whole seconds of a number read as a packed value, whatever they are (90 in

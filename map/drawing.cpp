@@ -345,7 +345,8 @@ void DrawLegend(cairo_t* cr, const Projection& p, const MapPicture& picture) {
     cairo_set_font_size(cr, 12);
     for (std::size_t i = 0; i < std::size(entries); ++i) {
         const double x = p.left + (i % 2 == 0 ? 0 : p.width / 2);
-        const double y = top + static_cast<double>(i / 2) * 24;
+        const std::size_t row = i / 2;  // two entries a row
+        const double y = top + static_cast<double>(row) * 24;
         if (entries[i].border) {
             SetColour(cr, BrazilBorder);
             cairo_set_dash(cr, nullptr, 0, 0);

@@ -5,9 +5,11 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/contour.h"
+#include "core/datafiles.h"
 
 struct Country {
     std::string name;                              // as the file names it ("Brazil", "Argentina", ...)
@@ -17,6 +19,13 @@ struct Country {
 // The outline file's name, beside the program's other installed data.
 constexpr const char* OutlineFileName = "outline.dat";
 
+// What the outline file holds, as DataFileMessage names it.
+constexpr std::string_view OutlineFileHolds = "contorno";
+
 // Reads an outline file: lines "country NAME", "ring" and "LONGITUDE LATITUDE", and comments
-// that begin with #. Empty when the file cannot be read or holds a line of no such form.
-std::optional<std::vector<Country>> ReadOutline(const std::string& path);
+// that begin with #. Empty when the file cannot be read or holds a line of no such form, with
+// the reason in `fault`.
+std::optional<std::vector<Country>> ReadOutline(const std::string& path, DataFileFault& fault);
+// Reads the installed outline from the first of the data files' places (core/datafiles.h) that
+// has it; a file found but not read stops the search, as none found does at the first place.
+std::optional<std::vector<Country>> ReadInstalledOutline(DataFileFault& fault);

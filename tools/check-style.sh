@@ -35,7 +35,7 @@ fi
 echo "-- clang-tidy"
 # The product code: the libraries, both programs and the developer tools; tests and benchmarks
 # are held to the warning set only.
-mapfile -t sources < <(git ls-files -- core toolkit menubar app installer platform tools | grep '\.cpp$')
+mapfile -t sources < <(git ls-files -- core toolkit menubar app batch map installer platform tools | grep '\.cpp$')
 for f in "${sources[@]}"; do
   if ! grep -qF "\"$top/$f\"" "$build/compile_commands.json"; then
     echo "check-style: $f is not in $build/compile_commands.json (is it built?)" >&2

@@ -14,9 +14,11 @@ packages+=(libcairo2-dev)  # the map's drawing (vort --map): SVG, PNG and PDF th
 [ "${1:-}" = --run ] || packages+=(libgeographiclib-dev libgtest-dev libbenchmark-dev tmux clang libclang-rt-14-dev valgrind \
   clang-format clang-tidy lintian devscripts locales \
   ncurses-term xvfb xterm xdotool x11-utils rxvt-unicode dialog whiptail)
-# GNU screen, whose Esc wait the end-to-end tests meet as tmux's, and PuTTY's pterm, whose keypad
-# they type on.
-[ "${1:-}" = --run ] || packages+=(screen pterm)
+# GNU screen, whose Esc wait the end-to-end tests meet as tmux's; PuTTY's pterm, whose keypad
+# they type on and whose size they change; st (Debian's stterm), whose editing keys depend on its
+# keypad's mode; xfce4-terminal and mlterm, which grow when a program asks, as xterm does not by
+# default; and openbox, the window manager those terminals' windows are resized under.
+[ "${1:-}" = --run ] || packages+=(screen pterm stterm xfce4-terminal mlterm openbox)
 # strace holds the screen capture in its fsync, so that a test can end the program while it writes.
 [ "${1:-}" = --run ] || packages+=(strace)
 # The print test starts its own print server with a cups-pdf queue and renders its pages.

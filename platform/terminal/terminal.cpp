@@ -296,12 +296,12 @@ void Start() {
     }
     set_term(screen);
     state.screen = screen;
-    KeepKeypadNumeric();
+    const char* term = std::getenv("TERM");
+    KeepKeypadNumeric(term);
     EnterCursesMode();
     if (state.haveModes) state.haveModes = ::tcgetattr(state.inputFd, &state.programMode) == 0;
     const bool colours = SetUpScreen();
     SetVideoMode(colours ? 3 : 7);
-    const char* term = std::getenv("TERM");
     state.dialect = DialectOfTerm(term ? term : "");
     ResetKeys();
     PrepareAltKeys(term, state.tty ? fileno(state.tty) : 1);

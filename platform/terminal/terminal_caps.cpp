@@ -116,13 +116,22 @@ void GiveAltBack() {
     errno = savedErrno;
 }
 
-void KeepKeypadNumeric() {
+void KeepKeypadNumeric(const char* term) {
     // The description's keypad string (smkx) sets the keypad's application mode (ESC =) together
     // with the cursor keys'. In it the top row of a VT100's keypad sends the PF keys, the bytes
     // of F1 to F4 (PuTTY's NumLock / * -), and the other keys send what each terminal chooses; in
     // numeric mode (ESC >) every terminal sends the characters its keys show. The string is
     // changed where curses keeps it, one byte in place, so that curses sends it and the bytes
     // prepared from it for the signal handlers carry it alike.
+    //
+    // st is left in the mode its description sets: its keypad types its characters in
+    // application mode too (while its own NumLock mode is on, as it starts), and its description
+    // names the editing keys as it sends them there (Ins ESC [ 2 ~, Del ESC [ 3 ~, Ctrl-Del
+    // ESC [ 3 ; 5 ~). In numeric mode st sends Ins, Del and their Ctrl and Shift forms as editing
+    // commands instead (ESC [ 4 h, ESC [ P, ESC [ M), which other terminals send for other keys
+    // or as a mouse report.
+    const std::string_view name = term ? term : "";
+    if (name == "st" || name.starts_with("st-")) return;
     char* smkx = tigetstr("smkx");
     if (smkx == nullptr || reinterpret_cast<std::intptr_t>(smkx) == -1) return;
     for (char* p = smkx; p[0] != '\0'; ++p)

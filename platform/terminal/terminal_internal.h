@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "platform/terminal/keydecode.h"
 
@@ -64,12 +65,27 @@ void WriteLeaveAndLastScreen();
 // From the stop signal's handler: leaves the program's modes; and after the stop takes them again.
 void WriteSuspend();
 void WriteResume();
-// In a terminal smaller than the grid that takes window-size requests: asks it to grow to the
-// grid's size and waits briefly for its answer; its own size is given back at the end.
+// In a terminal smaller than the grid that takes window-size requests (by its description, then
+// by its type): asks it to grow to the grid's size and waits briefly for its answer. Its own size
+// is given back at the end while it is still at the size asked for; a size the user chose since
+// stays.
 void AskForGridSize();
 
 // ---------------------------------------------------------------- the keys
 void ResetKeys();
+// Bytes the terminal sent before curses reads its input (keys typed while the program waited for
+// an answer of the terminal): decoded into the key queue.
+void TakeTypedAhead(std::string_view bytes);
+
+// ---------------------------------------------------------------- the terminal's type
+// The terminal's type by its answer to the Secondary Device Attributes request (the first number
+// of ESC [ > type ; version ; ... c), waited for briefly; UnknownTerminalType without an answer.
+// Keys typed meanwhile are kept.
+constexpr int UnknownTerminalType = -1;
+int AskTerminalType();
+// Whether a terminal of this type takes a request to change its size and survives it: one that
+// answers as a VT100 (type 0, PuTTY's answer) or does not answer is not asked.
+constexpr bool TypeTakesSizeRequests(int type) { return type > 0; }
 
 // ---------------------------------------------------------------- Alt keys
 // Terminals of the xterm family may send Alt with a key as the key's character with the eighth
@@ -87,7 +103,8 @@ void GiveAltBack();
 // ---------------------------------------------------------------- the keypad
 // Keeps the numeric keypad in numeric mode while curses has the cursor keys in application mode:
 // the current description's keypad string asks for numeric mode in place of application mode.
-void KeepKeypadNumeric();
+// st (TERM st or st-...), whose editing keys change with the keypad's mode, keeps its own.
+void KeepKeypadNumeric(const char* term);
 
 // ---------------------------------------------------------------- the terminal description
 // Whether the terminal curses opened can address the cursor: its description only, read by

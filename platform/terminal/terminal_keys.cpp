@@ -179,6 +179,10 @@ void ResetKeys() {
         if (oneByte) keyok(code, FALSE);
     }
 }
+
+void TakeTypedAhead(std::string_view bytes) {
+    for (const char byte : bytes) Take(static_cast<unsigned char>(byte));
+}
 }  // namespace terminal
 
 bool KeyPressed() {

@@ -5,6 +5,7 @@
 // dozen bytes and a repaint happens only when the terminal was cleared behind our back.
 #include <curses.h>
 #include <langinfo.h>
+#include <sys/ioctl.h>
 
 #include <algorithm>
 #include <array>
@@ -80,8 +81,10 @@ struct ScreenSetup {
     FixedBytes<256> leave;
     // Taking them again after a stop: alternate screen, keypad on.
     FixedBytes<256> enter;
-    // The terminal's own size, given back at the end when the program made it grow.
+    // The terminal's own size, given back at the end while the terminal is still at the size the
+    // program asked for (rows and columns; 0 when nothing was asked).
     FixedBytes<32> sizeBack;
+    int askedRows = 0, askedColumns = 0;
     // Without an alternate screen: the moves to column 1 of each row.
     char rowStart[MaxRows][32] = {};
 };
@@ -414,7 +417,12 @@ void PrepareLastScreen() {
 }  // namespace
 
 void WriteLastScreen() {
-    WriteToTerminal(setup.sizeBack.bytes, setup.sizeBack.size);
+    // The size now, from the terminal itself (safe in a signal handler): one the user chose after
+    // the program's request stays.
+    winsize now{};
+    if (setup.askedRows > 0 && ::ioctl(Term().inputFd, TIOCGWINSZ, &now) == 0 && now.ws_row == setup.askedRows &&
+        now.ws_col == setup.askedColumns)
+        WriteToTerminal(setup.sizeBack.bytes, setup.sizeBack.size);
     const auto& copy = lastScreen.copies[lastScreen.current];
     WriteToTerminal(copy.bytes, copy.size);
 }
@@ -436,14 +444,20 @@ void WriteResume() { WriteToTerminal(setup.enter.bytes, setup.enter.size); }
 void AskForGridSize() {
     const int rows = getmaxy(stdscr);
     const int columns = getmaxx(stdscr);
+    setup.askedRows = setup.askedColumns = 0;
     if ((rows >= MaxRows && columns >= MaxColumns) || !WindowSizeRequests()) return;
+    // Where the terminal's type does not show that it survives the request, the notice alone.
+    if (!TypeTakesSizeRequests(AskTerminalType())) return;
+    const int askedRows = std::max(rows, MaxRows);
+    const int askedColumns = std::max(columns, MaxColumns);
     char request[32];
-    std::snprintf(request, sizeof request, "\x1b[8;%d;%dt", rows > MaxRows ? rows : MaxRows,
-                  columns > MaxColumns ? columns : MaxColumns);
-    WriteToTerminal(request, std::strlen(request));
     std::snprintf(request, sizeof request, "\x1b[8;%d;%dt", rows, columns);
     setup.sizeBack.Clear();
     setup.sizeBack.Add(request);
+    setup.askedRows = askedRows;
+    setup.askedColumns = askedColumns;
+    std::snprintf(request, sizeof request, "\x1b[8;%d;%dt", askedRows, askedColumns);
+    WriteToTerminal(request, std::strlen(request));
     // A terminal that grows says so at once with a new size; one that does not keeps the notice.
     WaitForNewSize(GrowWaitMilliseconds);
 }

@@ -7,6 +7,7 @@
 #include "app/flow.h"
 #include "app_fixture.h"
 #include "batch/batch.h"
+#include "batch/batchstream.h"
 #include "core/observation.h"
 #include "tests/common/number_text.h"
 #include "tests/common/warning_box.h"

@@ -46,7 +46,7 @@ run C.UTF-8 --bogus
 # What the user typed, quoted in a message with its own characters: an option, a value, a file name.
 typed=(
     '--opção|vort: opção não reconhecida "--opção"'
-    '--batch x --jobs três|vort: número de tarefas inválido "três" (de 1 a 1024)'
+    '--batch x --jobs três|vort: valor inválido em --jobs: "três" (de 1 a 1024)'
     '--batch declinação.txt|vort: declinação.txt: Arquivo ou diretório não encontrado'
 )
 for row in "${typed[@]}"; do

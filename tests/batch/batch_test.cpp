@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "batch/batch.h"
+#include "batch/batchstream.h"
 #include "core/calendar.h"
 #include "platform/cp850.h"
 #include "tests/common/number_text.h"
@@ -103,7 +104,7 @@ TEST(BatchLines, FormsOfLinesAndTheirRefusals) {
 TEST(BatchLines, AHeaderPlacesTheColumnsAndCarriesTheOthers) {
     const std::string_view results = ";-21°01'37\";-0°05'31\";-21.026884;-0.091901"_cp850;
     const std::string_view point = ";-22°54'00\";-43°12'00\";15/03/1996"_cp850;
-    const std::string defaultHeader(BatchHeader(BatchModel{}));
+    const std::string defaultHeader(BatchHeader(ModelChoice{}));
     const std::string resultNames(defaultHeader.substr(defaultHeader.find(";declina")));
     struct Case {
         std::string_view header, line;
@@ -146,7 +147,7 @@ TEST(BatchLines, AHeaderPlacesTheColumnsAndCarriesTheOthers) {
 }
 
 // One line of the middle of an input (no header possible) through the batch with a model.
-BatchLine ReadLine(std::string_view line, const BatchModel& model = {}) {
+BatchLine ReadLine(std::string_view line, const ModelChoice& model = {}) {
     BatchState state;
     state.headerPossible = false;
     state.settings.model = model;
@@ -164,8 +165,8 @@ std::vector<std::string> Fields(const std::string& line) {
     }
 }
 
-TEST(BatchModels, TheReferenceFieldOverItsOwnPeriod) {
-    const BatchModel igrf{BatchModel::Igrf, 5000};
+TEST(ModelChoices, TheReferenceFieldOverItsOwnPeriod) {
+    const ModelChoice igrf{ModelChoice::Igrf, 5000};
     // The reference calculator at 33° S 42° W, 5 km above the ellipsoid, on 01/01/2010.
     const BatchLine reference = ReadLine("-33;-42;01/01/2010", igrf);
     ASSERT_EQ(reference.kind, BatchLine::Computed);
@@ -174,7 +175,7 @@ TEST(BatchModels, TheReferenceFieldOverItsOwnPeriod) {
     EXPECT_EQ(fields[4].substr(0, 7), "-19°41'"_cp850);  // 19°41'08" by the calculator, to 0.001°
     EXPECT_NEAR(Number(fields[6]), -19.6856, 0.001);
     EXPECT_NEAR(Number(fields[7]), -0.0859, 0.001);
-    EXPECT_EQ(BatchHeader(igrf), BatchHeader(BatchModel{}));
+    EXPECT_EQ(BatchHeader(igrf), BatchHeader(ModelChoice{}));
     const struct {
         std::string_view line;
         BatchLine::Kind kind;
@@ -195,8 +196,8 @@ TEST(BatchModels, TheReferenceFieldOverItsOwnPeriod) {
     }
 }
 
-TEST(BatchModels, BothSideBySideWithTheirDifference) {
-    const BatchModel both{BatchModel::Both, 0};
+TEST(ModelChoices, BothSideBySideWithTheirDifference) {
+    const ModelChoice both{ModelChoice::Both, 0};
     EXPECT_EQ(BatchHeader(both),
               "linha;latitude;longitude;data;"
               "declinação regional;variação anual regional;declinação regional (graus);"
@@ -207,7 +208,7 @@ TEST(BatchModels, BothSideBySideWithTheirDifference) {
     const std::string line = "-22.54;-43.12;15/03/1996";
     const auto fields = Fields(ReadLine(line, both).text);
     const auto regional = Fields(ReadLine(line).text);
-    const auto igrf = Fields(ReadLine(line, {BatchModel::Igrf, 0}).text);
+    const auto igrf = Fields(ReadLine(line, {ModelChoice::Igrf, 0}).text);
     ASSERT_EQ(fields.size(), 16u);
     for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(fields[i], regional[i]) << i;
     for (std::size_t i = 4; i < 8; ++i) EXPECT_EQ(fields[i + 4], igrf[i]) << i;

@@ -14,7 +14,9 @@
 #include <string>
 
 #include "batch/batch.h"
+#include "batch/batchoutput.h"
 #include "batch/batchquick.h"
+#include "batch/batchstream.h"
 #include "tests/common/temp_folder.h"
 
 namespace {
@@ -69,6 +71,7 @@ std::string MixedInput(bool decimal, std::size_t count) {
         "-22,5400;-43,1200;30/12/2000",
         "-22,5400;-43,1200;31/12/1989",
         "-22,5400;-43,1200;32/01/1996",
+        "05430605430;-434;5/1/1992",  // a position value beyond any circle the reading keeps exact
         "-22,5400;-43,1200;1996-03-15",
         "-22,5400;-43,1200;15/03/96",
         "-22,9068;-43,1729;15/03/1996",

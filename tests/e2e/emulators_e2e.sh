@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The real vort in real terminal emulators (xterm, rxvt-unicode, pterm) on a private X server, typed
-# with real key events (XTEST, which the emulator takes as the keyboard's own): Alt with the
-# menu's letters, a latitude on the numeric keypad, a longitude and a date, Alterar, Sair; the
-# exact entries in VORT.OUT; and after the end the emulator's own Alt setting is back.
+# The real vort in real terminal emulators (xterm, rxvt-unicode, pterm, st) on a private X server
+# under a window manager (openbox), typed with real key events (XTEST, which the emulator takes as
+# the keyboard's own): Alt with the menu's letters, a latitude on the numeric keypad, a longitude
+# and a date, Alterar with the latitude typed again through the editing keys (Home, End, Left,
+# Right, Del, Ins), Sair; the exact entries in VORT.OUT; and after the end the emulator's own Alt
+# setting is back.
 # Usage: emulators_e2e.sh path/to/vort
 set -u
 vort=$(realpath "$1")
@@ -10,7 +12,7 @@ skip() {
     echo "skipped: $*"
     exit 77
 }
-for program in Xvfb xdotool; do
+for program in Xvfb xdotool xprop openbox; do
     command -v "$program" >/dev/null || skip "$program is not installed"
 done
 ldd "$vort" 2>/dev/null | grep -q 'libncursesw' || skip "this vort has no terminal backend"
@@ -18,6 +20,7 @@ source "$(dirname "$0")/expected_log.sh"
 export LC_ALL=${LC_ALL:-C.UTF-8}
 
 source "$(dirname "$0")/x_server.sh"
+window_manager
 xdotool key Num_Lock  # the numeric keypad types digits
 
 emulator=""
@@ -71,7 +74,7 @@ run_in() {
     shift
     dir="$work/$emulator"
     mkdir -p "$dir/run"
-    VORT="$vort" "$@" -geometry 80x25 -e bash "$work/inside.sh" "$dir" 2>"$dir/emulator.log" &
+    VORT="$vort" "$@" -e bash "$work/inside.sh" "$dir" 2>"$dir/emulator.log" &
     pids+=($!)
     wait_file "$dir/window" "the emulator did not start: $(tail -n 1 "$dir/emulator.log")"
     window=$(cat "$dir/window")
@@ -90,9 +93,12 @@ run_in() {
     keys Return
     typed "15031996"
     sleep 0.5
-    # Alterar, accepting each value; then Sair.
+    # Alterar: the latitude typed again as -22.54 through the editing keys, where Del that did
+    # nothing or acted as another key, or Ins that did not switch to overwriting and back, would
+    # leave another number; the longitude and the date accepted. Then Sair.
     keys alt+a
     sleep 0.3
+    keys 1 2 Home minus End 5 Left period Right 4 Home Right Delete 2 Insert 2 Insert End BackSpace 4
     keys Return Return Return
     sleep 1
     keys alt+s
@@ -113,25 +119,31 @@ run_in() {
 ran=0
 # xterm's own choice is Alt as the eighth bit: vort must ask for ESC before the key.
 if command -v xterm >/dev/null; then
-    run_in xterm xterm -tn xterm-256color -u8
+    run_in xterm xterm -geometry 80x25 -tn xterm-256color -u8
     ran=$((ran + 1))
     # A user's xterm set to send ESC before Alt keys already: vort must give that setting back as
     # it found it, not reset it to xterm's default.
-    run_in xterm-meta xterm -tn xterm-256color -u8 -xrm 'XTerm*metaSendsEscape: true'
+    run_in xterm-meta xterm -geometry 80x25 -tn xterm-256color -u8 -xrm 'XTerm*metaSendsEscape: true'
     ran=$((ran + 1))
 fi
 # rxvt-unicode sends ESC before Alt keys of its own accord, and its keypad in application mode
 # sends ESC O sequences. Its scrollback search, an extension it loads by default, takes Alt-S
 # for itself: turned off here as the guide tells its users.
 if command -v urxvt >/dev/null; then
-    run_in urxvt urxvt -pe -searchable-scrollback
+    run_in urxvt urxvt -geometry 80x25 -pe -searchable-scrollback
     ran=$((ran + 1))
 fi
 # PuTTY's pterm, under its own TERM (xterm): in the keypad's application mode its top row sends
 # the VT100 PF keys (the keypad's minus would be F4); in numeric mode it types its characters.
 if command -v pterm >/dev/null; then
-    run_in pterm pterm
+    run_in pterm pterm -geometry 80x25
     ran=$((ran + 1))
 fi
-[ "$ran" -gt 0 ] || skip "neither xterm, rxvt-unicode nor pterm is installed"
+# st (Debian's stterm, TERM=st-256color) sends Ins and Del as its description names them only with
+# its keypad in application mode, and its keypad still types its characters there.
+if command -v st >/dev/null; then
+    run_in st st -g 80x25
+    ran=$((ran + 1))
+fi
+[ "$ran" -gt 0 ] || skip "neither xterm, rxvt-unicode, pterm nor st is installed"
 echo "PASS"

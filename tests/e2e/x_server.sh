@@ -2,7 +2,7 @@
 # starts (added to $pids, ended when the test ends, with the folder) and a private X server on a
 # free display, which writes the display's number once it is ready; $DISPLAY names it. The test
 # defines skip() before it sources this file (a server that does not start skips the test, saying
-# why) and fail() before it waits for a file.
+# why) and fail() before it waits for a file. window_manager starts openbox on it.
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -21,6 +21,19 @@ for _ in $(seq 1 100); do
 done
 [ -s "$work/display" ] || skip "the X server did not start: $(tail -n 1 "$work/xvfb.log")"
 export DISPLAY=":$(head -n 1 "$work/display")"
+
+# Starts openbox, a window manager as users have one, on the display: windows are mapped, moved and
+# resized through it. Returns once it has taken the screen (it names its check window on the root
+# window), so that the terminals started after it are managed from their first map.
+window_manager() {
+    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    pids+=($!)
+    for _ in $(seq 1 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        sleep 0.1
+    done
+    skip "openbox did not start: $(tail -n 1 "$work/openbox.log")"
+}
 
 # Keys reach the terminal's window ($window) once it is on the screen and has the focus.
 focus() {

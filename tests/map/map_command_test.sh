@@ -27,21 +27,24 @@ refusals=(
     "--map 15/03/2005 --output mapa.svg|vort: data fora do período do modelo regional (31/12/1989 a 30/12/2000): 15/03/2005"
     "--map 31/12/2000 --output mapa.svg|vort: data fora do período do modelo regional (31/12/1989 a 30/12/2000): 31/12/2000"
     "--map 30/12/1989 --output mapa.svg|vort: data fora do período do modelo regional (31/12/1989 a 30/12/2000): 30/12/1989"
-    "--map 32/01/1996 --output mapa.svg|vort: data inválida \"32/01/1996\""
+    "--map 32/01/1996 --output mapa.svg|vort: valor inválido em --map: \"32/01/1996\" (DD/MM/AAAA, DD/MM/AA ou AAAA-MM-DD)"
     "--map 15/03/1996 --output mapa.jpg|vort: mapa.jpg: extensão desconhecida; use .svg, .png, .pdf ou .geojson"
     "--map 15/03/1996 --output mapa|vort: mapa: extensão desconhecida; use .svg, .png, .pdf ou .geojson"
     "--map 15/03/1996 --output nada/mapa.png|vort: nada/mapa.png: pasta inexistente"
     "--map 15/03/1996 --output declinação.jpg|vort: declinação.jpg: extensão desconhecida; use .svg, .png, .pdf ou .geojson"
     "--map 15/03/1996|vort: falta o arquivo de saída: --output ARQUIVO"
-    "--output mapa.svg --map|vort: falta o valor de --map"
-    "--map 15/03/1996 --output mapa.svg --step 0|vort: passo inválido \"0\": dê de 0.1 a 10 graus"
-    "--map 15/03/1996 --output mapa.svg --model mundial|vort: modelo desconhecido \"mundial\": use regional ou igrf"
-    "--map 15/03/1996 --output mapa.svg --model média|vort: modelo desconhecido \"média\": use regional ou igrf"
+    "--output mapa.svg --map|vort: falta o valor de --map (DD/MM/AAAA, DD/MM/AA ou AAAA-MM-DD)"
+    "--map 15/03/1996 --output mapa.svg --step 0|vort: valor inválido em --step: \"0\" (de 0.1 a 10 graus)"
+    "--map 15/03/1996 --output mapa.svg --model mundial|vort: valor inválido em --model: \"mundial\" (regional ou igrf)"
+    "--map 15/03/1996 --output mapa.svg --model média|vort: valor inválido em --model: \"média\" (regional ou igrf)"
     "--map 01/01/2030 --model igrf --output mapa.svg|vort: data fora do período do IGRF-14 (01/01/1900 a 31/12/2029): 01/01/2030"
     "--map 31/12/1899 --model igrf --output mapa.svg|vort: data fora do período do IGRF-14 (01/01/1900 a 31/12/2029): 31/12/1899"
-    "--map 15/03/1996 --output mapa.svg --batch|vort: opção não reconhecida com --map \"--batch\""
-    "--map 15/03/1996 --output mapa.svg --jobs 0|vort: número de tarefas inválido \"0\" (de 1 a 1024)"
-    "--map 15/03/1996 --output mapa.svg --jobs=1025|vort: número de tarefas inválido \"1025\" (de 1 a 1024)"
+    "--map 15/03/1996 --output mapa.svg --batch|vort: a opção --batch não vale com --map"
+    "--map 15/03/1996 --map 16/03/1996 --output mapa.svg|vort: a opção --map foi dada duas vezes"
+    "--map 15/03/1996 --model igrf --model regional --output mapa.svg|vort: a opção --model foi dada duas vezes"
+    "--map 15/03/1996 --output mapa.svg --jobs|vort: falta o valor de --jobs (de 1 a 1024)"
+    "--map 15/03/1996 --output mapa.svg --jobs 0|vort: valor inválido em --jobs: \"0\" (de 1 a 1024)"
+    "--map 15/03/1996 --output mapa.svg --jobs=1025|vort: valor inválido em --jobs: \"1025\" (de 1 a 1024)"
 )
 for refusal in "${refusals[@]}"; do
     arguments=${refusal%%|*}
@@ -65,18 +68,28 @@ cd .. || exit 1
 grep -q '^vort: mapa.svg: ' stderr || fail "a folder as the output: $(cat stderr)"
 [ "$(ls -A out2)" = mapa.svg ] && [ -d out2/mapa.svg ] || fail "a folder as the output leaves $(ls -A out2)"
 
-# A program with no outline beside it draws no picture, says why, and still writes the lines.
-mkdir -p alone && cp "$vort" alone/vort
-(cd alone && env -u TERM LC_ALL="$locale" ./vort --map 15/03/1996 --output mapa.png 2>../stderr)
+# A program with no outline beside it draws no picture, says which file and why (as the batch
+# says it of the coefficients), and still writes the lines.
+mkdir -p alone/bin && cp "$vort" alone/bin/vort
+here=$(realpath "$work")
+(cd alone && env -u TERM LC_ALL="$locale" bin/vort --map 15/03/1996 --output mapa.png 2>../stderr)
 status=$?
-[ "$status" = 2 ] && [ "$(cat stderr)" = "vort: o contorno dos países (outline.dat) não foi encontrado" ] \
+[ "$status" = 2 ] && [ "$(cat stderr)" = "vort: $here/alone/share/vort/outline.dat: Arquivo ou diretório não encontrado" ] \
     || fail "no outline: $status $(cat stderr)"
 [ ! -e alone/mapa.png ] || fail "no outline, yet a picture"
-(cd alone && env -u TERM LC_ALL="$locale" ./vort --map 15/03/1996 --output mapa.geojson) || fail "no outline, no lines"
-# Nor, without the reference field's coefficients, an IGRF map.
-(cd alone && env -u TERM LC_ALL="$locale" ./vort --map 15/03/2026 --model igrf --output igrf.geojson 2>../stderr)
+(cd alone && env -u TERM LC_ALL="$locale" bin/vort --map 15/03/1996 --output mapa.geojson) || fail "no outline, no lines"
+# A damaged outline: the file and its wrong line.
+mkdir -p alone/share/vort && printf 'country Brazil\nring\n-50 -10\n-50 dez\n' > alone/share/vort/outline.dat
+(cd alone && env -u TERM LC_ALL="$locale" bin/vort --map 15/03/1996 --output mapa.svg 2>../stderr)
 status=$?
-[ "$status" = 2 ] && grep -qx 'vort: .*/IGRF14.shc: arquivo inexistente' stderr || fail "no coefficients: $status $(cat stderr)"
+[ "$status" = 2 ] && [ "$(cat stderr)" = "vort: $here/alone/share/vort/outline.dat: linha 4: não é um arquivo de contorno" ] \
+    || fail "a damaged outline: $status $(cat stderr)"
+[ ! -e alone/mapa.svg ] || fail "a damaged outline, yet a picture"
+# Nor, without the reference field's coefficients, an IGRF map.
+(cd alone && env -u TERM LC_ALL="$locale" bin/vort --map 15/03/2026 --model igrf --output igrf.geojson 2>../stderr)
+status=$?
+[ "$status" = 2 ] && [ "$(cat stderr)" = "vort: $here/alone/share/vort/IGRF14.shc: Arquivo ou diretório não encontrado" ] \
+    || fail "no coefficients: $status $(cat stderr)"
 [ ! -e alone/igrf.geojson ] || fail "no coefficients, yet lines"
 
 # Each format, the first day of each model's period, --flag=value forms.
@@ -94,6 +107,13 @@ head -c 200 formats/mapa.svg | grep -q '<svg' || fail "mapa.svg holds no SVG"
 [ "$(head -c 4 formats/mapa.png | tail -c 3)" = PNG ] || fail "mapa.png is no PNG"
 [ "$(head -c 5 formats/mapa.pdf)" = %PDF- ] && [ "$(head -c 5 formats/MAPA.PDF)" = %PDF- ] || fail "no PDF"
 [ "$(ls -A formats | wc -l)" = 4 ] || fail "stray files: $(ls -A formats)"
+# The date in each of its forms draws the same lines.
+run --map 15/03/1996 --output mapa.geojson
+mv out/mapa.geojson dated.geojson
+for date in 15/03/96 1996-03-15; do
+    run --map "$date" --output mapa.geojson
+    [ "$status" = 0 ] && cmp -s dated.geojson out/mapa.geojson || fail "--map $date: $status $(cat stderr)"
+done
 # The grid computed and its lines traced by one thread or by several give the same lines, byte
 # for byte, as the processors' own number does.
 run --map 15/03/1996 --output mapa.geojson --jobs 1

@@ -2,6 +2,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "app/mapcommand.h"
+#include "app/commands/commandline.h"
+#include "app/commands/mapcommand.h"
 #include "core/angles.h"
 #include "core/igrf.h"
 #include "core/observation.h"
@@ -35,7 +37,7 @@ std::string ReadWhole(const std::filesystem::path& path) {
 
 int Map(const std::vector<std::string>& words) {
     const std::vector<std::string_view> arguments(words.begin(), words.end());
-    return RunMap(arguments);
+    return RunCommandLine(arguments).value_or(-1);
 }
 
 // A map over the whole rectangle, written once for the tests that read it: its date, its model
@@ -177,9 +179,10 @@ TEST(MapLines, ASmallMapGivesItsGoldenLines) {
 
 TEST(MapOutline, ReadsCountriesAndRingsAndRefusesAnyOtherLine) {
     testfiles::TemporaryFolder folder("map");
+    DataFileFault fault;
     const auto read = [&](const std::string& text) {
         std::ofstream(folder / "outline.dat", std::ios::binary) << text;
-        return ReadOutline((folder / "outline.dat").string());
+        return ReadOutline((folder / "outline.dat").string(), fault);
     };
     const auto countries = read(
         "# a comment\ncountry Brazil\nring\n-50 -10\n-49.5 -10.25\n-50 -10\nring\n-30 -3\n"
@@ -192,11 +195,23 @@ TEST(MapOutline, ReadsCountriesAndRingsAndRefusesAnyOtherLine) {
     EXPECT_DOUBLE_EQ((*countries)[0].rings[0][1].x, -49.5);
     EXPECT_DOUBLE_EQ((*countries)[0].rings[0][1].y, -10.25);
     EXPECT_EQ((*countries)[1].rings[0].size(), 1U);
-    for (const char* wrong : {"ring\n-50 -10\n", "country Brazil\n-50 -10\n", "country Brazil\nring\n-50\n",
-                              "country Brazil\nring\n-50 -10 3\n", "country Brazil\nring\n-50,5 -10\n",
-                              "country Brazil\nring\nfifty ten\n"})
+    // Each wrong file, and the line that is wrong in it.
+    const std::pair<const char*, std::size_t> wrongs[] = {
+        {"ring\n-50 -10\n", 1},
+        {"country Brazil\n-50 -10\n", 2},
+        {"# a comment\ncountry Brazil\nring\n-50\n", 4},
+        {"country Brazil\nring\n-50 -10 3\n", 3},
+        {"country Brazil\nring\n-50,5 -10\n", 3},
+        {"country Brazil\nring\n-50 -10\nfifty ten\n", 4},
+    };
+    for (const auto& [wrong, line] : wrongs) {
         EXPECT_FALSE(read(wrong).has_value()) << wrong;
-    EXPECT_FALSE(ReadOutline((folder / "none.dat").string()).has_value());
+        EXPECT_EQ(fault.line, line) << wrong;
+        EXPECT_EQ(fault.error, 0) << wrong;
+    }
+    EXPECT_FALSE(ReadOutline((folder / "none.dat").string(), fault).has_value());
+    EXPECT_EQ(fault.error, ENOENT);
+    EXPECT_EQ(fault.path, (folder / "none.dat").string());
 }
 
 // The elements of a parsed document by name, and the attribute's text.

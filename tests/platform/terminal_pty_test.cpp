@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -24,8 +25,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// A program on a new pseudo-terminal of 80 x 25, with the write end of a pipe as descriptor
-// `pipeAs` (3: the key reports, 2: standard error).
+// A program on a new pseudo-terminal (of 80 x 25 unless told), with the write end of a pipe as
+// descriptor `pipeAs` (3: the key reports, 2: standard error).
 struct PtyProgram {
     pid_t pid = -1;
     int master = -1;
@@ -35,12 +36,13 @@ struct PtyProgram {
     std::string pending;  // what came on the pipe and is not yet taken
 };
 
-PtyProgram Launch(const char* path, const char* term, int pipeAs, const termios* modes = nullptr) {
+PtyProgram Launch(const char* path, const char* term, int pipeAs, const termios* modes = nullptr,
+                  unsigned short rows = 25) {
     PtyProgram p;
     int ends[2];
     if (::pipe(ends) != 0) return p;
     winsize size{};
-    size.ws_row = 25;
+    size.ws_row = rows;
     size.ws_col = 80;
     p.pid = ::forkpty(&p.master, nullptr, modes, &size);
     if (p.pid == 0) {
@@ -199,18 +201,23 @@ TEST(TerminalPty, EscAndTheNextKeyInOneRead) {
 }
 
 // The cursor keys in application mode, as the description has them, and the keypad in numeric
-// mode (ESC >, never ESC =), where every terminal sends the characters its keys show.
+// mode (ESC >, never ESC =), where every terminal sends the characters its keys show; st alone
+// keeps the application mode its description asks for, where its Ins and Del send the
+// description's ESC [ 2 ~ and ESC [ 3 ~ (in numeric mode ESC [ 4 h and ESC [ P).
 TEST(TerminalPty, KeypadInNumericMode) {
-    for (const char* term : {"xterm-256color", "putty-256color", "rxvt-unicode-256color"}) {
+    for (const char* term : {"xterm-256color", "putty-256color", "rxvt-unicode-256color", "st-256color"}) {
         SCOPED_TRACE(term);
+        const bool st = std::string_view(term).starts_with("st");
         PtyProgram p = StartKeyEcho(term);
         Type(p, "a");
         EXPECT_EQ(NextLine(p), "97");
         const std::string running = p.shown;  // the modes while the program runs
-        EXPECT_EQ(CodesUntilQuit(p), std::vector<int>{});
+        if (st) Type(p, "\x1b[2~\x1b[3~");
+        const std::vector<int> codes = st ? std::vector<int>{338, 339} : std::vector<int>{};
+        EXPECT_EQ(CodesUntilQuit(p), codes);
         if (std::string_view(term).starts_with("rxvt")) EXPECT_NE(running.find("\x1b>"), std::string::npos);
         else EXPECT_NE(running.find("\x1b[?1h"), std::string::npos) << "cursor keys in application mode";
-        EXPECT_EQ(p.shown.find("\x1b="), std::string::npos) << "keypad in application mode";
+        EXPECT_EQ(p.shown.find("\x1b=") != std::string::npos, st) << "keypad in application mode";
     }
 }
 
@@ -365,6 +372,105 @@ TEST(TerminalPty, WarningBoxInPcColours) {
         ::kill(p.pid, SIGTERM);
         ::waitpid(p.pid, nullptr, 0);
         Close(p);
+    }
+}
+
+// The terminal's questions and the program's request to grow, on a terminal of 80 x 24 that calls
+// itself xterm. Answers as the terminals give them (xterm 379, rxvt-unicode 9.30, xfce4-terminal's
+// VTE 0.70, mlterm 3.9, PuTTY's pterm 0.78, st 0.9, which answers only the primary request), with
+// a key typed before them.
+constexpr char TypeQuery[] = "\x1b[>c\x1b[c";
+constexpr char GrowRequest[] = "\x1b[8;25;80t";
+constexpr char SizeBack[] = "\x1b[8;24;80t";
+
+// Gives the pseudo-terminal a new size, as a terminal does when it obeys or the user resizes it.
+void Resize(const PtyProgram& p, unsigned short rows, unsigned short columns) {
+    winsize size{};
+    size.ws_row = rows;
+    size.ws_col = columns;
+    ASSERT_EQ(::ioctl(p.master, TIOCSWINSZ, &size), 0);
+}
+
+TEST(TerminalPty, GrowRequestOnlyToATerminalThatSaysWhatItIs) {
+    const std::string xterm = "\x1b[>41;379;0c\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
+    const struct {
+        const char* name;
+        std::string answer;
+        bool asked;
+        bool late = false;  // the answer comes after the program has stopped waiting for it
+    } cases[] = {
+        {"xterm", xterm, true},
+        {"rxvt-unicode", "\x1b[>85;95;0c\x1b[?1;2c", true},
+        {"VTE", "\x1b[>65;7006;1c\x1b[?65;1;9c", true},
+        {"mlterm", "\x1b[>24;279;0c\x1b[?63;1;2;3;4;6;7;15;18;22;29c", true},
+        {"pterm", "\x1b[>0;136;0c\x1b[?6c", false},
+        {"st, the primary answer alone", "\x1b[?6c", false},
+        {"no answer", "", false},
+        {"xterm, too late", xterm, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PtyProgram p = Launch(KEY_ECHO_PROGRAM, "xterm-256color", 3, nullptr, 24);
+        ASSERT_TRUE(ServeUntil(p, TypeQuery)) << "the terminal was not asked what it is";
+        Type(p, "x" + (c.late ? "" : c.answer));
+        ASSERT_EQ(NextLine(p), "ready");
+        if (c.late) Type(p, c.answer);
+        const std::size_t request = p.shown.find(GrowRequest);
+        if (c.asked) EXPECT_TRUE(request != std::string::npos && request > p.shown.find(TypeQuery));
+        else EXPECT_EQ(request, std::string::npos) << "a request to a terminal that may not survive it";
+        // Grown to 80 x 25 (by the terminal or by the user), the program reads its keys: the one
+        // typed ahead, and nothing of the answers. The size is given back where it was asked for.
+        Resize(p, 25, 80);
+        EXPECT_EQ(CodesUntilQuit(p), std::vector<int>{'x'});
+        EXPECT_EQ(p.shown.find(SizeBack) != std::string::npos, c.asked);
+    }
+    // A terminal of 80 x 25 is asked nothing.
+    PtyProgram p = StartKeyEcho();
+    EXPECT_TRUE(CodesUntilQuit(p).empty());
+    EXPECT_EQ(p.shown.find("\x1b[>c"), std::string::npos);
+}
+
+// The terminal grew at the program's request; what it is at the end decides whether its own size
+// is given back there, on the way out by q and by a signal alike.
+TEST(TerminalPty, OwnSizeGivenBackOnlyWhileAtTheSizeAsked) {
+    const struct {
+        const char* name;
+        unsigned short rows, columns;  // the size at the end
+        bool byTerm;                   // ended by SIGTERM, not by q
+        bool givenBack;
+    } cases[] = {
+        {"at the size asked", 25, 80, false, true},
+        {"at the size asked, ended by a signal", 25, 80, true, true},
+        {"enlarged by the user since", 40, 120, false, false},
+        {"enlarged by the user since, ended by a signal", 40, 120, true, false},
+        {"made 80 x 24 again by the user, ended by a signal", 24, 80, true, false},
+        {"made 80 x 26 by the user", 26, 80, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PtyProgram p = Launch(KEY_ECHO_PROGRAM, "xterm-256color", 3, nullptr, 24);
+        ASSERT_TRUE(ServeUntil(p, TypeQuery));
+        Type(p, "\x1b[>41;379;0c\x1b[?64;1;2c");
+        ASSERT_TRUE(ServeUntil(p, GrowRequest));
+        Resize(p, 25, 80);  // the terminal obeys
+        ASSERT_EQ(NextLine(p), "ready");
+        if (c.rows != 25 || c.columns != 80) {
+            Serve(p, milliseconds(100), false);
+            Resize(p, c.rows, c.columns);
+        }
+        Serve(p, milliseconds(100), false);
+        const std::size_t beforeEnd = p.shown.size();
+        if (c.byTerm) {
+            ::kill(p.pid, SIGTERM);
+            ::waitpid(p.pid, nullptr, 0);
+            Serve(p, milliseconds(100), false);
+            Close(p);
+        } else {
+            EXPECT_TRUE(CodesUntilQuit(p).empty());
+        }
+        const std::size_t back = p.shown.find(SizeBack);
+        if (c.givenBack) EXPECT_TRUE(back != std::string::npos && back >= beforeEnd) << "not given back at the end";
+        else EXPECT_EQ(back, std::string::npos) << "the user's size undone";
     }
 }
 

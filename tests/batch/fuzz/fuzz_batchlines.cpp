@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "batch/batch.h"
+#include "batch/batchstream.h"
 
 namespace {
 struct Seen {

@@ -5,27 +5,22 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
 #include "core/calendar.h"
+#include "core/modelchoice.h"
 #include "map/isolines.h"
 
-// What the map's arguments ask for.
+// What the map's options ask for (the command line checks them: a date within the model's
+// period, a file named).
 struct MapRequest {
-    std::string date;  // the date's text, DD/MM/YYYY
+    PackedDate date = 0;
     std::string output;
-    std::string model = "regional";  // or "igrf"
-    double step = 1;                 // degrees between isogonic lines
-    unsigned jobs = 0;               // threads that compute the grid; 0: the processors the process may use
+    ModelChoice model;  // regional or igrf, at the ellipsoid's height
+    double step = 1;    // degrees between isogonic lines
+    unsigned jobs = 1;  // threads that compute the grid and trace its lines
 };
-
-// Whether the arguments ask for a map (one of them is --map).
-bool AsksForMap(std::span<const std::string_view> arguments);
-
-// Reads the map's arguments; on a fault gives nothing and puts the reason (code page 850) in error.
-std::optional<MapRequest> ReadMapArguments(std::span<const std::string_view> arguments, std::string& error);
 
 // The format of an output file, by its extension; nothing for another extension.
 enum class MapOutput : std::uint8_t { Svg, Png, Pdf, GeoJson };
@@ -46,7 +41,6 @@ constexpr double MapVariationStep = 2;
 constexpr double MapGridStep = 0.1;
 
 // Makes the map and writes it in one piece (a new file that takes the name when it is whole);
-// messages on standard error. Gives the exit status: 0, or 2 for a wrong argument, a date
-// outside the model's period, an unknown extension, a missing outline or a file that cannot be
-// written.
-int RunMap(std::span<const std::string_view> arguments);
+// messages on standard error. Gives the exit status: 0, or 2 for an unknown extension, a data
+// file that cannot be read or a file that cannot be written.
+int RunMap(const MapRequest& request);

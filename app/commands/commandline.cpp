@@ -1,0 +1,266 @@
+#include "app/commands/commandline.h"
+
+#include <array>
+
+#include "app/commands/mapcommand.h"
+#include "app/commands/options.h"
+#include "batch/batch.h"
+#include "core/dateforms.h"
+#include "core/observation.h"
+#include "platform/cp850.h"
+#include "platform/platform.h"
+
+namespace {
+
+// Heights above the ellipsoid the batch takes, in metres: from below the lowest ground to well
+// above the ionosphere, where the reference field still describes the Earth's own field.
+constexpr double AltitudeMin = -1000, AltitudeMax = 1000000;
+// Degrees between the map's isogonic lines.
+constexpr double StepMin = 0.1, StepMax = 10;
+
+constexpr std::string_view Help =
+    "Uso: vort\n"
+    "  ou: vort --batch [OPÇÃO]... [ARQUIVO]\n"
+    "  ou: vort --map DATA --output ARQUIVO [--model MODELO] [--step GRAUS]\n"
+    "Calcula a declinação magnética e sua variação anual em um ponto do Brasil,\n"
+    "para datas entre 31/12/1989 e 30/12/2000. Sem opções, abre o programa de tela\n"
+    "cheia (80 x 25); grava as observações em VORT.OUT e a tela (Ctrl-X) em VORT.SCR,\n"
+    "no diretório atual.\n"
+    "\n"
+    "      --batch [ARQUIVO]  calcula muitos pontos de uma vez: lê as linhas de\n"
+    "                           ARQUIVO (da entrada padrão quando ARQUIVO falta ou\n"
+    "                           é -) e escreve os resultados na saída padrão\n"
+    "      --decimal          com --batch: latitude e longitude em graus decimais\n"
+    "                           (-22.9 ou -22,9 é 22°54' S)\n"
+    "      --decimal-comma    com --batch: os graus decimais da saída com vírgula,\n"
+    "                           para planilhas em português\n"
+    "      --date DD/MM/AAAA  com --batch: a data das linhas que só trazem a posição\n"
+    "      --model MODELO     com --batch, o modelo dos resultados: regional (o\n"
+    "                           padrão), igrf ou both (os dois e a diferença,\n"
+    "                           regional menos IGRF)\n"
+    "      --altitude METROS  com --model igrf ou both, a altura sobre o\n"
+    "                           elipsoide WGS84, de -1000 a 1000000 (padrão 0)\n"
+    "      --map DATA         desenha o mapa da declinação na DATA (DD/MM/AAAA) sobre\n"
+    "                           o retângulo do modelo: isogônicas, agônica e\n"
+    "                           isopóricas sobre o contorno do Brasil e dos vizinhos\n"
+    "      --output ARQUIVO   o arquivo do mapa; a extensão dá o formato: .svg,\n"
+    "                           .png, .pdf ou .geojson (as linhas, para SIG)\n"
+    "      --step GRAUS       graus entre as isogônicas do mapa (padrão 1); com\n"
+    "                           --map, --model é regional (o padrão) ou igrf\n"
+    "      --jobs N           com --batch: N tarefas leem as linhas ao mesmo tempo;\n"
+    "                           com --map, calculam a grade do mapa (padrão: os\n"
+    "                           processadores disponíveis)\n"
+    "      --help             mostra esta ajuda e sai\n"
+    "      --version          mostra a edição e a compilação do programa e sai\n"
+    "\n"
+    "Cada linha traz latitude, longitude e data, separadas por \";\", por tabulação\n"
+    "ou por espaços, com ou sem aspas. Latitude e longitude são lidas como no\n"
+    "formulário: graus, minutos e segundos compactados GG.MMSS (ou graus decimais,\n"
+    "com --decimal), com ponto ou vírgula decimal; a longitude é sempre oeste.\n"
+    "A data é DD/MM/AAAA, DD/MM/AA ou AAAA-MM-DD. Uma primeira linha que dá nome\n"
+    "às colunas (latitude ou lat, longitude, lon ou long, data ou date) diz onde\n"
+    "estão os valores, e as outras colunas (um nome, um código) passam à saída\n"
+    "(um cabeçalho separado por vírgulas faz ler o arquivo separado por vírgulas);\n"
+    "sem ela, os campos depois da data passam à saída, no fim da linha. Linhas\n"
+    "vazias, linhas que começam por # e uma primeira linha sem algarismos são\n"
+    "ignoradas. A saída, separada por \";\", traz um cabeçalho e, por ponto, o\n"
+    "número da linha, a latitude, a longitude, a data, a declinação e a variação\n"
+    "anual em graus, minutos e segundos, e as duas em graus decimais. Uma linha\n"
+    "recusada não dá saída: o erro padrão recebe \"linha N: \" e o motivo.\n"
+    "\n"
+    "Exemplo:\n"
+    "  $ echo '-22,54;-43,12;15/03/1996' | vort --batch\n"
+    "  linha;latitude;longitude;data;declinação;variação anual;declinação (graus);...\n"
+    "  1;-22°54'00\";-43°12'00\";15/03/1996;-21°01'37\";-0°05'31\";-21.026884;-0.091901\n"
+    "\n"
+    "Os modelos: o regional, o modelo polinomial do Brasil, vale de 31/12/1989 a\n"
+    "30/12/2000 e difere do IGRF em cerca de 10,6' (RMS), no máximo cerca de 30',\n"
+    "no noroeste da Amazônia. O IGRF-14, o campo geomagnético de referência\n"
+    "internacional, vale de 01/01/1900 a 31/12/2029 e sua declinação é\n"
+    "tipicamente boa a cerca de 30'. Com --model both, uma data fora do período\n"
+    "regional dá as colunas do IGRF, e as regionais dizem \"fora do período\".\n"
+    "\n"
+    "Rumo magnético de 45°00' em uma escritura de 1962, trazido a 2026:\n"
+    "  $ printf '%s\\n' '-22,54;-43,12;15/03/1962' '-22,54;-43,12;15/03/2026' |\n"
+    "      vort --batch --model igrf\n"
+    "  1;-22°54'00\";-43°12'00\";15/03/1962;-16°47'14\";-0°07'42\";...\n"
+    "  2;-22°54'00\";-43°12'00\";15/03/2026;-23°00'08\";-0°01'31\";...\n"
+    "  rumo verdadeiro: 45°00' - 16°47'14\" = 28°12'46\"\n"
+    "  rumo magnético em 2026: 28°12'46\" + 23°00'08\" = 51°12'54\"\n"
+    "\n"
+    "Estado de saída: 0 quando todos os pontos foram calculados, 1 quando alguma\n"
+    "linha foi recusada, 2 em um erro de uso, quando a entrada não pode ser lida,\n"
+    "quando a saída não pode ser escrita ou quando os coeficientes do IGRF não\n"
+    "podem ser lidos.\n"
+    "\n"
+    "Mais informações: man vort\n"_cp850;
+
+using Values = std::optional<std::string_view>;
+constexpr Values Taken = std::nullopt;
+
+// The readers of the options' values: each takes its value into the command line, or gives what
+// values it takes.
+Values ReadBatch(std::string_view value, CommandLine& line) {
+    line.file = value;
+    line.fileGiven = true;
+    return Taken;
+}
+
+Values ReadMapDate(std::string_view value, CommandLine& line) {
+    const auto date = DateFromForms(value);
+    if (!date) return DateForms;
+    line.map.date = *date;
+    return Taken;
+}
+
+Values ReadDecimal(std::string_view, CommandLine& line) {
+    line.batch.decimal = true;
+    return Taken;
+}
+
+Values ReadDecimalComma(std::string_view, CommandLine& line) {
+    line.batch.decimalComma = true;
+    return Taken;
+}
+
+Values ReadDate(std::string_view value, CommandLine& line) {
+    const auto date = DateFromForms(value);
+    if (!date) return DateForms;
+    line.batch.date = *date;
+    return Taken;
+}
+
+Values ReadModel(std::string_view value, CommandLine& line) {
+    const bool map = line.command == MapCommand;
+    if (value == "regional") line.model.kind = ModelChoice::Regional;
+    else if (value == "igrf") line.model.kind = ModelChoice::Igrf;
+    else if (value == "both" && !map) line.model.kind = ModelChoice::Both;
+    else return map ? "regional ou igrf" : "regional, igrf ou both";
+    return Taken;
+}
+
+Values ReadAltitude(std::string_view value, CommandLine& line) {
+    const auto metres = ReadNumber(value);
+    if (!metres || *metres < AltitudeMin || *metres > AltitudeMax) return "metros, de -1000 a 1000000";
+    line.model.altitudeMetres = *metres;
+    line.altitudeGiven = true;
+    return Taken;
+}
+
+Values ReadOutput(std::string_view value, CommandLine& line) {
+    if (value.empty()) return "o arquivo do mapa";
+    line.map.output = value;
+    return Taken;
+}
+
+Values ReadStep(std::string_view value, CommandLine& line) {
+    const auto step = ReadNumber(value);
+    if (!step || !(*step >= StepMin && *step <= StepMax)) return "de 0.1 a 10 graus";
+    line.map.step = *step;
+    return Taken;
+}
+
+Values ReadJobs(std::string_view value, CommandLine& line) {
+    const auto jobs = JobsFromText(value);
+    if (!jobs) return "de 1 a 1024";
+    line.jobs = *jobs;
+    return Taken;
+}
+
+// Every option of every command. An option a new command or feature needs is one more row.
+constexpr unsigned BatchOrMap = BatchCommand | MapCommand;
+const std::array<OptionRow, 10> Options = {{
+    {"--batch", OptionRow::Optional, BatchCommand, true, "ARQUIVO", ReadBatch, BatchCommand},
+    {"--map", OptionRow::Value, MapCommand, true, DateForms, ReadMapDate, MapCommand},
+    {"--decimal", OptionRow::Nothing, BatchCommand, false, {}, ReadDecimal, ScreenCommand},
+    {"--decimal-comma", OptionRow::Nothing, BatchCommand, false, {}, ReadDecimalComma, ScreenCommand},
+    {"--date", OptionRow::Value, BatchCommand, true, DateForms, ReadDate, ScreenCommand},
+    {"--model", OptionRow::Value, BatchOrMap, true, "regional, igrf ou both", ReadModel, ScreenCommand},
+    {"--altitude", OptionRow::Value, BatchCommand, true, "metros, de -1000 a 1000000", ReadAltitude, ScreenCommand},
+    {"--output", OptionRow::Value, MapCommand, true, "o arquivo do mapa", ReadOutput, ScreenCommand},
+    {"--step", OptionRow::Value, MapCommand, true, "de 0.1 a 10 graus", ReadStep, ScreenCommand},
+    {"--jobs", OptionRow::Value, BatchOrMap, true, "de 1 a 1024", ReadJobs, ScreenCommand},
+}};
+
+// The batch takes one operand, its input, unless --batch=FILE named it.
+bool ReadOperand(std::string_view argument, CommandLine& line) {
+    if (line.command != BatchCommand || line.fileGiven) return false;
+    return !ReadBatch(argument, line);
+}
+
+CommandLine Asking(CommandLine::Action action) {
+    CommandLine line;
+    line.action = action;
+    return line;
+}
+
+CommandLine Wrong(std::string error, bool usage = true) {
+    CommandLine line = Asking(CommandLine::Wrong);
+    line.error = std::move(error);
+    line.usage = usage;
+    return line;
+}
+
+std::string DateOutside(PackedDate date, const ModelChoice& model) {
+    return std::string("data fora do período "_cp850) + std::string(ModelPeriodText(model)) + ": " + FormatDate(date);
+}
+
+// The checks of the options together, once all are read; the command's settings from them.
+CommandLine Settled(CommandLine line) {
+    const unsigned jobs = line.jobs > 0 ? line.jobs : platform::AvailableProcessors();
+    if (line.command == BatchCommand) {
+        if (line.altitudeGiven && line.model.kind == ModelChoice::Regional)
+            return Wrong(std::string("a opção --altitude só vale com --model igrf ou --model both"_cp850));
+        if (line.batch.date != 0 && !DateWithinModel(line.batch.date, line.model))
+            return Wrong(DateOutside(line.batch.date, line.model), false);
+        line.action = CommandLine::Batch;
+        line.batch.model = line.model;
+        line.batch.jobs = jobs;
+    } else if (line.command == MapCommand) {
+        if (!DateWithinModel(line.map.date, line.model)) return Wrong(DateOutside(line.map.date, line.model), false);
+        if (line.map.output.empty()) return Wrong(std::string("falta o arquivo de saída: --output ARQUIVO"_cp850));
+        line.action = CommandLine::Map;
+        line.map.model = line.model;
+        line.map.jobs = jobs;
+    }
+    return line;
+}
+
+}  // namespace
+
+std::span<const OptionRow> CommandOptions() { return Options; }
+
+CommandLine ReadCommandLine(std::span<const std::string_view> arguments) {
+    // --help and --version win wherever they stand, the first of them first, as GNU programs do.
+    for (const std::string_view argument : arguments) {
+        if (argument == "--help") return Asking(CommandLine::Help);
+        if (argument == "--version") return Asking(CommandLine::Version);
+    }
+    CommandLine line;
+    if (auto refusal = ReadOptions(arguments, Options, line, line.command, ReadOperand))
+        return Wrong(std::move(*refusal));
+    return Settled(std::move(line));
+}
+
+std::string_view HelpText() { return Help; }
+
+std::string VersionText() {
+    // The same form as vort-installer --version.
+    return std::string("vort (VORT) " VORT_VERSION "\nEdição " VORT_EDITION "\nCompilação: " VORT_BUILD "\n"_cp850);
+}
+
+std::optional<int> RunCommandLine(std::span<const std::string_view> arguments) {
+    const CommandLine command = ReadCommandLine(arguments);
+    switch (command.action) {
+        case CommandLine::Screen: return std::nullopt;
+        case CommandLine::Help: return platform::StdoutWrite(HelpText()) == 0 ? 0 : 2;
+        case CommandLine::Version: return platform::StdoutWrite(VersionText()) == 0 ? 0 : 2;
+        case CommandLine::Batch: return RunBatch(command.file, command.batch);
+        case CommandLine::Map: return RunMap(command.map);
+        case CommandLine::Wrong: break;
+    }
+    std::string message = "vort: " + command.error + "\n";
+    if (command.usage) message += std::string("Tente \"vort --help\" para mais informações.\n"_cp850);
+    platform::StderrWrite(message);
+    return 2;
+}

@@ -1,0 +1,41 @@
+// The program's command line. Without arguments VORT is the full-screen program; --help,
+// --version, --batch [FILE] and --map DATE (with their options) do their work on the standard
+// streams and end.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "app/commands/mapcommand.h"
+#include "app/commands/options.h"
+#include "batch/batch.h"
+
+// What the arguments ask for.
+struct CommandLine {
+    enum Action { Screen, Help, Version, Batch, Map, Wrong } action = Screen;
+    Command command = ScreenCommand;  // the command the options ask for, as they are read
+    std::string file;                 // Batch: the input, empty or "-" for standard input
+    bool fileGiven = false;           // Batch: --batch=FILE or an operand named it
+    BatchSettings batch;              // Batch: --decimal, --decimal-comma, --date, --model, --altitude, --jobs
+    MapRequest map;                   // Map: its date, --output, --model, --step, --jobs
+    ModelChoice model;                // --model and --altitude, for the command that takes them
+    bool altitudeGiven = false;
+    unsigned jobs = 0;  // --jobs; 0: the processors the process may use
+    std::string error;  // Wrong: the one-line reason, code page 850
+    bool usage = true;  // Wrong: a fault in the arguments' use, which points to --help
+};
+// Reads the arguments that follow the program's name.
+CommandLine ReadCommandLine(std::span<const std::string_view> arguments);
+
+// The options' table: every option of every command.
+std::span<const OptionRow> CommandOptions();
+
+// The texts of --help and --version, code page 850.
+std::string_view HelpText();
+std::string VersionText();
+
+// Does what the arguments ask for and gives the exit status, or nothing when they ask for the
+// full-screen program.
+std::optional<int> RunCommandLine(std::span<const std::string_view> arguments);

@@ -1,0 +1,58 @@
+// One line of the batch's input read: a header that names the columns, a point checked as the
+// form checks it and computed by the model chosen, or a refusal with the form's own words.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "batch/batchfields.h"
+#include "core/calendar.h"
+#include "core/modelchoice.h"
+
+// The longest input line (or record over several lines) read; a longer one is refused.
+constexpr std::size_t BatchLineLimit = 4096;
+
+// How the batch reads and writes, from its options.
+struct BatchSettings {
+    bool decimal = false;       // positions in decimal degrees, not packed DD.MMSS
+    bool decimalComma = false;  // the decimal-degree results written with a comma
+    PackedDate date = 0;        // the date of a line that holds only a position; 0 for none
+    ModelChoice model;          // what the points are computed with
+    // Threads that read the lines, in blocks cut at record ends and written in input order; 0
+    // reads them one by one as they come (the plainest way, which the blocks must match).
+    unsigned jobs = 0;
+};
+// The first line of the output for a model, without carried columns: code page 850, without its
+// line end.
+std::string BatchHeader(const ModelChoice& model);
+
+// What one input line gives.
+struct BatchLine {
+    // Skipped: blank or a comment. Header: the first line that names columns or has no digit.
+    enum Kind : std::uint8_t { Skipped, Header, Computed, Refused } kind = Skipped;
+    // Header: the output's header line. Computed: the output line. Refused: the reason, the
+    // form's messages joined by "; " (a reason may go on after ": " to say more). Code page 850,
+    // without a line end.
+    std::string text;
+};
+// What standard error says of a refused line: "linha N: " and its reason, with a line end; code
+// page 850.
+std::string RefusalMessage(std::size_t number, std::string_view reason);
+
+// What the reading of the lines so far has settled.
+struct BatchState {
+    BatchSettings settings;
+    bool headerPossible = true;  // every line so far was blank or a comment
+    BatchColumns columns;
+    char separator = 0;               // "," when the header is split at commas, else 0: each line's own
+    std::vector<std::string> fields;  // the fields of the line being read (kept to reuse)
+};
+
+// Reads one input line, given without its line end (a CR before it is dropped here). `number`
+// is its 1-based number in the input. A header line sets the state's columns.
+BatchLine ReadBatchLine(std::string_view line, std::size_t number, BatchState& state);
+// The same for a record as the reader ends it: one that went beyond BatchLineLimit is refused.
+BatchLine ReadBatchRecord(std::string_view record, std::size_t number, bool overlong, BatchState& state);

@@ -1,0 +1,45 @@
+// The batch's output line, written by one set of functions whatever road read the line: the
+// line number, the point as it was read, the results of the model chosen, and the carried
+// columns. Angles are written as the log writes them (packed degrees, minutes and whole seconds,
+// without the log's alignment), decimal degrees with six decimals.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/calendar.h"
+#include "core/modelchoice.h"
+#include "core/observation.h"
+
+// How the output is written: the degree sign in the output's character set (code page 850 for a
+// line converted afterwards), and a comma in the decimal degrees in place of the full stop.
+struct OutputStyle {
+    std::string_view degreeSign;
+    bool decimalComma = false;
+};
+
+void AppendNumber(std::string& out, std::size_t number);
+// An angle as the log writes it: "-22°54'00"" (the degree sign of the style).
+void AppendAngle(std::string& out, double radians, const OutputStyle& style);
+// Degrees with six decimals, a full stop or a comma between; never "-0.000000".
+void AppendDegrees(std::string& out, double radians, const OutputStyle& style);
+// A carried field as CSV writes it: in quotes when it holds a separator, a quote or a line end.
+void AppendField(std::string& out, std::string_view text);
+// The point's columns, each after a ";": latitude, longitude and date.
+void AppendPoint(std::string& out, const Observation& point, const OutputStyle& style);
+// The model's result columns of a point, each after a ";": one model's four (the declination,
+// the annual variation, both in decimal degrees), or with both the regional model's (each
+// saying "fora do período" outside its period), the reference field's and their difference
+// (empty outside the regional period).
+void AppendModelColumns(std::string& out, const ModelResults& results, ModelChoice::Kind kind,
+                        const OutputStyle& style);
+// The names of those columns, each after a ";"; code page 850.
+std::string ResultHeader(const ModelChoice& model);
+
+// |value| x 10^decimals rounded to the nearest whole number, a tie to the even one: the digits
+// of the value's fixed-point text with that many decimals, exactly as std::to_chars writes them.
+// Empty for a value that is not finite or not below 10^9; `decimals` from 0 to 8.
+std::optional<std::uint64_t> ScaledDecimals(double value, int decimals);

@@ -1,0 +1,71 @@
+#include "core/dateforms.h"
+
+#include <array>
+#include <cstddef>
+
+#include "core/observation.h"
+
+namespace {
+
+constexpr unsigned TwoDigitPivot = 30;  // two-digit years below it are 20xx, as spreadsheets read them
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Digits from text[i], at least `least` and at most `most` of them; empty when fewer.
+std::optional<unsigned> ReadDigits(std::string_view text, std::size_t& i, std::size_t least, std::size_t most) {
+    const std::size_t start = i;
+    unsigned value = 0;
+    while (i < text.size() && IsDigit(text[i]) && i - start < most)
+        value = value * 10 + static_cast<unsigned>(text[i++] - '0');
+    if (i - start < least) return std::nullopt;
+    return value;
+}
+
+// Three numbers joined by `separator`, of the given widths (least, most), and nothing else.
+std::optional<std::array<unsigned, 3>> ReadDateParts(std::string_view text, char separator,
+                                                     const std::array<std::size_t, 6>& widths) {
+    std::array<unsigned, 3> parts{};
+    std::size_t i = 0;
+    for (std::size_t k = 0; k < 3; ++k) {
+        if (k > 0 && (i >= text.size() || text[i++] != separator)) return std::nullopt;
+        const auto value = ReadDigits(text, i, widths[2 * k], widths[2 * k + 1]);
+        if (!value) return std::nullopt;
+        parts[k] = *value;
+    }
+    if (i != text.size()) return std::nullopt;
+    return parts;
+}
+
+std::optional<PackedDate> CalendarDate(unsigned day, unsigned month, unsigned year) {
+    const PackedDate date = PackDate(day, month, year);
+    if (ValidateDate(date) != 0) return std::nullopt;
+    return date;
+}
+
+// DD/MM/AA: a day and a month of one or two digits, a year of two.
+std::optional<PackedDate> ShortYearDate(std::string_view text) {
+    const auto parts = ReadDateParts(text, '/', {1, 2, 1, 2, 2, 2});
+    if (!parts) return std::nullopt;
+    const unsigned year = (*parts)[2] < TwoDigitPivot ? 2000 + (*parts)[2] : 1900 + (*parts)[2];
+    return CalendarDate((*parts)[0], (*parts)[1], year);
+}
+
+// AAAA-MM-DD.
+std::optional<PackedDate> IsoDate(std::string_view text) {
+    const auto parts = ReadDateParts(text, '-', {4, 4, 1, 2, 1, 2});
+    if (!parts) return std::nullopt;
+    return CalendarDate((*parts)[2], (*parts)[1], (*parts)[0]);
+}
+
+}  // namespace
+
+std::optional<PackedDate> DateFromForms(std::string_view text) {
+    if (text.find('-') != std::string_view::npos) return IsoDate(text);
+    if (const auto date = DateFromText(text)) return date;
+    return ShortYearDate(text);
+}
+
+bool HasDateForm(std::string_view text) {
+    return ReadDateParts(text, '/', {1, 2, 1, 2, 4, 4}) || ReadDateParts(text, '/', {1, 2, 1, 2, 2, 2}) ||
+           ReadDateParts(text, '-', {4, 4, 1, 2, 1, 2});
+}

@@ -1,0 +1,35 @@
+// The choice of the model a command computes with, and its period: the regional model (the
+// form's own), the world's reference field at a height above the WGS84 ellipsoid, or both side by
+// side. The batch computes its lines through it and the map its grid.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "core/calendar.h"
+#include "core/observation.h"
+
+// The model the results come from: the regional model, the reference field at `altitudeMetres`,
+// or both with their difference (regional minus reference). A date is taken within the period
+// of the model chosen; with both, within the reference field's, and a date outside the regional
+// period gives only the reference field's results.
+struct ModelChoice {
+    enum Kind { Regional, Igrf, Both } kind = Regional;
+    double altitudeMetres = 0;
+};
+
+// Whether a date lies within the period of the model chosen.
+bool DateWithinModel(PackedDate date, const ModelChoice& model);
+// The period of the model, as a message names it: "do modelo regional (31/12/1989 a
+// 30/12/2000)" or the reference field's, which both takes; code page 850.
+std::string_view ModelPeriodText(const ModelChoice& model);
+// The model's name as --model takes it and the map's lines record it: regional, igrf or both.
+std::string_view ModelName(const ModelChoice& model);
+
+// An observation's results by the model chosen: by the regional model when it is asked for and
+// the date lies in its period, by the reference field (at the model's height) when it is asked
+// for.
+struct ModelResults {
+    std::optional<ObservationResults> regional, igrf;
+};
+ModelResults ComputeForModel(const Observation& observation, const ModelChoice& model);
