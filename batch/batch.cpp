@@ -38,7 +38,7 @@ struct BatchOutput {
     bool errorFailed = false;
 
     bool Flush() {
-        if (outputError == 0 && !out.empty()) outputError = platform::StdoutWrite(out);
+        if (outputError == 0 && !out.empty()) outputError = platform::StdoutWriteBytes(out);
         out.clear();
         return outputError == 0;
     }
@@ -49,6 +49,11 @@ struct BatchOutput {
     }
     // The sink of the record stream: a line's result written where it goes.
     bool Take(std::size_t number, const BatchLine& result) {
+        if (!result.notice.empty()) {
+            if (!Flush()) return false;
+            errorFailed = platform::StderrWrite("vort: " + result.notice + "\n") != 0;
+            if (errorFailed) return false;
+        }
         if (result.kind == BatchLine::Skipped) return true;
         if (!headerWritten) Header(result.kind == BatchLine::Header ? result.text : BatchHeader(model));
         if (result.kind == BatchLine::Computed) {
@@ -87,22 +92,35 @@ bool FeedInput(std::FILE* input, BatchReader& reader, const BatchSink& sink, int
 bool ReadInput(std::FILE* input, const BatchSettings& settings, BatchOutput& output, BatchReader& reader,
                int& inputError) {
     reader.state.settings = settings;
+    reader.input = InputEncoding(settings.encoding);
+    // How the input is read, said once it is settled, before the lines it concerns.
+    const auto tellEncoding = [&] {
+        const std::string note = reader.input.TakeNote();
+        if (note.empty()) return true;
+        if (!output.Flush()) return false;
+        output.errorFailed = platform::StderrWrite("vort: " + note + "\n") != 0;
+        return !output.errorFailed;
+    };
     BatchBlocksPointer blocks;
     if (settings.jobs > 0)
         reader.records = [&](std::size_t number, std::string_view record, bool overlong) {
+            if (!tellEncoding()) return false;
             if (!blocks) {
                 if (!output.Flush()) return false;
                 blocks = StartBatchBlocks(reader.state, settings.jobs);
             }
             return AddBatchRecord(*blocks, number, record, overlong);
         };
-    const BatchSink sink = [&](std::size_t number, const BatchLine& result) { return output.Take(number, result); };
+    const BatchSink sink = [&](std::size_t number, const BatchLine& result) {
+        return tellEncoding() && output.Take(number, result);
+    };
     bool going = FeedInput(input, reader, sink, inputError);
     if (blocks) {
         const BatchBlocksEnd end = FinishBatchBlocks(*blocks);
         if (end.outputError != 0) output.outputError = end.outputError;
         output.errorFailed = output.errorFailed || end.errorFailed;
         reader.refused += end.refused;
+        reader.state.tally += end.tally;
         going = going && output.outputError == 0 && !output.errorFailed;
     }
     if (going && inputError == 0 && !output.headerWritten) output.Header(BatchHeader(settings.model));
@@ -133,6 +151,7 @@ int RunBatch(std::string_view path, const BatchSettings& settings) {
         return 2;
     }
     if (output.errorFailed) return 2;
+    if (inputError == 0 && platform::StderrWrite(ClosingNotes(reader.state.tally)) != 0) return 2;
     if (inputError != 0) {
         Tell(shownName + ": " + platform::SystemErrorText(inputError));
         return 2;

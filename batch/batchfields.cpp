@@ -100,16 +100,27 @@ bool SplitFields(std::string_view line, std::vector<std::string>& fields, char s
 }
 
 std::optional<BatchColumns> FindColumns(const std::vector<std::string>& fields) {
-    BatchColumns columns{true, NoColumn, NoColumn, NoColumn, fields.size()};
+    BatchColumns columns{true, NoColumn, NoColumn, NoColumn, NoColumn, fields.size()};
+    std::size_t x = NoColumn, y = NoColumn, time = NoColumn;
     for (std::size_t k = 0; k < fields.size(); ++k) {
         const std::string name = FoldedName(fields[k]);
         const bool longitude = name == "longitude" || name == "lon" || name == "long";
+        const bool altitude = name == "ele" || name == "elevation" || name == "altitude" || name == "alt";
         std::size_t* column = name == "latitude" || name == "lat" ? &columns.latitude
                               : longitude                         ? &columns.longitude
                               : name == "data" || name == "date"  ? &columns.date
+                              : altitude                          ? &columns.altitude
+                              : name == "time"                    ? &time
+                              : name == "x"                       ? &x
+                              : name == "y"                       ? &y
                                                                   : nullptr;
         if (column && *column == NoColumn) *column = k;
     }
+    if (columns.latitude == NoColumn && columns.longitude == NoColumn) {
+        columns.latitude = y;
+        columns.longitude = x;
+    }
+    if (columns.date == NoColumn) columns.date = time;
     if (columns.latitude == NoColumn || columns.longitude == NoColumn) return std::nullopt;
     return columns;
 }

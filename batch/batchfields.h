@@ -34,10 +34,13 @@ constexpr std::size_t NoColumn = SIZE_MAX;
 struct BatchColumns {
     bool named = false;                                 // a header named them
     std::size_t latitude = 0, longitude = 1, date = 2;  // date: NoColumn when the header has none
+    std::size_t altitude = NoColumn;                    // the point's own height in metres
     std::size_t count = 3;                              // named: the header's number of fields
 };
-// The columns a header's fields name: latitude or lat, longitude, lon or long, data or date, in
-// any case, with or without accents; empty unless latitude and longitude are both named.
+// The columns a header's fields name, in any case, with or without accents: latitude or lat (y
+// when neither is there, as GIS programs write it), longitude, lon or long (x likewise); data or
+// date (time, a time stamp, when neither is there); ele, elevation, altitude or alt. Empty unless
+// latitude and longitude are both named.
 std::optional<BatchColumns> FindColumns(const std::vector<std::string>& fields);
 
 // A field's text in code page 850: UTF-8 converted (characters without a form dropped), any

@@ -117,6 +117,10 @@ void AppendPoint(std::string& out, const Observation& point, const OutputStyle& 
     AppendAngle(out, point.latitude, style);
     out += ';';
     AppendAngle(out, point.longitude, style);
+    out += ';';
+    AppendDegrees(out, point.latitude, style);
+    out += ';';
+    AppendDegrees(out, point.longitude, style);
     char date[11];
     char* at = PutDigits(date, DateDay(point.date), 2);
     *at++ = '/';
