@@ -300,17 +300,17 @@ std::string ClosingNotes(const BatchTally& tally) {
         notes += "vort: ";
         AppendNumber(notes, shortYears);
         notes += shortYears == 1 ? " data" : " datas";
-        notes += " com o ano em dois dígitos, lido"_cp850;
+        notes += " com o ano em dois dígitos:"_cp850;
         if (tally.shortYears1900 > 0) {
-            notes += " como 19xx em ";
+            notes += ' ';
             AppendNumber(notes, tally.shortYears1900);
-            notes += " (30 a 99 são 1930 a 1999)"_cp850;
+            notes += " lida(s) como 19xx (30 a 99 são 1930 a 1999)"_cp850;
         }
-        if (tally.shortYears1900 > 0 && tally.shortYears2000 > 0) notes += " e";
+        if (tally.shortYears1900 > 0 && tally.shortYears2000 > 0) notes += ',';
         if (tally.shortYears2000 > 0) {
-            notes += " como 20xx em ";
+            notes += ' ';
             AppendNumber(notes, tally.shortYears2000);
-            notes += " (00 a 29 são 2000 a 2029)"_cp850;
+            notes += " lida(s) como 20xx (00 a 29 são 2000 a 2029)"_cp850;
         }
         notes += '\n';
     }

@@ -23,6 +23,9 @@ packages+=(libcairo2-dev)  # the map's drawing (vort --map): SVG, PNG and PDF th
 [ "${1:-}" = --run ] || packages+=(strace)
 # The print test starts its own print server with a cups-pdf queue and renders its pages.
 [ "${1:-}" = --run ] || packages+=(cups cups-client printer-driver-cups-pdf poppler-utils)
+# The batch's end-to-end test has LibreOffice Calc (without its windows) export a sheet under
+# pt_BR as users' spreadsheets do, and reads what it writes.
+[ "${1:-}" = --run ] || packages+=(libreoffice-calc-nogui)
 # The map's tests read its SVG with libxml2 (and its PDF with poppler's pdftotext, above); the
 # README's map is made smaller with pngquant.
 [ "${1:-}" = --run ] || packages+=(libxml2-dev pngquant)
