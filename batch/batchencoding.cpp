@@ -33,26 +33,29 @@ bool NamesUtf8(std::string_view name) {
 
 // The characters a Portuguese text's bytes above 127 most often are: the accented letters, the
 // ordinal marks and the degree sign.
-constexpr std::u32string_view PortugueseCharacters =
-    U"áàâãéêíóôõúüçÁÀÂÃÉÊÍÓÔÕÚÜÇºª°";
+constexpr std::u32string_view PortugueseCharacters = U"áàâãéêíóôõúüçÁÀÂÃÉÊÍÓÔÕÚÜÇºª°";
+
+// What iconv_open gives when it cannot convert.
+const iconv_t NoConverter = reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr): iconv's own mark
 
 }  // namespace
 
 struct InputEncoding::Converter {
-    iconv_t cd = reinterpret_cast<iconv_t>(-1);
+    iconv_t cd = NoConverter;
     explicit Converter(const std::string& from) : cd(iconv_open("UTF-8", from.c_str())) {}
     ~Converter() {
         if (Open()) iconv_close(cd);
     }
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
-    bool Open() const { return cd != reinterpret_cast<iconv_t>(-1); }
+    bool Open() const { return cd != NoConverter; }
     // The text in UTF-8; a byte without a character becomes U+FFFD.
     std::string Convert(std::string_view text) {
         std::string out;
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
         std::array<char, 1024> buffer{};
-        char* in = const_cast<char*>(text.data());  // NOLINT(cppcoreguidelines-pro-type-const-cast): iconv's own signature
+        char* in =
+            const_cast<char*>(text.data());  // NOLINT(cppcoreguidelines-pro-type-const-cast): iconv's own signature
         std::size_t inLeft = text.size();
         while (inLeft > 0) {
             char* at = buffer.data();
@@ -72,7 +75,7 @@ struct InputEncoding::Converter {
 
 bool EncodingKnown(std::string_view name) {
     const iconv_t cd = iconv_open("UTF-8", std::string(name).c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+    if (cd == NoConverter) return false;
     iconv_close(cd);
     return true;
 }

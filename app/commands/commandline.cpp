@@ -216,8 +216,11 @@ CommandLine Wrong(std::string error, bool usage = true) {
 }
 
 std::string DateOutside(PackedDate date, const ModelChoice& model) {
-    std::string text =
-        std::string("data fora do período "_cp850) + std::string(ModelPeriodText(model)) + ": " + FormatDate(date);
+    std::string text;
+    text += "data fora do período "_cp850;
+    text += ModelPeriodText(model);
+    text += ": ";
+    text += FormatDate(date);
     if (const std::string_view advice = OtherModelAdvice(model); !advice.empty()) (text += "; ") += advice;
     return text;
 }
