@@ -19,24 +19,31 @@ enum MenuChoice : std::int16_t {
     MenuQuit = 4,
 };
 
+// The form's results by its model, the regional model or the reference field, computed as the
+// batch computes its lines; the form has taken only dates of the model's period.
+ObservationResults ComputeForForm(const Observation& observation, const ModelChoice& model) {
+    const ModelResults results = ComputeForModel(observation, model);
+    return (model.kind == ModelChoice::Igrf ? results.igrf : results.regional).value_or(ObservationResults{});
+}
+
 // One observation edited, then, when the entry is accepted, computed, shown and logged.
-void EnterObservation(Observation& observation) {
-    if (!EditObservation(observation)) return;
-    const ObservationResults results = ComputeObservation(observation);
+void EnterObservation(Observation& observation, const ModelChoice& model) {
+    if (!EditObservation(observation, model)) return;
+    const ObservationResults results = ComputeForForm(observation, model);
     ShowResults(results);
-    AppendLogEntry(observation, results);
+    AppendLogEntry(observation, results, model);
 }
 }  // namespace
 
-void RunVort() {
+void RunVort(const ModelChoice& model) {
     InitToolkit();
-    ShowStartUpScreens();
+    ShowStartUpScreens(model);
     BuildMainScreen();
-    RunMenuLoop();
+    RunMenuLoop(model);
     CloseMainScreen();
 }
 
-void RunMenuLoop() {
+void RunMenuLoop(const ModelChoice& model) {
     // The form starts from the last observation: today's date and, until one is entered, the
     // position the start-up values gave.
     Observation& observation = programState.observation;
@@ -50,11 +57,11 @@ void RunMenuLoop() {
                 observation.latitude = 0;
                 observation.longitude = 0;
                 ClearForm(observation);
-                EnterObservation(observation);
+                EnterObservation(observation, model);
                 break;
             case MenuChange:
                 ShowResults({});
-                EnterObservation(observation);
+                EnterObservation(observation, model);
                 break;
             case MenuPrint: PrintLog(); break;
             default: break;

@@ -94,10 +94,10 @@ KeyCode EnterPosition(FormField field, double& stored) {
 
 // Enters the date field until its date lies within the model's period; neither answer to the
 // warning moves the entry. Returns the key that left the field.
-KeyCode EnterDate(PackedDate& date) {
+KeyCode EnterDate(PackedDate& date, const ModelChoice& model) {
     for (;;) {
         const KeyCode key = EditDate(FieldColumn, RowOf(FieldDate), FormPalette, date);
-        if (DateWithin(date)) return key;
+        if (DateWithinModel(date, model)) return key;
         Warn(FaultDateOutside);
     }
 }
@@ -138,11 +138,11 @@ void BuildMainScreen() {
     bar->Leave();
 }
 
-bool EditObservation(Observation& observation) {
+bool EditObservation(Observation& observation, const ModelChoice& model) {
     FormField field = FieldLatitude;
     for (;;) {
-        const KeyCode key =
-            field == FieldDate ? EnterDate(observation.date) : EnterPosition(field, PositionOf(observation, field));
+        const KeyCode key = field == FieldDate ? EnterDate(observation.date, model)
+                                               : EnterPosition(field, PositionOf(observation, field));
         switch (key) {
             case KeyEsc: return false;
             case KeyUp: field = field == FieldLatitude ? FieldDate : Previous(field); break;

@@ -253,7 +253,7 @@ void WriteRunHeader(PackedDate today) {
            "Linha de abertura não registrada em VORT.OUT"_cp850);
 }
 
-void AppendLogEntry(const Observation& observation, const ObservationResults& results) {
+void AppendLogEntry(const Observation& observation, const ObservationResults& results, const ModelChoice& model) {
     // The whole entry is gathered first and reaches the file in one write.
     std::string entry;
     entry += "Observação : "_cp850;
@@ -268,6 +268,10 @@ void AppendLogEntry(const Observation& observation, const ObservationResults& re
     entry += "Data       : "_cp850;
     entry += FormatDate(observation.date);
     entry += LineEnd;
+    if (model.kind == ModelChoice::Igrf) {
+        entry += "Modelo     : IGRF-14";
+        entry += LineEnd;
+    }
     entry += "Declinação : "_cp850;
     entry += AngleText(results.declination, 4);
     entry += "  Variação Anual : "_cp850;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/calendar.h"
+#include "core/modelchoice.h"
 #include "core/observation.h"
 #include "platform/platform.h"
 
@@ -24,8 +25,9 @@ struct PrintJob {
 // goes on.
 void WriteRunHeader(PackedDate today);
 // Appends the six lines of an observation and its results in one write, creating the log when it
-// is missing. An entry that cannot be written is left out whole and reported in a warning box.
-void AppendLogEntry(const Observation& observation, const ObservationResults& results);
+// is missing; an entry of the reference field has a seventh, after the date, that names it. An
+// entry that cannot be written is left out whole and reported in a warning box.
+void AppendLogEntry(const Observation& observation, const ObservationResults& results, const ModelChoice& model = {});
 // Prints the log in pages, in UTF-8: what precedes its first character 26, or all of it. A print
 // the spooler took is added to the end of "VORT.IMP" after a line with the date, the time and the
 // spooler's request id, and then removed from the log; what is appended meanwhile, and what

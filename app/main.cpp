@@ -8,9 +8,10 @@
 
 int main(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-    if (const auto status = RunCommandLine(arguments)) return *status;
+    ModelChoice form;
+    if (const auto status = RunCommandLine(arguments, form)) return *status;
     platform::Start();
-    RunVort();
+    RunVort(form);
     platform::Finish();
     return 0;
 }

@@ -69,13 +69,24 @@ constexpr bool LaidOut() {
 static_assert(LaidOut(), "each announcement row keeps its leading blanks and its length");
 }  // namespace
 
-const std::array<std::string_view, 5> BannerRows = {
-    TitleLine,
-    "Publicação do Núcleo Agulha Sul"_cp850,
-    "Autoria: Equipe de Geomagnetismo do Núcleo Agulha Sul"_cp850,
-    "",
-    "Use-o para cálculos da declinação entre 31/12/1989 e 30/12/2000"_cp850,
-};
+namespace {
+constexpr std::string_view RegionalPeriodRow = "Use-o para cálculos da declinação entre 31/12/1989 e 30/12/2000"_cp850;
+constexpr std::string_view IgrfPeriodRow =
+    "Use-o para cálculos da declinação entre 01/01/1900 e 31/12/2029 (IGRF-14)"_cp850;
+// Each row is written from column 1 with a line end: a row longer than the screen would wrap
+// onto the next one.
+static_assert(IgrfPeriodRow.size() < 80 && RegionalPeriodRow.size() < 80, "a banner row fits on its screen row");
+}  // namespace
+
+std::array<std::string_view, 5> BannerRows(const ModelChoice& model) {
+    return {
+        TitleLine,
+        "Publicação do Núcleo Agulha Sul"_cp850,
+        "Autoria: Equipe de Geomagnetismo do Núcleo Agulha Sul"_cp850,
+        "",
+        model.kind == ModelChoice::Igrf ? IgrfPeriodRow : RegionalPeriodRow,
+    };
+}
 
 namespace {
 void ClearWholeScreen() {
@@ -93,7 +104,7 @@ void ShowBuiltInAnnouncement() {
 }
 }  // namespace
 
-void ShowStartUpScreens() {
+void ShowStartUpScreens(const ModelChoice& model) {
     // The platform hands the terminal over to the program and takes it back afterwards. A program
     // that somebody else could have put in the folder is not run: the built-in announcement is
     // shown instead, as when there is none.
@@ -101,5 +112,5 @@ void ShowStartUpScreens() {
     if (!platform::SafeToRun(program) || platform::RunProgram(program, {}) != 0) ShowBuiltInAnnouncement();
     SetStartUpValues();
     ClearWholeScreen();
-    for (const auto row : BannerRows) platform::ConsoleWriteLine(row);
+    for (const auto row : BannerRows(model)) platform::ConsoleWriteLine(row);
 }

@@ -18,16 +18,6 @@ constexpr std::size_t InputChunk = 64 * 1024;
 
 void Tell(const std::string& cp850) { platform::StderrWrite("vort: " + cp850 + "\n"); }
 
-// The reference field's coefficients, when the model needs them: without them no point can be
-// computed. False, once said why, when they cannot be read.
-bool LoadModel(const ModelChoice& model) {
-    if (model.kind == ModelChoice::Regional) return true;
-    const IgrfLoad field = LoadInstalledIgrf();
-    if (field.Loaded()) return true;
-    Tell(DataFileMessage(field, IgrfFileHolds));
-    return false;
-}
-
 // What the batch writes and how its writes went. The output's header waits for the first line
 // read, so that an input that cannot be read gives nothing on standard output.
 struct BatchOutput {
@@ -129,6 +119,14 @@ bool ReadInput(std::FILE* input, const BatchSettings& settings, BatchOutput& out
 }
 
 }  // namespace
+
+bool LoadModel(const ModelChoice& model) {
+    if (model.kind == ModelChoice::Regional) return true;
+    const IgrfLoad field = LoadInstalledIgrf();
+    if (field.Loaded()) return true;
+    Tell(DataFileMessage(field, IgrfFileHolds));
+    return false;
+}
 
 int RunBatch(std::string_view path, const BatchSettings& settings) {
     if (!LoadModel(settings.model)) return 2;

@@ -25,3 +25,8 @@
 // cannot be read or the output cannot be written (the batch ends at the first write that fails),
 // or the reference field's coefficients, when the model needs them, cannot be read.
 int RunBatch(std::string_view path, const BatchSettings& settings = {});
+
+// Loads the reference field's coefficients when the model needs them: without them no point can
+// be computed. False, once standard error has said which file and why, when they cannot be read.
+// The full-screen program on the reference field loads them through it before its screen opens.
+bool LoadModel(const ModelChoice& model);

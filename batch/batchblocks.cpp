@@ -176,7 +176,8 @@ BatchBlocksPointer StartBatchBlocks(const BatchState& state, unsigned jobs) {
     BatchBlocksPointer blocks(new BatchBlocks);
     blocks->jobs = jobs > 0 ? jobs : 1;
     blocks->reading.state = state;
-    blocks->reading.quick = QuickLinesFor(state, platform::TextInLocale("°"_cp850));
+    blocks->reading.quick =
+        QuickLinesFor(state, platform::TextInLocale("°"_cp850), platform::TextInLocale("fora do período"_cp850));
     if (blocks->jobs > 1) {
         for (unsigned k = 0; k < blocks->jobs; ++k)
             blocks->threads.emplace_back(ReadBlocks, std::ref(*blocks), blocks->reading);

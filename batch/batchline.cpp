@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
 // The output line's style before it is written in the output's character set.
-constexpr OutputStyle Cp850Style{"°"_cp850, false};
+constexpr OutputStyle Cp850Style{"°"_cp850, false, "fora do período"_cp850};
 
 BatchLine Refusal(std::string reason) { return {BatchLine::Refused, std::move(reason), {}}; }
 
@@ -204,7 +204,7 @@ BatchLine ComputedLine(std::size_t number, const Observation& point, double alti
     model.altitudeMetres = altitude;
     const ModelResults results = ComputeForModel(point, model);
     const BatchColumns& columns = state.columns;
-    const OutputStyle style{Cp850Style.degreeSign, state.settings.decimalComma};
+    const OutputStyle style{Cp850Style.degreeSign, state.settings.decimalComma, Cp850Style.outsidePeriod};
     OutputLine out;
     AppendNumber(out.own, number);
     if (columns.named) {

@@ -17,6 +17,13 @@ constexpr std::array<std::uint64_t, 16> PowersOfTen = {
     100000000, 1000000000, 10000000000, 100000000000, 1000000000000, 10000000000000, 100000000000000, 1000000000000000};
 constexpr int AngleDecimals = 4;   // whole seconds, as the log and the screen
 constexpr int DegreeDecimals = 6;  // 0.0036", far below the model's own error
+// The room of one piece written in place: a sign, ten digits, a degree sign of at most SignRoom
+// bytes, the marks or the decimals, and the ";" before it.
+constexpr std::size_t SignRoom = 8;
+constexpr std::size_t PieceRoom = 24 + SignRoom;
+// The name of the inclination's four columns.
+constexpr std::string_view InclinationName = "inclinação"_cp850;
+constexpr int NanoteslaDecimals = 1;  // as the reference field's calculators give the intensities
 
 // `count` digits of a value below 10^count, zeros in front.
 char* PutDigits(char* at, std::uint64_t value, int count) {
@@ -37,23 +44,109 @@ void AppendAngleText(std::string& out, double radians, const OutputStyle& style)
     out += text;
 }
 
-// Degrees that ScaledDecimals cannot take, as the fixed-point text writes them.
-void AppendDegreesText(std::string& out, double degrees, const OutputStyle& style) {
+// A value that ScaledDecimals cannot take, as the fixed-point text writes it.
+void AppendFixedText(std::string& out, double value, int decimals, const OutputStyle& style) {
     char digits[400];
-    const auto written =
-        std::to_chars(digits, digits + sizeof digits, degrees, std::chars_format::fixed, DegreeDecimals);
+    const auto written = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, decimals);
     const std::size_t start = out.size();
     out.append(digits, written.ptr);
     if (style.decimalComma) std::replace(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), '.', ',');
 }
 
+// An angle written at `at`: the packed value with four decimals, the degree sign in place of the
+// full stop, the minute mark after two decimals and the second mark at the end. Nothing, and
+// nothing written, for a value ScaledDecimals cannot take or a degree sign longer than SignRoom.
+char* PutAngle(char* at, double radians, const OutputStyle& style) {
+    const double packed = RadiansToAngle(radians);
+    const auto scaled = ScaledDecimals(packed, AngleDecimals);
+    if (!scaled || style.degreeSign.size() > SignRoom) return nullptr;
+    if (std::signbit(packed)) *at++ = '-';
+    at = std::to_chars(at, at + 12, *scaled / PowersOfTen[AngleDecimals]).ptr;
+    at = std::copy(style.degreeSign.begin(), style.degreeSign.end(), at);
+    const std::uint64_t decimals = *scaled % PowersOfTen[AngleDecimals];
+    at = PutDigits(at, decimals / 100, 2);
+    *at++ = '\'';
+    at = PutDigits(at, decimals % 100, 2);
+    *at++ = '"';
+    return at;
+}
+
+// Degrees with six decimals written at `at`; no sign on a value that rounds to 0. Nothing, and
+// nothing written, for a value ScaledDecimals cannot take.
+char* PutDegrees(char* at, double radians, const OutputStyle& style) {
+    const double degrees = radians * 180 / std::numbers::pi;
+    const auto scaled = ScaledDecimals(degrees, DegreeDecimals);
+    if (!scaled) return nullptr;
+    if (std::signbit(degrees) && *scaled != 0) *at++ = '-';
+    at = std::to_chars(at, at + 12, *scaled / PowersOfTen[DegreeDecimals]).ptr;
+    *at++ = style.decimalComma ? ',' : '.';
+    return PutDigits(at, *scaled % PowersOfTen[DegreeDecimals], DegreeDecimals);
+}
+
+// The four result columns of one model, each after a ";", written at `at`; nothing when one of
+// them cannot be written there.
+char* PutResults(char* at, const ObservationResults& results, const OutputStyle& style) {
+    for (const double angle : {results.declination, results.annualVariation}) {
+        *at++ = ';';
+        if (!(at = PutAngle(at, angle, style))) return nullptr;
+    }
+    for (const double angle : {results.declination, results.annualVariation}) {
+        *at++ = ';';
+        if (!(at = PutDegrees(at, angle, style))) return nullptr;
+    }
+    return at;
+}
+
+// A value with `Decimals` decimals (1 to 8), a full stop or a comma between; never "-0.0". (The
+// decimals are a constant, so that the divisions by their power of ten are multiplications.)
+template <int Decimals>
+void AppendFixed(std::string& out, double value, const OutputStyle& style) {
+    const auto scaled = ScaledDecimals(value, Decimals);
+    if (!scaled) return AppendFixedText(out, value, Decimals, style);
+    constexpr std::uint64_t power = PowersOfTen[static_cast<std::size_t>(Decimals)];
+    char text[32];
+    char* at = text;
+    if (std::signbit(value) && *scaled != 0) *at++ = '-';
+    at = std::to_chars(at, text + sizeof text, *scaled / power).ptr;
+    *at++ = style.decimalComma ? ',' : '.';
+    at = PutDigits(at, *scaled % power, Decimals);
+    out.append(text, at);
+}
+
 // The four result columns of one model.
 void AppendResults(std::string& out, const ObservationResults& results, const OutputStyle& style) {
+    char text[4 * PieceRoom];
+    if (char* end = PutResults(text, results, style)) {
+        out.append(text, end);
+        return;
+    }
     for (const double angle : {results.declination, results.annualVariation}) {
         out += ';';
         AppendAngle(out, angle, style);
     }
     for (const double angle : {results.declination, results.annualVariation}) {
+        out += ';';
+        AppendDegrees(out, angle, style);
+    }
+}
+
+// The elements of the field beside the declination, each followed by its change a year.
+void AppendElements(std::string& out, const FieldElements& e, const OutputStyle& style) {
+    const std::pair<double, double> intensities[] = {{e.north, e.northRate},
+                                                     {e.east, e.eastRate},
+                                                     {e.down, e.downRate},
+                                                     {e.horizontal, e.horizontalRate},
+                                                     {e.total, e.totalRate}};
+    for (const auto& [value, rate] : intensities)
+        for (const double number : {value, rate}) {
+            out += ';';
+            AppendFixed<NanoteslaDecimals>(out, number, style);
+        }
+    for (const double angle : {e.inclination, e.inclinationRate}) {
+        out += ';';
+        AppendAngle(out, angle, style);
+    }
+    for (const double angle : {e.inclination, e.inclinationRate}) {
         out += ';';
         AppendDegrees(out, angle, style);
     }
@@ -67,36 +160,15 @@ void AppendNumber(std::string& out, std::size_t number) {
 }
 
 void AppendAngle(std::string& out, double radians, const OutputStyle& style) {
-    // The packed value with four decimals: the degree sign in place of the full stop, the minute
-    // mark after two decimals and the second mark at the end.
-    const double packed = RadiansToAngle(radians);
-    const auto scaled = ScaledDecimals(packed, AngleDecimals);
-    if (!scaled) return AppendAngleText(out, radians, style);
-    char text[32];
-    char* at = text;
-    if (std::signbit(packed)) *at++ = '-';
-    at = std::to_chars(at, text + sizeof text, *scaled / PowersOfTen[AngleDecimals]).ptr;
-    out.append(text, at);
-    out += style.degreeSign;
-    const std::uint64_t decimals = *scaled % PowersOfTen[AngleDecimals];
-    at = PutDigits(text, decimals / 100, 2);
-    *at++ = '\'';
-    at = PutDigits(at, decimals % 100, 2);
-    *at++ = '"';
-    out.append(text, at);
+    char text[PieceRoom];
+    if (char* end = PutAngle(text, radians, style)) out.append(text, end);
+    else AppendAngleText(out, radians, style);
 }
 
 void AppendDegrees(std::string& out, double radians, const OutputStyle& style) {
-    const double degrees = radians * 180 / std::numbers::pi;
-    const auto scaled = ScaledDecimals(degrees, DegreeDecimals);
-    if (!scaled) return AppendDegreesText(out, degrees, style);
-    char text[32];
-    char* at = text;
-    if (std::signbit(degrees) && *scaled != 0) *at++ = '-';
-    at = std::to_chars(at, text + sizeof text, *scaled / PowersOfTen[DegreeDecimals]).ptr;
-    *at++ = style.decimalComma ? ',' : '.';
-    at = PutDigits(at, *scaled % PowersOfTen[DegreeDecimals], DegreeDecimals);
-    out.append(text, at);
+    char text[PieceRoom];
+    if (char* end = PutDegrees(text, radians, style)) out.append(text, end);
+    else AppendFixedText(out, radians * 180 / std::numbers::pi, DegreeDecimals, style);
 }
 
 void AppendField(std::string& out, std::string_view text) {
@@ -113,33 +185,48 @@ void AppendField(std::string& out, std::string_view text) {
 }
 
 void AppendPoint(std::string& out, const Observation& point, const OutputStyle& style) {
-    out += ';';
-    AppendAngle(out, point.latitude, style);
-    out += ';';
-    AppendAngle(out, point.longitude, style);
+    char text[3 * PieceRoom];
+    char* at = text;
+    *at++ = ';';
+    if ((at = PutAngle(at, point.latitude, style))) {
+        *at++ = ';';
+        at = PutAngle(at, point.longitude, style);
+    }
+    if (!at) {
+        at = text;
+        out += ';';
+        AppendAngle(out, point.latitude, style);
+        out += ';';
+        AppendAngle(out, point.longitude, style);
+    }
+    out.append(text, at);
     out += ';';
     AppendDegrees(out, point.latitude, style);
     out += ';';
     AppendDegrees(out, point.longitude, style);
-    char date[11];
-    char* at = PutDigits(date, DateDay(point.date), 2);
+    at = text;
+    *at++ = ';';
+    at = PutDigits(at, DateDay(point.date), 2);
     *at++ = '/';
     at = PutDigits(at, DateMonth(point.date), 2);
     *at++ = '/';
     at = PutDigits(at, DateYear(point.date), 4);
-    out += ';';
-    out.append(date, at);
+    out.append(text, at);
 }
 
 void AppendModelColumns(std::string& out, const ModelResults& results, ModelChoice::Kind kind,
                         const OutputStyle& style) {
     if (kind != ModelChoice::Both) {
         AppendResults(out, results.regional ? *results.regional : *results.igrf, style);
+        if (results.elements) AppendElements(out, *results.elements, style);
         return;
     }
     if (results.regional) AppendResults(out, *results.regional, style);
     else
-        for (int column = 0; column < 4; ++column) out += std::string(";") + std::string("fora do período"_cp850);
+        for (int column = 0; column < 4; ++column) {
+            out += ';';
+            out += style.outsidePeriod;
+        }
     AppendResults(out, *results.igrf, style);
     if (results.regional)
         AppendResults(out,
@@ -159,6 +246,13 @@ std::string ResultHeader(const ModelChoice& model) {
     };
     if (model.kind != ModelChoice::Both) {
         columns("", "");
+        if (model.elements) {
+            for (const std::string_view name : {"norte", "leste", "vertical", "horizontal", "total"})
+                header += ";" + std::string(name) + " (nT);" + std::string(name) + " (nT por ano)";
+            const std::string inclination(InclinationName);
+            header += ";" + inclination + ";" + inclination + " por ano;" + inclination + " (graus);" + inclination +
+                      " (graus por ano)";
+        }
     } else {
         columns("", " regional");
         columns("", " IGRF");

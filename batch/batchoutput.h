@@ -14,11 +14,13 @@
 #include "core/modelchoice.h"
 #include "core/observation.h"
 
-// How the output is written: the degree sign in the output's character set (code page 850 for a
-// line converted afterwards), and a comma in the decimal degrees in place of the full stop.
+// How the output is written: the degree sign and the words of a result outside the regional
+// model's period ("fora do período") in the output's character set (code page 850 for a line
+// converted afterwards), and a comma in the decimal degrees in place of the full stop.
 struct OutputStyle {
     std::string_view degreeSign;
     bool decimalComma = false;
+    std::string_view outsidePeriod;
 };
 
 void AppendNumber(std::string& out, std::size_t number);
@@ -36,7 +38,9 @@ constexpr std::string_view PointHeader = ";latitude;longitude;latitude (graus);l
 // The model's result columns of a point, each after a ";": one model's four (the declination,
 // the annual variation, both in decimal degrees), or with both the regional model's (each
 // saying "fora do período" outside its period), the reference field's and their difference
-// (empty outside the regional period).
+// (empty outside the regional period); then the field's elements when the results hold them,
+// each followed by its change a year: the north, east and down components and the horizontal
+// and total intensity in nT with one decimal, the inclination as an angle and in decimal degrees.
 void AppendModelColumns(std::string& out, const ModelResults& results, ModelChoice::Kind kind,
                         const OutputStyle& style);
 // The names of those columns, each after a ";"; code page 850.

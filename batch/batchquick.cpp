@@ -6,6 +6,7 @@
 #include "batch/batchoutput.h"
 #include "core/angles.h"
 #include "core/calendar.h"
+#include "core/modelchoice.h"
 #include "core/observation.h"
 
 namespace {
@@ -65,17 +66,19 @@ std::optional<double> Position(std::string_view text, bool decimal) {
 
 }  // namespace
 
-QuickLines QuickLinesFor(const BatchState& state, std::string degreeSign) {
+QuickLines QuickLinesFor(const BatchState& state, std::string degreeSign, std::string outsidePeriod) {
     QuickLines quick;
     // Columns a header names in their default places read a line of three fields as it is read
     // without a header.
     const BatchColumns& columns = state.columns;
     const bool defaultPlaces =
         columns.latitude == 0 && columns.longitude == 1 && columns.date == 2 && (!columns.named || columns.count == 3);
-    quick.enabled = state.settings.model.kind == ModelChoice::Regional && defaultPlaces && state.separator == 0;
+    quick.enabled = defaultPlaces && state.separator == 0;
+    quick.model = state.settings.model;
     quick.decimal = state.settings.decimal;
     quick.decimalComma = state.settings.decimalComma;
     quick.degreeSign = std::move(degreeSign);
+    quick.outsidePeriod = std::move(outsidePeriod);
     return quick;
 }
 
@@ -94,13 +97,13 @@ bool QuickLine(const QuickLines& quick, std::string_view line, std::size_t numbe
     if (!latitude || !longitude || !date) return false;
     const double north = SignedLatitude(*latitude);
     const double west = SignedLongitude(*longitude);
-    if (!DateWithin(*date) || !LatitudeWithin(north) || !LongitudeWithin(west)) return false;
+    if (!DateWithinModel(*date, quick.model) || !LatitudeWithin(north) || !LongitudeWithin(west)) return false;
 
     const Observation point{north, west, *date};
-    const OutputStyle style{quick.degreeSign, quick.decimalComma};
+    const OutputStyle style{quick.degreeSign, quick.decimalComma, quick.outsidePeriod};
     AppendNumber(out, number);
     AppendPoint(out, point, style);
-    AppendModelColumns(out, {ComputeObservation(point), std::nullopt}, ModelChoice::Regional, style);
+    AppendModelColumns(out, ComputeForModel(point, quick.model), quick.model.kind, style);
     out += '\n';
     return true;
 }

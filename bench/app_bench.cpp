@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -128,12 +129,20 @@ void BM_AnnouncementOnTerminal(benchmark::State& state) {
 }
 BENCHMARK(BM_AnnouncementOnTerminal)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
-// From the start of a program in its pseudo-terminal to the last byte of its first screen: the
-// time of the last output before the program has been quiet for 100 ms; negative when it wrote
-// nothing.
-double SecondsToFirstScreen(const std::vector<std::string>& argv) {
+// A program's first screen: from the start of the program in its pseudo-terminal to the last
+// byte of its first screen (the time of the last output before the program has been quiet for
+// 100 ms; negative when it wrote nothing), and what the process holds while it shows it: the
+// shared libraries mapped, the minor page faults taken and the peak resident memory.
+struct FirstScreen {
+    double seconds = -1;
+    std::set<std::string> libraries;
+    long minorFaults = 0;
+    long peakKb = 0;
+};
+FirstScreen StartToFirstScreen(const std::vector<std::string>& argv) {
+    FirstScreen first;
     bench::PseudoTerminal terminal;
-    if (!terminal.Start(argv)) return -1;
+    if (!terminal.Start(argv)) return first;
     const auto start = Clock::now();
     auto last = start;
     bool any = false;
@@ -141,15 +150,25 @@ double SecondsToFirstScreen(const std::vector<std::string>& argv) {
         last = Clock::now();
         any = true;
     }
+    if (any) {
+        first.seconds = std::chrono::duration<double>(last - start).count();
+        first.libraries = bench::SharedLibraries(terminal.pid);
+        first.minorFaults = bench::MinorFaults(terminal.pid);
+        first.peakKb = bench::StatusField(terminal.pid, "VmHWM:");
+    }
     terminal.Stop();
-    return any ? std::chrono::duration<double>(last - start).count() : -1;
+    return first;
 }
 
-// The real program's start-up to its first screen beside its peers, each started in turn in
-// every iteration so that a busy machine weighs on all alike: dialog and whiptail at a menu, the
-// least curses program and a single write of a screen's bytes (both beside the benchmark). The
-// benchmark's time is the program's; the counters are the medians in milliseconds. Another
-// build of the program named by VORT_BESIDE (say, before a change) runs in the same turns.
+// The real program's start-up to its first screen (the announcement) beside its peers, each
+// started in turn in every iteration so that a busy machine weighs on all alike: dialog and
+// whiptail at a menu, the least curses program and a single write of a screen's bytes (both
+// beside the benchmark, C programs that load no C++ runtime). The benchmark's time is the
+// program's; the counters are the medians in milliseconds, the time beyond the single write
+// (a bare exec and one write) over dialog's, and for each program the shared libraries it has
+// mapped at its first screen, its minor page faults and its peak resident memory (KB) by then.
+// VORT_LIBRARIES=1 lists vort's libraries on standard error. Another build of the program
+// named by VORT_BESIDE (say, before a change) runs in the same turns.
 void BM_StartUpBesidePeers(benchmark::State& state) {
     EnterEmptyFolder();
     std::vector<std::pair<std::string, std::vector<std::string>>> programs = {
@@ -161,9 +180,12 @@ void BM_StartUpBesidePeers(benchmark::State& state) {
     };
     if (const char* beside = std::getenv("VORT_BESIDE")) programs.push_back({"beside", {beside}});
     std::vector<std::vector<double>> seconds(programs.size());
+    std::vector<FirstScreen> lastSeen(programs.size());
     for (auto _ : state) {
-        for (std::size_t i = 0; i < programs.size(); ++i)
-            seconds[i].push_back(SecondsToFirstScreen(programs[i].second));
+        for (std::size_t i = 0; i < programs.size(); ++i) {
+            lastSeen[i] = StartToFirstScreen(programs[i].second);
+            seconds[i].push_back(lastSeen[i].seconds);
+        }
         if (seconds[0].back() < 0) {
             state.SkipWithError("the program showed nothing");
             return;
@@ -174,9 +196,18 @@ void BM_StartUpBesidePeers(benchmark::State& state) {
         std::sort(v.begin(), v.end());
         return v.empty() ? 0.0 : v[v.size() / 2];
     };
-    for (std::size_t i = 0; i < programs.size(); ++i)
-        state.counters[programs[i].first + "_ms"] = median(seconds[i]) * 1e3;
+    for (std::size_t i = 0; i < programs.size(); ++i) {
+        const std::string& name = programs[i].first;
+        state.counters[name + "_ms"] = median(seconds[i]) * 1e3;
+        state.counters[name + "_libs"] = static_cast<double>(lastSeen[i].libraries.size());
+        state.counters[name + "_faults"] = static_cast<double>(lastSeen[i].minorFaults);
+        state.counters[name + "_peak_kb"] = static_cast<double>(lastSeen[i].peakKb);
+    }
     state.counters["vort_per_curses"] = median(seconds[0]) / median(seconds[3]);
+    const double bareExec = median(seconds[4]);
+    state.counters["vort_per_dialog_beyond_exec"] = (median(seconds[0]) - bareExec) / (median(seconds[1]) - bareExec);
+    if (std::getenv("VORT_LIBRARIES") != nullptr)
+        for (const std::string& library : lastSeen[0].libraries) std::fprintf(stderr, "vort: %s\n", library.c_str());
 }
 BENCHMARK(BM_StartUpBesidePeers)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
 

@@ -1,7 +1,8 @@
 // Many points at once: points per second through the batch's line reader (reading, checking,
 // computing and writing each line), through the real `vort --batch` on a file, and for the
 // model alone on the same points; the batch for each form of input with the regional model, and
-// for packed values with the world's reference field and with both; the reference field's
+// for packed values with the world's reference field, with both and with the field's elements; the
+// short road alone under each model; the reference field's
 // synthesis alone beside the regional model alone. Figures are reported, never judged here.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -56,29 +57,37 @@ const std::string& Input(InputForm form) {
     return text;
 }
 
-// The model of a benchmark's second argument, and the name --model gives it.
-constexpr ModelChoice::Kind Models[] = {ModelChoice::Regional, ModelChoice::Igrf, ModelChoice::Both};
-constexpr const char* ModelNames[] = {"regional", "igrf", "both"};
+// The model of a benchmark's argument, and the options that choose it.
+struct MeasuredModel {
+    ModelChoice choice;
+    const char* name;
+    std::vector<std::string> options;
+};
+const MeasuredModel Models[] = {
+    {{ModelChoice::Regional, 0, false}, "regional", {"--model", "regional"}},
+    {{ModelChoice::Igrf, 0, false}, "igrf", {"--model", "igrf"}},
+    {{ModelChoice::Both, 0, false}, "both", {"--model", "both"}},
+    {{ModelChoice::Igrf, 0, true}, "igrf --elements", {"--model", "igrf", "--elements"}},
+};
 // The pairs measured: each form of input with the regional model, and the packed values with the
-// reference field and with both.
+// reference field, with both and with the reference field's elements.
 void FormsAndModels(benchmark::internal::Benchmark* b) {
     b->ArgNames({"form", "model"});
     for (const std::int64_t form : {Packed, Decimal, Named}) b->Args({form, 0});
-    b->Args({Packed, 1});
-    b->Args({Packed, 2});
+    for (const std::int64_t model : {1, 2, 3}) b->Args({Packed, model});
 }
 
 void BM_BatchLines(benchmark::State& state) {
     const auto form = static_cast<InputForm>(state.range(0));
     const auto model = static_cast<std::size_t>(state.range(1));
-    state.SetLabel(ModelNames[model]);
+    state.SetLabel(Models[model].name);
     if (!LoadInstalledIgrf().Loaded()) state.SkipWithError("no coefficients");
     const std::string& input = Input(form);
     for (auto _ : state) {
         std::string out;
         BatchReader reader;
         reader.state.settings.decimal = form == Decimal;
-        reader.state.settings.model.kind = Models[model];
+        reader.state.settings.model = Models[model].choice;
         const BatchSink sink = [&](std::size_t, const BatchLine& line) {
             if (line.kind != BatchLine::Computed) return true;
             out += line.text;
@@ -97,8 +106,9 @@ void BM_BatchLines(benchmark::State& state) {
 BENCHMARK(BM_BatchLines)->Apply(FormsAndModels)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One model alone on 1,000 positions in turn: the regional model's polynomial, or the reference
-// field's synthesis (the geocentric position, the two spherical harmonic sums, the declination)
-// in the year of the argument (before 2000 the field's sums stop at degree 10).
+// field's synthesis (the geocentric position, one pass of the Legendre functions for the field
+// and its rate, the declination) in the year of the argument (before 2000 the field's sums stop
+// at degree 10).
 template <bool Reference>
 void ModelAlone(benchmark::State& state) {
     std::vector<double> latitudes, longitudes;
@@ -191,9 +201,9 @@ void CountPoints(benchmark::State& state) {
 void BM_BatchProgram(benchmark::State& state) {
     const auto form = static_cast<InputForm>(state.range(0));
     const auto model = static_cast<std::size_t>(state.range(1));
-    state.SetLabel(ModelNames[model]);
-    std::vector<std::string> argv = {VORT_PROGRAM, "--batch", InputFile(form).string(), "--model", ModelNames[model],
-                                     "--jobs",     "1"};
+    state.SetLabel(Models[model].name);
+    std::vector<std::string> argv = {VORT_PROGRAM, "--batch", InputFile(form).string(), "--jobs", "1"};
+    argv.insert(argv.end(), Models[model].options.begin(), Models[model].options.end());
     if (form == Decimal) argv.emplace_back("--decimal");
     long peakKb = 0;
     for (auto _ : state)
@@ -203,18 +213,27 @@ void BM_BatchProgram(benchmark::State& state) {
 }
 BENCHMARK(BM_BatchProgram)->Apply(FormsAndModels)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same with 1, 2, 4 and 8 jobs (packed values, the regional model), and beside it `cat` of
-// the same file to /dev/null: what reading the file costs at all.
+// The same with 1, 2, 4 and 8 jobs (packed values, the regional model and the reference field),
+// with the peak memory per job beside the whole; and beside it `cat` of the same file to
+// /dev/null: what reading the file costs at all.
 void BM_BatchJobs(benchmark::State& state) {
     const std::string jobs = std::to_string(state.range(0));
+    const MeasuredModel& model = Models[static_cast<std::size_t>(state.range(1))];
+    state.SetLabel(model.name);
+    std::vector<std::string> argv = {VORT_PROGRAM, "--batch", InputFile(Packed).string(), "--jobs", jobs};
+    argv.insert(argv.end(), model.options.begin(), model.options.end());
     long peakKb = 0;
     for (auto _ : state)
-        if (!RunToNull({VORT_PROGRAM, "--batch", InputFile(Packed).string(), "--jobs", jobs}, peakKb))
-            state.SkipWithError("vort --batch failed");
+        if (!RunToNull(argv, peakKb)) state.SkipWithError("vort --batch failed");
     CountPoints(state);
     state.counters["peak MB"] = static_cast<double>(peakKb) / 1024;
+    state.counters["peak MB per job"] = static_cast<double>(peakKb) / 1024 / static_cast<double>(state.range(0));
 }
-BENCHMARK(BM_BatchJobs)->ArgName("jobs")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BatchJobs)
+    ->ArgsProduct({{1, 2, 4, 8}, {0, 1}})
+    ->ArgNames({"jobs", "model"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_CatFile(benchmark::State& state) {
     long peakKb = 0;
@@ -224,12 +243,17 @@ void BM_CatFile(benchmark::State& state) {
 }
 BENCHMARK(BM_CatFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The short road alone on the packed points, one core: reading each line, computing it and
-// writing its output line, without the reader's splitting, the blocks or the writes.
+// The short road alone on the packed points, one core, under each model: reading each line,
+// computing it and writing its output line, without the reader's splitting, the blocks or the
+// writes.
 void BM_QuickLines(benchmark::State& state) {
+    const MeasuredModel& model = Models[static_cast<std::size_t>(state.range(0))];
+    state.SetLabel(model.name);
+    if (!LoadInstalledIgrf().Loaded()) state.SkipWithError("no coefficients");
     const std::string& input = Input(Packed);
     BatchState batchState;
-    const QuickLines quick = QuickLinesFor(batchState, "\xC2\xB0");
+    batchState.settings.model = model.choice;
+    const QuickLines quick = QuickLinesFor(batchState, "\xC2\xB0", "fora do per\xC3\xADodo");
     std::string out;
     for (auto _ : state) {
         std::size_t number = 1, taken = 0;
@@ -244,7 +268,7 @@ void BM_QuickLines(benchmark::State& state) {
     }
     CountPoints(state);
 }
-BENCHMARK(BM_QuickLines)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_QuickLines)->ArgName("model")->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -1,17 +1,21 @@
 // The declination map of 15/03/1996 over the model's rectangle, stage by stage: computing the grid
 // (on one thread and on every processor; by the reference field too, for 15/03/2026), tracing its lines, reading the outline, and writing the
-// lines as GeoJSON beside drawing them as SVG, PNG and PDF.
+// lines as GeoJSON beside laying out the page and drawing it as SVG, PNG and PDF.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <thread>
 
 #include "app/commands/mapcommand.h"
 #include "core/igrf.h"
-#include "map/drawing.h"
+#include "map/cairo/cairochart.h"
 #include "map/geojson.h"
 #include "map/isolines.h"
+#include "map/layout.h"
 #include "map/outline.h"
+#include "map/svg.h"
 
 namespace {
 
@@ -28,8 +32,9 @@ const MapPicture& Picture() {
         p.area = ModelArea();
         p.lines = TraceMapLines(Grid(), 1, MapVariationStep);
         DataFileFault fault;
-        p.countries = ReadOutline(VORT_OUTLINE, fault).value_or(std::vector<Country>{});
+        p.outline = ReadOutline(VORT_OUTLINE, fault).value_or(Outline{});
         p.variationStep = MapVariationStep;
+        p.onlyInBrazil = true;
         p.title = "Declinação magnética em 15/03/1996 — modelo regional";
         p.accuracy = "Exatidão";
         return p;
@@ -76,19 +81,40 @@ BENCHMARK(BM_ReadOutline)->Unit(benchmark::kMillisecond);
 
 void BM_GeoJson(benchmark::State& state) {
     std::size_t bytes = 0;
-    for (auto _ : state) bytes += LinesGeoJson(Picture().lines, "15/03/1996", "regional").size();
+    const LinesDate date{"15/03/1996", "1996-03-15", 1996.2};
+    for (auto _ : state) bytes += LinesGeoJson(Picture().lines, date, "regional").size();
     state.counters["bytes"] = static_cast<double>(bytes) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_GeoJson)->Unit(benchmark::kMillisecond);
 
-void BM_Draw(benchmark::State& state, PictureFormat format) {
+void BM_LayOut(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(LayOutMap(Picture()));
+}
+BENCHMARK(BM_LayOut)->Unit(benchmark::kMillisecond);
+
+void BM_Svg(benchmark::State& state) {
+    const Chart chart = LayOutMap(Picture());
     std::size_t bytes = 0;
-    for (auto _ : state) bytes += DrawMap(Picture(), format).value_or(std::string{}).size();
+    for (auto _ : state) bytes += ChartSvg(chart).size();
     state.counters["bytes"] = static_cast<double>(bytes) / static_cast<double>(state.iterations());
 }
-BENCHMARK_CAPTURE(BM_Draw, Svg, PictureFormat::Svg)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Draw, Png, PictureFormat::Png)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Draw, Pdf, PictureFormat::Pdf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Svg)->Unit(benchmark::kMillisecond);
+
+// cairo's drawing into a file, which is then the size counted.
+void BM_Draw(benchmark::State& state, ChartFormat format) {
+    const Chart chart = LayOutMap(Picture());
+    const std::string path = (std::filesystem::temp_directory_path() / "vort-map-bench.out").string();
+    for (auto _ : state) {
+        if (!DrawChartFile(chart, format, path).Drawn()) {
+            state.SkipWithError("the drawing failed");
+            return;
+        }
+    }
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
+    std::remove(path.c_str());
+}
+BENCHMARK_CAPTURE(BM_Draw, Png, ChartFormat::Png)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Draw, Pdf, ChartFormat::Pdf)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

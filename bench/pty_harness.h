@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -128,6 +129,36 @@ inline Waiting MeasureWaiting(PseudoTerminal& terminal, std::chrono::millisecond
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     return Waiting{(CpuSeconds(terminal.pid) - cpuBefore) / seconds * 100,
                    static_cast<double>(WakeUps(terminal.pid) - wakeUpsBefore) / seconds};
+}
+
+// The shared libraries the process has mapped so far (the dynamic loader among them): the
+// distinct files of its mappings whose name holds ".so".
+inline std::set<std::string> SharedLibraries(pid_t pid) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::set<std::string> libraries;
+    std::string line;
+    while (std::getline(maps, line)) {
+        const std::size_t path = line.find('/');
+        if (path == std::string::npos) continue;
+        const std::string file = line.substr(path);
+        if (file.find(".so", file.rfind('/')) != std::string::npos) libraries.insert(file);
+    }
+    return libraries;
+}
+
+// The minor page faults the process has taken so far (the tenth field of its stat after the name).
+inline long MinorFaults(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    const std::size_t name = text.rfind(')');
+    if (name == std::string::npos) return 0;
+    std::istringstream fields(text.substr(name + 2));
+    std::string field;
+    for (int i = 0; i < 7 && fields >> field; ++i) {}  // state to flags; minflt follows
+    long faults = 0;
+    fields >> faults;
+    return faults;
 }
 
 // The path of a program built beside the running benchmark.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <barrier>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -170,57 +171,54 @@ std::vector<std::vector<ContourLine>> TraceContours(const ContourGrid& grid, con
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return levels[a] < levels[b]; });
     std::vector<double> sorted(order.size());
     for (std::size_t k = 0; k < order.size(); ++k) sorted[k] = levels[order[k]];
+    // A thread is worth its start for some tens of thousands of cells.
+    constexpr std::size_t CellsPerThread = 32768;
     const std::size_t cellRows = grid.rows - 1;
-    threads = static_cast<unsigned>(std::clamp<std::size_t>(threads, 1, cellRows));
+    const std::size_t most = std::max<std::size_t>(1, std::min(cellRows, cellRows * grid.columns / CellsPerThread));
+    threads = static_cast<unsigned>(std::clamp<std::size_t>(threads, 1, most));
     // One tracer per level for each band of rows, the bands in order from the first row.
     std::vector<std::vector<Tracer>> bands(threads);
-    const auto sweep = [&](unsigned band) {
+    std::barrier swept(threads);
+    std::atomic<std::size_t> next = 0;
+    const auto work = [&](unsigned band) {
         std::vector<Tracer>& tracers = bands[band];
         for (const double level : sorted) tracers.emplace_back(grid, level);
         const std::size_t firstRow = cellRows * band / threads, endRow = cellRows * (band + 1) / threads;
-        constexpr double Lowest = -std::numeric_limits<double>::infinity();
+        // Each node's rank: how many levels lie at or below its value (0 for a value that is no
+        // number, which lies below every level). The levels that cross a cell, some corner below
+        // them and some on or above, are those from the least rank of its corners up to, without,
+        // the greatest. The band's nodes, from its first row to the row above its last cells.
+        std::vector<std::uint32_t> ranks((endRow - firstRow + 1) * grid.columns);
+        std::size_t r = 0;  // a node's rank is mostly its neighbour's: the search starts there
+        for (std::size_t i = 0; i < ranks.size(); ++i) {
+            const double v = grid.values[firstRow * grid.columns + i];
+            if (std::isnan(v)) continue;
+            while (r < sorted.size() && sorted[r] <= v) ++r;
+            while (r > 0 && sorted[r - 1] > v) --r;
+            ranks[i] = static_cast<std::uint32_t>(r);
+        }
         for (std::size_t row = firstRow; row < endRow; ++row) {
-            const double* below = &grid.values[row * grid.columns];
-            const double* above = below + grid.columns;
+            const std::uint32_t* below = &ranks[(row - firstRow) * grid.columns];
+            const std::uint32_t* above = below + grid.columns;
             for (std::size_t column = 0; column + 1 < grid.columns; ++column) {
-                // A level crosses the cell when some corner lies below it and some on or above
-                // it: the least corner below the level and the greatest on or above it. A corner
-                // that is no number lies below every level.
-                double least = std::numeric_limits<double>::infinity(), greatest = Lowest;
-                for (const double v : {below[column], below[column + 1], above[column], above[column + 1]}) {
-                    if (std::isnan(v)) {
-                        least = Lowest;
-                        continue;
-                    }
-                    least = std::min(least, v);
-                    greatest = std::max(greatest, v);
-                }
-                const auto first = std::upper_bound(sorted.begin(), sorted.end(), least);
-                const auto end = std::upper_bound(first, sorted.end(), greatest);
-                for (auto level = first; level != end; ++level)
-                    tracers[static_cast<std::size_t>(level - sorted.begin())].AddCell(column, row);
+                const auto [least, greatest] =
+                    std::minmax({below[column], below[column + 1], above[column], above[column + 1]});
+                for (std::uint32_t level = least; level < greatest; ++level) tracers[level].AddCell(column, row);
             }
         }
-    };
-    // Each level's pieces in the order of the cells, as the tracer of one level makes them, then
-    // joined into lines; the levels shared among the threads.
-    std::atomic<std::size_t> next = 0;
-    const auto join = [&] {
+        // Once every band is swept, each level's pieces in the order of the cells, as the tracer
+        // of one level makes them, joined into lines; the levels shared among the threads.
+        swept.arrive_and_wait();
         for (std::size_t k = next++; k < sorted.size(); k = next++) {
             Tracer& tracer = bands[0][k];
-            for (unsigned band = 1; band < threads; ++band) tracer.Append(bands[band][k]);
+            for (unsigned other = 1; other < threads; ++other) tracer.Append(bands[other][k]);
             lines[order[k]] = tracer.Join();
         }
     };
     {
         std::vector<std::jthread> workers;  // joined at the end of this block
-        for (unsigned band = 1; band < threads; ++band) workers.emplace_back(sweep, band);
-        sweep(0);
-    }
-    {
-        std::vector<std::jthread> workers;
-        for (unsigned t = 1; t < std::min<std::size_t>(threads, sorted.size()); ++t) workers.emplace_back(join);
-        join();
+        for (unsigned band = 1; band < threads; ++band) workers.emplace_back(work, band);
+        work(0);
     }
     return lines;
 }

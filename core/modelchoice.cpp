@@ -30,6 +30,12 @@ ModelResults ComputeForModel(const Observation& observation, const ModelChoice& 
     ModelResults results;
     if (model.kind != ModelChoice::Igrf && DateWithin(observation.date))
         results.regional = ComputeObservation(observation);
-    if (model.kind != ModelChoice::Regional) results.igrf = ComputeIgrf(observation, model.altitudeMetres);
+    if (model.kind == ModelChoice::Regional) return results;
+    if (!model.elements) {
+        results.igrf = ComputeIgrf(observation, model.altitudeMetres);
+        return results;
+    }
+    results.elements = ComputeIgrfElements(observation, model.altitudeMetres);
+    results.igrf = {results.elements->declination, results.elements->declinationRate};
     return results;
 }

@@ -7,15 +7,18 @@
 #include <string_view>
 
 #include "core/calendar.h"
+#include "core/igrf.h"
 #include "core/observation.h"
 
 // The model the results come from: the regional model, the reference field at `altitudeMetres`,
 // or both with their difference (regional minus reference). A date is taken within the period
 // of the model chosen; with both, within the reference field's, and a date outside the regional
-// period gives only the reference field's results.
+// period gives only the reference field's results. With `elements`, the reference field gives
+// every element of the field beside the declination.
 struct ModelChoice {
     enum Kind { Regional, Igrf, Both } kind = Regional;
     double altitudeMetres = 0;
+    bool elements = false;
 };
 // The heights above the ellipsoid the reference field is computed at, in metres: from below the
 // lowest ground to well above the ionosphere, where it still describes the Earth's own field;
@@ -37,8 +40,10 @@ std::string_view ModelName(const ModelChoice& model);
 
 // An observation's results by the model chosen: by the regional model when it is asked for and
 // the date lies in its period, by the reference field (at the model's height) when it is asked
-// for.
+// for, and the reference field's elements when they are asked for (from the same synthesis as
+// its declination, which they hold too).
 struct ModelResults {
     std::optional<ObservationResults> regional, igrf;
+    std::optional<FieldElements> elements;
 };
 ModelResults ComputeForModel(const Observation& observation, const ModelChoice& model);

@@ -24,9 +24,9 @@ std::string_view LineKindWord(LineKind kind) {
 
 std::string_view LineUnit(LineKind kind) { return kind == LineKind::Isoporic ? "minutos por ano" : "graus"; }
 
-std::string LinesGeoJson(const std::vector<MapLine>& lines, std::string_view date, std::string_view model) {
+std::string LinesGeoJson(const std::vector<MapLine>& lines, const LinesDate& date, std::string_view model) {
     std::string out = "{\"type\":\"FeatureCollection\",\"data\":\"";
-    out.append(date).append("\",\"modelo\":\"").append(model).append("\",\"features\":[");
+    out.append(date.text).append("\",\"modelo\":\"").append(model).append("\",\"features\":[");
     bool firstLine = true;
     for (const MapLine& line : lines) {
         out.append(firstLine ? "\n" : ",\n");
@@ -35,6 +35,9 @@ std::string LinesGeoJson(const std::vector<MapLine>& lines, std::string_view dat
         out.append("\",\"valor\":");
         out += MapNumber(line.value, 6);
         out.append(",\"unidade\":\"").append(LineUnit(line.kind));
+        out.append("\",\"data\":\"").append(date.iso).append("\",\"ano\":");
+        out += MapNumber(date.decimalYear, 6);
+        out.append(",\"modelo\":\"").append(model);
         out.append("\"},\"geometry\":{\"type\":\"LineString\",\"coordinates\":[");
         bool firstPoint = true;
         for (const ContourPoint& point : line.points) {

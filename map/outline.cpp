@@ -16,29 +16,37 @@ bool ReadCoordinate(std::string_view& text, double& value) {
     return true;
 }
 
-// Takes one line of the file into the countries; false for a line of no form of the file's.
-bool TakeLine(std::string_view line, std::vector<Country>& countries) {
+// Takes one line of the file into the outline, the rings going to the region last opened
+// (region); false for a line of no form of the file's.
+bool TakeLine(std::string_view line, Outline& outline, Region*& region) {
     if (line.empty() || line.front() == '#') return true;
     if (line.starts_with("country ")) {
-        countries.push_back({std::string(line.substr(8)), {}});
+        region = &outline.countries.emplace_back(Region{std::string(line.substr(8)), {}, {}});
         return true;
     }
-    if (countries.empty()) return false;
+    if (line.starts_with("state ")) {
+        const std::string_view rest = line.substr(6);
+        const auto space = rest.find(' ');
+        if (space == std::string_view::npos || space == 0 || space + 1 == rest.size()) return false;
+        region = &outline.states.emplace_back(
+            Region{std::string(rest.substr(space + 1)), std::string(rest.substr(0, space)), {}});
+        return true;
+    }
+    if (region == nullptr) return false;
     if (line == "ring") {
-        countries.back().rings.emplace_back();
+        region->rings.emplace_back();
         return true;
     }
     ContourPoint point;
-    if (countries.back().rings.empty() || !ReadCoordinate(line, point.x) || !ReadCoordinate(line, point.y) ||
-        !line.empty())
+    if (region->rings.empty() || !ReadCoordinate(line, point.x) || !ReadCoordinate(line, point.y) || !line.empty())
         return false;
-    countries.back().rings.back().push_back(point);
+    region->rings.back().push_back(point);
     return true;
 }
 
 }  // namespace
 
-std::optional<std::vector<Country>> ReadOutline(const std::string& path, DataFileFault& fault) {
+std::optional<Outline> ReadOutline(const std::string& path, DataFileFault& fault) {
     fault = {path, 0, 0};
     platform::TextFile file;
     file.name = path;
@@ -46,28 +54,29 @@ std::optional<std::vector<Country>> ReadOutline(const std::string& path, DataFil
         fault.error = file.error != 0 ? file.error : EIO;
         return std::nullopt;
     }
-    std::vector<Country> countries;
+    Outline outline;
+    Region* region = nullptr;
     std::string_view line;
     for (std::size_t number = 1; !platform::EndOfFile(file); ++number) {
         if (!platform::ReadLine(file, line)) {
             fault.error = file.error != 0 ? file.error : EIO;
             break;
         }
-        if (!TakeLine(line, countries)) {
+        if (!TakeLine(line, outline, region)) {
             fault.line = number;
             break;
         }
     }
     platform::CloseFile(file);
     if (fault.error != 0 || fault.line != 0) return std::nullopt;
-    return countries;
+    return outline;
 }
 
-std::optional<std::vector<Country>> ReadInstalledOutline(DataFileFault& fault) {
+std::optional<Outline> ReadInstalledOutline(DataFileFault& fault) {
     std::optional<DataFileFault> first;
     for (const std::string& place : DataFilePlaces(platform::ProgramPath(), OutlineFileName)) {
-        auto countries = ReadOutline(place, fault);
-        if (countries || fault.error != ENOENT) return countries;
+        auto outline = ReadOutline(place, fault);
+        if (outline || fault.error != ENOENT) return outline;
         if (!first) first = fault;
     }
     if (first) fault = *first;

@@ -1,6 +1,6 @@
-// The countries drawn under the map: their rings of longitude and latitude, read from the
-// outline file installed with the program (made from Natural Earth's 1:50m countries by
-// tools/outline/make-outline.py).
+// The countries and Brazil's states drawn under the map: their rings of longitude and latitude,
+// read from the outline file installed with the program (made from the Digital Chart of the World
+// by tools/outline/make-outline.py).
 #pragma once
 
 #include <optional>
@@ -11,9 +11,15 @@
 #include "core/contour.h"
 #include "core/datafiles.h"
 
-struct Country {
-    std::string name;                              // as the file names it ("Brazil", "Argentina", ...)
+struct Region {
+    std::string name;                              // "Brazil", "Argentina", ...; a state's "São Paulo" (UTF-8)
+    std::string code;                              // a state's two letters ("SP"); empty for a country
     std::vector<std::vector<ContourPoint>> rings;  // x longitude, y latitude, degrees
+};
+
+struct Outline {
+    std::vector<Region> countries;
+    std::vector<Region> states;  // Brazil's
 };
 
 // The outline file's name, beside the program's other installed data.
@@ -22,10 +28,10 @@ constexpr const char* OutlineFileName = "outline.dat";
 // What the outline file holds, as DataFileMessage names it.
 constexpr std::string_view OutlineFileHolds = "contorno";
 
-// Reads an outline file: lines "country NAME", "ring" and "LONGITUDE LATITUDE", and comments
-// that begin with #. Empty when the file cannot be read or holds a line of no such form, with
-// the reason in `fault`.
-std::optional<std::vector<Country>> ReadOutline(const std::string& path, DataFileFault& fault);
+// Reads an outline file: lines "country NAME", "state CODE NAME", "ring" and "LONGITUDE LATITUDE",
+// and comments that begin with #. Empty when the file cannot be read or holds a line of no such
+// form, with the reason in `fault`.
+std::optional<Outline> ReadOutline(const std::string& path, DataFileFault& fault);
 // Reads the installed outline from the first of the data files' places (core/datafiles.h) that
 // has it; a file found but not read stops the search, as none found does at the first place.
-std::optional<std::vector<Country>> ReadInstalledOutline(DataFileFault& fault);
+std::optional<Outline> ReadInstalledOutline(DataFileFault& fault);

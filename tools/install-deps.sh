@@ -26,9 +26,10 @@ packages+=(libcairo2-dev)  # the map's drawing (vort --map): SVG, PNG and PDF th
 # The batch's end-to-end test has LibreOffice Calc (without its windows) export a sheet under
 # pt_BR as users' spreadsheets do, and reads what it writes.
 [ "${1:-}" = --run ] || packages+=(libreoffice-calc-nogui)
-# The map's tests read its SVG with libxml2 (and its PDF with poppler's pdftotext, above); the
-# README's map is made smaller with pngquant.
-[ "${1:-}" = --run ] || packages+=(libxml2-dev pngquant)
+# The map's tests read its SVG with libxml2 (and its PDF with poppler's pdftotext, above) and
+# convert its GeoJSON to a shapefile with GDAL's ogr2ogr, as a QGIS user would; the README's map
+# is made smaller with pngquant.
+[ "${1:-}" = --run ] || packages+=(libxml2-dev gdal-bin pngquant)
 for pkg in "${packages[@]}"; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done

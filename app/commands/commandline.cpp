@@ -18,12 +18,15 @@ constexpr double StepMin = 0.1, StepMax = 10;
 
 constexpr std::string_view Help =
     "Uso: vort\n"
+    "  ou: vort --model igrf [--altitude METROS]\n"
     "  ou: vort --batch [OPÇÃO]... [ARQUIVO]\n"
     "  ou: vort --map DATA --output ARQUIVO [--model MODELO] [--step GRAUS]\n"
+    "          [--paper FOLHA]\n"
     "Calcula a declinação magnética e sua variação anual em um ponto do Brasil,\n"
     "para datas entre 31/12/1989 e 30/12/2000. Sem opções, abre o programa de tela\n"
     "cheia (80 x 25); grava as observações em VORT.OUT e a tela (Ctrl-X) em VORT.SCR,\n"
-    "no diretório atual.\n"
+    "no diretório atual. Com --model igrf, o mesmo programa calcula com o IGRF-14,\n"
+    "para datas entre 01/01/1900 e 31/12/2029.\n"
     "\n"
     "      --batch [ARQUIVO]  calcula muitos pontos de uma vez: lê as linhas de\n"
     "                           ARQUIVO (da entrada padrão quando ARQUIVO falta ou\n"
@@ -32,23 +35,31 @@ constexpr std::string_view Help =
     "                           (-22.9 ou -22,9 é 22°54' S)\n"
     "      --decimal-comma    com --batch: os graus decimais da saída com vírgula,\n"
     "                           para planilhas em português\n"
-    "      --date DD/MM/AAAA  com --batch: a data das linhas que só trazem a posição\n"
+    "      --date DATA        com --batch: a data das linhas que só trazem a posição\n"
+    "                           (DD/MM/AAAA, DD/MM/AA, AAAA-MM-DD ou AAAA/MM/DD)\n"
     "      --encoding NOME    com --batch: o conjunto de caracteres do arquivo, um nome\n"
     "                           do iconv (cp1252, latin1, cp850, utf-8); sem ela, um\n"
     "                           arquivo que não é UTF-8 é lido como Windows-1252 ou,\n"
     "                           o de DOS, como página de código 850\n"
     "      --model MODELO     com --batch, o modelo dos resultados: regional (o\n"
     "                           padrão), igrf ou both (os dois e a diferença,\n"
-    "                           regional menos IGRF)\n"
+    "                           regional menos IGRF); sem --batch, o do programa\n"
+    "                           de tela cheia: regional ou igrf\n"
     "      --altitude METROS  com --model igrf ou both, a altura sobre o\n"
     "                           elipsoide WGS84, de -1000 a 1000000 (padrão 0)\n"
-    "      --map DATA         desenha o mapa da declinação na DATA (DD/MM/AAAA) sobre\n"
+    "      --elements         com --model igrf, os outros elementos do campo, cada um\n"
+    "                           com sua variação anual: as componentes norte, leste\n"
+    "                           e vertical, as intensidades horizontal e total (nT)\n"
+    "                           e a inclinação\n"
+    "      --map DATA         desenha o mapa da declinação na DATA (como --date) sobre\n"
     "                           o retângulo do modelo: isogônicas, agônica e\n"
     "                           isopóricas sobre o contorno do Brasil e dos vizinhos\n"
     "      --output ARQUIVO   o arquivo do mapa; a extensão dá o formato: .svg,\n"
     "                           .png, .pdf ou .geojson (as linhas, para SIG)\n"
     "      --step GRAUS       graus entre as isogônicas do mapa (padrão 1); com\n"
     "                           --map, --model é regional (o padrão) ou igrf\n"
+    "      --paper FOLHA      a folha do mapa em .svg, .png e .pdf: A4 (o padrão)\n"
+    "                           ou A3, em pé ou deitada como o mapa couber maior\n"
     "      --jobs N           com --batch: N tarefas leem as linhas ao mesmo tempo;\n"
     "                           com --map, calculam a grade do mapa (padrão: os\n"
     "                           processadores disponíveis)\n"
@@ -143,11 +154,17 @@ Values ReadDate(std::string_view value, CommandLine& line) {
 }
 
 Values ReadModel(std::string_view value, CommandLine& line) {
-    const bool map = line.command == MapCommand;
+    // Only the batch writes both models side by side; the map and the form show one.
+    const bool one = line.command != BatchCommand;
     if (value == "regional") line.model.kind = ModelChoice::Regional;
     else if (value == "igrf") line.model.kind = ModelChoice::Igrf;
-    else if (value == "both" && !map) line.model.kind = ModelChoice::Both;
-    else return map ? "regional ou igrf" : "regional, igrf ou both";
+    else if (value == "both" && !one) line.model.kind = ModelChoice::Both;
+    else return one ? "regional ou igrf" : "regional, igrf ou both";
+    return Taken;
+}
+
+Values ReadElements(std::string_view, CommandLine& line) {
+    line.model.elements = true;
     return Taken;
 }
 
@@ -172,6 +189,13 @@ Values ReadStep(std::string_view value, CommandLine& line) {
     return Taken;
 }
 
+Values ReadPaper(std::string_view value, CommandLine& line) {
+    if (value == "A4" || value == "a4") line.map.paper = Paper::A4;
+    else if (value == "A3" || value == "a3") line.map.paper = Paper::A3;
+    else return "A4 ou A3";
+    return Taken;
+}
+
 Values ReadJobs(std::string_view value, CommandLine& line) {
     const auto jobs = JobsFromText(value);
     if (!jobs) return "de 1 a 1024";
@@ -181,7 +205,8 @@ Values ReadJobs(std::string_view value, CommandLine& line) {
 
 // Every option of every command. An option a new command or feature needs is one more row.
 constexpr unsigned BatchOrMap = BatchCommand | MapCommand;
-const std::array<OptionRow, 11> Options = {{
+constexpr unsigned EveryCommand = ScreenCommand | BatchCommand | MapCommand;
+const std::array<OptionRow, 13> Options = {{
     {"--batch", OptionRow::Optional, BatchCommand, true, "ARQUIVO", ReadBatch, BatchCommand},
     {"--map", OptionRow::Value, MapCommand, true, DateForms, ReadMapDate, MapCommand},
     {"--decimal", OptionRow::Nothing, BatchCommand, false, {}, ReadDecimal, ScreenCommand},
@@ -189,10 +214,12 @@ const std::array<OptionRow, 11> Options = {{
     {"--date", OptionRow::Value, BatchCommand, true, DateForms, ReadDate, ScreenCommand},
     {"--encoding", OptionRow::Value, BatchCommand, true, "um nome do iconv (cp1252, latin1, cp850, utf-8)",
      ReadEncoding, ScreenCommand},
-    {"--model", OptionRow::Value, BatchOrMap, true, "regional, igrf ou both", ReadModel, ScreenCommand},
-    {"--altitude", OptionRow::Value, BatchCommand, true, AltitudeRange, ReadAltitude, ScreenCommand},
+    {"--model", OptionRow::Value, EveryCommand, true, "regional, igrf ou both", ReadModel, ScreenCommand},
+    {"--altitude", OptionRow::Value, BatchCommand | ScreenCommand, true, AltitudeRange, ReadAltitude, ScreenCommand},
+    {"--elements", OptionRow::Nothing, BatchCommand, false, {}, ReadElements, ScreenCommand},
     {"--output", OptionRow::Value, MapCommand, true, "o arquivo do mapa", ReadOutput, ScreenCommand},
     {"--step", OptionRow::Value, MapCommand, true, "de 0.1 a 10 graus", ReadStep, ScreenCommand},
+    {"--paper", OptionRow::Value, MapCommand, true, "A4 ou A3", ReadPaper, ScreenCommand},
     {"--jobs", OptionRow::Value, BatchOrMap, true, "de 1 a 1024", ReadJobs, ScreenCommand},
 }};
 
@@ -231,6 +258,8 @@ CommandLine Settled(CommandLine line) {
     if (line.command == BatchCommand) {
         if (line.altitudeGiven && line.model.kind == ModelChoice::Regional)
             return Wrong(std::string("a opção --altitude só vale com --model igrf ou --model both"_cp850));
+        if (line.model.elements && line.model.kind != ModelChoice::Igrf)
+            return Wrong(std::string("a opção --elements só vale com --model igrf"_cp850));
         if (line.batch.date != 0 && !DateWithinModel(line.batch.date, line.model))
             return Wrong(DateOutside(line.batch.date, line.model), false);
         line.action = CommandLine::Batch;
@@ -242,6 +271,8 @@ CommandLine Settled(CommandLine line) {
         line.action = CommandLine::Map;
         line.map.model = line.model;
         line.map.jobs = jobs;
+    } else if (line.altitudeGiven && line.model.kind == ModelChoice::Regional) {
+        return Wrong(std::string("a opção --altitude só vale com --model igrf"_cp850));
     }
     return line;
 }
@@ -269,10 +300,15 @@ std::string VersionText() {
     return std::string("vort (VORT) " VORT_VERSION "\nEdição " VORT_EDITION "\nCompilação: " VORT_BUILD "\n"_cp850);
 }
 
-std::optional<int> RunCommandLine(std::span<const std::string_view> arguments) {
+std::optional<int> RunCommandLine(std::span<const std::string_view> arguments, ModelChoice& form) {
     const CommandLine command = ReadCommandLine(arguments);
     switch (command.action) {
-        case CommandLine::Screen: return std::nullopt;
+        case CommandLine::Screen:
+            // The reference field's coefficients are read before the screen opens, so that a
+            // program that cannot compute says so on the terminal it was started from.
+            form = command.model;
+            if (!LoadModel(form)) return 2;
+            return std::nullopt;
         case CommandLine::Help: return platform::StdoutWrite(HelpText()) == 0 ? 0 : 2;
         case CommandLine::Version: return platform::StdoutWrite(VersionText()) == 0 ? 0 : 2;
         case CommandLine::Batch: return RunBatch(command.file, command.batch);

@@ -1,4 +1,5 @@
-// The program's command line. Without arguments VORT is the full-screen program; --help,
+// The program's command line. Without arguments VORT is the full-screen program, on the regional
+// model; --model igrf (and --altitude) opens it on the world's reference field. --help,
 // --version, --batch [FILE] and --map DATE (with their options) do their work on the standard
 // streams and end.
 #pragma once
@@ -20,7 +21,7 @@ struct CommandLine {
     bool fileGiven = false;           // Batch: --batch=FILE or an operand named it
     BatchSettings batch;              // Batch: --decimal, --decimal-comma, --date, --model, --altitude, --jobs
     MapRequest map;                   // Map: its date, --output, --model, --step, --jobs
-    ModelChoice model;                // --model and --altitude, for the command that takes them
+    ModelChoice model;                // --model and --altitude, for the command that takes them (Screen too)
     bool altitudeGiven = false;
     unsigned jobs = 0;  // --jobs; 0: the processors the process may use
     std::string error;  // Wrong: the one-line reason, code page 850
@@ -37,5 +38,6 @@ std::string_view HelpText();
 std::string VersionText();
 
 // Does what the arguments ask for and gives the exit status, or nothing when they ask for the
-// full-screen program.
-std::optional<int> RunCommandLine(std::span<const std::string_view> arguments);
+// full-screen program: `form` is then the model it computes with, its coefficients loaded (a
+// file that cannot be read is told on standard error, with the status 2).
+std::optional<int> RunCommandLine(std::span<const std::string_view> arguments, ModelChoice& form);

@@ -9,10 +9,12 @@
 #include "core/igrf.h"
 #include "core/modelchoice.h"
 #include "core/observation.h"
-#include "map/drawing.h"
+#include "map/cairo/cairochart.h"
 #include "map/geojson.h"
 #include "map/isolines.h"
+#include "map/layout.h"
 #include "map/outline.h"
+#include "map/svg.h"
 #include "platform/cp850.h"
 #include "platform/platform.h"
 
@@ -23,6 +25,24 @@ constexpr double MinutesPerDegree = 60;
 int Fail(const std::string& cp850) {
     platform::StderrWrite("vort: " + cp850 + "\n");
     return 2;
+}
+
+std::string IsoDate(PackedDate date) {
+    const auto two = [](unsigned n) { return std::string(n < 10 ? "0" : "") + std::to_string(n); };
+    return std::to_string(DateYear(date)) + "-" + two(DateMonth(date)) + "-" + two(DateDay(date));
+}
+
+// The line under the legend: the model, its source, and the date with its decimal year.
+std::string SourceLine(bool igrf, const LinesDate& date) {
+    const std::string epoch = "Época: " + date.text + " (" + WithDecimalComma(FixedText(date.decimalYear, 2)) + ").";
+    if (!igrf)
+        return "Modelo: o modelo regional do VORT, polinômio da declinação sobre o Brasil (31 coeficientes, "
+               "de 31/12/1989 a 30/12/2000). " +
+               epoch;
+    return std::string(
+               "Modelo: IGRF-14, o campo geomagnético internacional de referência da IAGA (Associação "
+               "Internacional de Geomagnetismo e Aeronomia)") +
+           (date.decimalYear > 2025 ? ", em previsão depois de 2025,0" : "") + ". " + epoch;
 }
 
 }  // namespace
@@ -69,28 +89,30 @@ std::optional<MapOutput> MapOutputOf(std::string_view fileName) {
 
 namespace {
 
-// The picture of the map's lines over the countries, in the format of the file's extension.
-std::optional<std::string> DrawPicture(const MapRequest& request, std::vector<MapLine> lines,
-                                       std::vector<Country> countries, MapOutput output) {
+// The page of the map's lines over the countries and states.
+Chart MapPage(const MapRequest& request, std::vector<MapLine> lines, Outline outline, const LinesDate& date) {
     const bool igrf = request.model.kind == ModelChoice::Igrf;
     MapPicture picture;
     picture.area = ModelArea();
     picture.lines = std::move(lines);
-    picture.countries = std::move(countries);
+    picture.outline = std::move(outline);
     picture.declinationStep = request.step;
     picture.variationStep = MapVariationStep;
+    picture.onlyInBrazil = !igrf;
+    picture.paper = request.paper;
     picture.title =
         "Declinação magnética em " + FormatDate(request.date) + (igrf ? " — modelo IGRF-14" : " — modelo regional");
     picture.accuracy =
         igrf ? "Exatidão: a declinação do IGRF-14 é tipicamente boa a cerca de 30'."
-             : "Exatidão: no Brasil, o modelo regional difere do IGRF-14 em cerca de 10.6' (média quadrática) e "
+             : "Exatidão: no Brasil, o modelo regional difere do IGRF-14 em cerca de 10,6' (média quadrática) e "
                "até cerca de 30'; fora do país, até cerca de 4°.";
-    const PictureFormat format = output == MapOutput::Svg   ? PictureFormat::Svg
-                                 : output == MapOutput::Png ? PictureFormat::Png
-                                                            : PictureFormat::Pdf;
-    auto drawn = DrawMap(picture, format);
-    ReleaseDrawingResources();
-    return drawn;
+    picture.source = SourceLine(igrf, date);
+    return LayOutMap(picture);
+}
+
+int FileFault(const MapRequest& request, int reason) {
+    return Fail(platform::TextFromLocale(request.output) + ": " +
+                (reason == ENOENT ? "pasta inexistente" : platform::SystemErrorText(reason)));
 }
 
 // Writes the map's file in one piece: a new file that takes the name when it is whole.
@@ -100,8 +122,24 @@ int WriteMapFile(const MapRequest& request, const std::string& bytes) {
     if (platform::ReplaceFile(file) && platform::WriteText(file, bytes) && platform::CloseFile(file)) return 0;
     const int reason = file.error;
     platform::CloseFile(file);
-    return Fail(platform::TextFromLocale(request.output) + ": " +
-                (reason == ENOENT ? "pasta inexistente" : platform::SystemErrorText(reason)));
+    return FileFault(request, reason);
+}
+
+// Has cairo draw the page into the map's file, in one piece as WriteMapFile writes it: cairo
+// writes the new file, which then takes the name; where the folder takes no new file, the old
+// one is emptied first and written where it lies.
+int DrawMapFile(const MapRequest& request, const ChartRenderer& renderer, const Chart& chart, ChartFormat format) {
+    platform::TextFile file;
+    file.name = request.output;
+    if (!platform::ReplaceFile(file)) return FileFault(request, file.error);
+    const bool inPlace = file.newName.empty();
+    if (inPlace && !platform::CloseFile(file)) return FileFault(request, file.error);
+    const ChartFileResult drawn = renderer.drawFile(chart, format, inPlace ? file.name : file.newName);
+    if (drawn.error != 0) return FileFault(request, drawn.error);
+    if (!drawn.failure.empty())
+        return Fail(platform::TextFromLocale(request.output) + ": o desenho falhou (" + drawn.failure + ")");
+    if (inPlace || platform::CloseFile(file)) return 0;
+    return FileFault(request, file.error);
 }
 
 }  // namespace
@@ -118,19 +156,31 @@ int RunMap(const MapRequest& request) {
         const IgrfLoad field = LoadInstalledIgrf();
         if (!field.Loaded()) return Fail(DataFileMessage(field, IgrfFileHolds));
     }
-    std::vector<Country> countries;
+    Outline outline;
     if (*output != MapOutput::GeoJson) {
         DataFileFault fault;
-        auto outline = ReadInstalledOutline(fault);
-        if (!outline) return Fail(DataFileMessage(fault, OutlineFileHolds));
-        countries = std::move(*outline);
+        auto installed = ReadInstalledOutline(fault);
+        if (!installed) return Fail(DataFileMessage(fault, OutlineFileHolds));
+        outline = std::move(*installed);
+    }
+    // PNG and PDF are drawn by cairo, in a module of its own opened only for them.
+    const ChartRenderer* renderer = nullptr;
+    if (*output == MapOutput::Png || *output == MapOutput::Pdf) {
+        std::string why;
+        const platform::ModuleEntry entry = platform::OpenModule(ChartRendererModule, why);
+        if (entry == nullptr)
+            return Fail(std::string("o módulo que desenha PNG e PDF ("_cp850) + ChartRendererModule +
+                        std::string(".so) não pôde ser aberto: "_cp850) + why);
+        renderer = static_cast<const ChartRenderer*>(entry());
     }
     const FieldGrid grid = ComputeFieldGrid(
         ModelArea(), MapGridStep, igrf ? IgrfFieldAt(request.date) : RegionalField(request.date), request.jobs);
     std::vector<MapLine> lines = TraceMapLines(grid, request.step, MapVariationStep, request.jobs);
+    const LinesDate date{FormatDate(request.date), IsoDate(request.date),
+                         igrf ? IgrfDecimalYear(request.date) : DecimalYear(request.date)};
     if (*output == MapOutput::GeoJson)
-        return WriteMapFile(request, LinesGeoJson(lines, FormatDate(request.date), ModelName(request.model)));
-    const auto drawn = DrawPicture(request, std::move(lines), std::move(countries), *output);
-    if (!drawn) return Fail(platform::TextFromLocale(request.output) + ": o desenho falhou");
-    return WriteMapFile(request, *drawn);
+        return WriteMapFile(request, LinesGeoJson(lines, date, ModelName(request.model)));
+    const Chart chart = MapPage(request, std::move(lines), std::move(outline), date);
+    if (renderer == nullptr) return WriteMapFile(request, ChartSvg(chart));
+    return DrawMapFile(request, *renderer, chart, *output == MapOutput::Png ? ChartFormat::Png : ChartFormat::Pdf);
 }

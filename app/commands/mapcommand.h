@@ -1,4 +1,4 @@
-// vort --map DATE --output FILE [--model regional|igrf] [--step DEGREES] [--jobs N]: the map of the declination
+// vort --map DATE --output FILE [--model regional|igrf] [--step DEGREES] [--jobs N] [--paper A4|A3]: the map of the declination
 // over the model's rectangle on a date, as a picture (.svg, .png, .pdf) or as its lines
 // (.geojson).
 #pragma once
@@ -11,15 +11,17 @@
 #include "core/calendar.h"
 #include "core/modelchoice.h"
 #include "map/isolines.h"
+#include "map/layout.h"
 
 // What the map's options ask for (the command line checks them: a date within the model's
 // period, a file named).
 struct MapRequest {
     PackedDate date = 0;
     std::string output;
-    ModelChoice model;  // regional or igrf, at the ellipsoid's height
-    double step = 1;    // degrees between isogonic lines
-    unsigned jobs = 1;  // threads that compute the grid and trace its lines
+    ModelChoice model;        // regional or igrf, at the ellipsoid's height
+    double step = 1;          // degrees between isogonic lines
+    unsigned jobs = 1;        // threads that compute the grid and trace its lines
+    Paper paper = Paper::A4;  // the page of a picture
 };
 
 // The format of an output file, by its extension; nothing for another extension.

@@ -31,7 +31,7 @@ sed -n 1,2p out | tr '\n' '|' | grep -qx 'vort (VORT) 1.0.0|Edição 1.0|' || fa
 sed -n 3p out | grep -qE '^Compilação: 1\.0\.0( \([0-9a-f]+\))?$' || fail "--version names no build: $(sed -n 3p out)"
 [ "$(wc -l <out)" = 3 ] || fail "--version is not three lines"
 
-for wrong in --bogus -x "extra" "--batch a b" "--batch --batch" "--model igrf" "--batch --model" \
+for wrong in --bogus -x "extra" "--batch a b" "--batch --batch" "--model both" "--altitude 10" "--model igrf --jobs 2" "--batch --model" \
     "--batch --model x" "--batch --model igrf --model both" "--batch --altitude 10" \
     "--batch --model igrf --altitude" "--batch --model igrf --altitude 1e7" "--batch --model igrf --altitude x"; do
     # shellcheck disable=SC2086
@@ -43,11 +43,14 @@ for wrong in --bogus -x "extra" "--batch a b" "--batch --batch" "--model igrf" "
 done
 run C.UTF-8 --bogus
 [ "$(head -n 1 err)" = 'vort: opção não reconhecida "--bogus"' ] || fail "unknown option: $(head -n 1 err)"
-# What the user typed, quoted in a message with its own characters: an option, a value, a file name.
+# What the user typed, quoted in a message with its own characters: an option, a value, a file name;
+# and the full-screen program, which computes with one model, the regional or the reference field.
 typed=(
     '--opção|vort: opção não reconhecida "--opção"'
     '--batch x --jobs três|vort: valor inválido em --jobs: "três" (de 1 a 1024)'
     '--batch declinação.txt|vort: declinação.txt: Arquivo ou diretório não encontrado'
+    '--model both|vort: valor inválido em --model: "both" (regional ou igrf)'
+    '--altitude 10|vort: a opção --altitude só vale com --model igrf'
 )
 for row in "${typed[@]}"; do
     # shellcheck disable=SC2086
@@ -201,6 +204,20 @@ env -u TERM LC_ALL=C.UTF-8 installed/bin/vort --batch dated.txt --model igrf --a
     || fail "installed coefficients: $(cat err)"
 run C.UTF-8 --batch dated.txt --model igrf --altitude 10
 cmp -s out installed.out || fail "the installed layout computes otherwise: $(cat installed.out)"
+# The full-screen program on the reference field reads the coefficients before it opens the
+# screen: without them, or with a damaged file, it says so and ends, the terminal untouched.
+rm installed/share/vort/IGRF14.shc
+env -u TERM LC_ALL=C.UTF-8 installed/bin/vort --model igrf >out 2>err </dev/null
+status=$?
+[ $status = 2 ] || fail "the form without coefficients: exit $status"
+[ "$(cat err)" = "vort: $(realpath "$work")/installed/share/vort/IGRF14.shc: Arquivo ou diretório não encontrado" ] ||
+    fail "the form without coefficients: $(cat err)"
+[ ! -s out ] || fail "the form without coefficients writes to standard output: $(cat -A out)"
+printf '# IGRF\n1 13 2 2 5\n2020.0 2025.0\n1 0 -29404.8\n' > installed/share/vort/IGRF14.shc
+env -u TERM LC_ALL=C.UTF-8 installed/bin/vort --model igrf --altitude 100 >out 2>err </dev/null
+[ $? = 2 ] && [ "$(cat err)" = "vort: $(realpath "$work")/installed/share/vort/IGRF14.shc: linha 4: não é um arquivo de coeficientes" ] ||
+    fail "the form with damaged coefficients: $(cat err)"
+[ ! -s out ] || fail "the form with damaged coefficients writes to standard output: $(cat -A out)"
 
 run C.UTF-8 --batch missing.txt
 [ $status = 2 ] || fail "a missing file exits with $status"

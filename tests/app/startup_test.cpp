@@ -147,7 +147,7 @@ TEST_F(AppTest, TheAnnouncementProgramIsRunOnlyWhenNobodyElseCouldHavePutItThere
         EXPECT_EQ(memory::ProgramRuns().size(), c.runs ? 1u : 0u);
         EXPECT_EQ(ReadFile("ran"), c.runs ? "0\n" : "");
         // Nothing is said about it: the banner, and the rest of the screen blank.
-        EXPECT_EQ(memory::RowText(1), Row(BannerRows[0]));
+        EXPECT_EQ(memory::RowText(1), Row(BannerRows({})[0]));
         for (int row = 6; row <= 25; ++row) EXPECT_EQ(memory::RowText(row), std::string(80, ' ')) << row;
     }
 }

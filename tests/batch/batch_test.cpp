@@ -2,6 +2,7 @@
 // models, and of a stream of lines in any pieces.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -234,6 +235,58 @@ TEST(ModelChoices, TheReferenceFieldOverItsOwnPeriod) {
         if (c.kind == BatchLine::Refused) {
             EXPECT_EQ(result.text, c.text) << c.line;
         }
+    }
+}
+
+// The field's elements after the declination's columns, at three of the national data centre's
+// reference points (5 km above the ellipsoid on 01/01/2010, its components rounded to 0.1 nT):
+// the components as the calculator gives them, the intensities and the inclination as the
+// relations between the elements make them from the calculator's components, and the changes a
+// year bound by the same relations.
+TEST(ModelChoices, TheFieldsElementsAtTheReferencePoints) {
+    const ModelChoice elements{ModelChoice::Igrf, 5000, true};
+    EXPECT_EQ(BatchHeader(elements),
+              "linha;latitude;longitude;latitude (graus);longitude (graus);data;declinação;variação anual;"
+              "declinação (graus);"
+              "variação anual (graus por ano);norte (nT);norte (nT por ano);leste (nT);leste (nT por ano);"
+              "vertical (nT);vertical (nT por ano);horizontal (nT);horizontal (nT por ano);total (nT);"
+              "total (nT por ano);inclinação;inclinação por ano;inclinação (graus);inclinação (graus por ano)");
+    const struct {
+        std::string_view line;
+        double north, east, down;
+    } points[] = {
+        {"-33;-42;01/01/2010", 15057.8, -5387.2, -17000.8},
+        {"5;-35;01/01/2010", 27140.9, -8947.0, -1174.8},
+        {"-4;-69;01/01/2010", 26031.5, -3869.8, 6419.5},  // the field points down: a positive inclination
+    };
+    constexpr double Degrees = 180 / 3.14159265358979323846;
+    for (const auto& p : points) {
+        SCOPED_TRACE(p.line);
+        const BatchLine computed = ReadLine(p.line, elements);
+        ASSERT_EQ(computed.kind, BatchLine::Computed);
+        const auto fields = Fields(computed.text);
+        ASSERT_EQ(fields.size(), 24u);
+        // The declination's columns are those without the elements.
+        const auto plain = Fields(ReadLine(p.line, {ModelChoice::Igrf, 5000}).text);
+        for (std::size_t i = 0; i < 10; ++i) EXPECT_EQ(fields[i], plain[i]) << i;
+        // One decimal, as the calculator.
+        for (std::size_t i = 10; i < 20; ++i) EXPECT_EQ(fields[i].size() - fields[i].find('.'), 2u) << fields[i];
+        EXPECT_NEAR(Number(fields[10]), p.north, 0.1);
+        EXPECT_NEAR(Number(fields[12]), p.east, 0.1);
+        EXPECT_NEAR(Number(fields[14]), p.down, 0.1);
+        const double horizontal = std::hypot(p.north, p.east), total = std::hypot(horizontal, p.down);
+        EXPECT_NEAR(Number(fields[16]), horizontal, 0.15);
+        EXPECT_NEAR(Number(fields[18]), total, 0.15);
+        EXPECT_NEAR(Number(fields[22]), std::atan2(p.down, horizontal) * Degrees, 1e-4);
+        EXPECT_EQ(fields[20].front() == '-', p.down < 0);
+        // H' = (X X' + Y Y') / H and F' = (H H' + Z Z') / F, from the columns (each rounded to
+        // 0.05 nT, which the relations carry on).
+        const double northRate = Number(fields[11]), eastRate = Number(fields[13]), downRate = Number(fields[15]);
+        EXPECT_NEAR(Number(fields[17]), (p.north * northRate + p.east * eastRate) / horizontal, 0.15);
+        EXPECT_NEAR(Number(fields[19]), (horizontal * Number(fields[17]) + p.down * downRate) / total, 0.15);
+        // I' = (H Z' - Z H') / F², in degrees a year.
+        EXPECT_NEAR(Number(fields[23]),
+                    (horizontal * downRate - p.down * Number(fields[17])) / (total * total) * Degrees, 3e-4);
     }
 }
 

@@ -1,6 +1,6 @@
 // The batch in blocks over threads and on its short road gives, byte for byte, what the batch
 // gives reading its lines one by one: standard output, standard error and the exit status, over
-// generated points and lines of every odd kind, across many blocks.
+// generated points and lines of every odd kind, across many blocks, under every model.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -29,7 +29,8 @@ using batchtest::RunOn;
 // decimal degrees, with every few lines one of the odd ones: refusals of each kind, comments,
 // blank lines, blanks and quotes, carried fields, line ends of each kind, a line too long,
 // a quoted field over two lines, and values whose last written digit lies at a rounding tie.
-std::string MixedInput(bool decimal, std::size_t count) {
+// The dates lie in the regional model's period, or with `everyYear` in the reference field's.
+std::string MixedInput(bool decimal, std::size_t count, bool everyYear = false) {
     const std::string odd[] = {
         "# a comment",
         "",
@@ -78,7 +79,8 @@ std::string MixedInput(bool decimal, std::size_t count) {
             continue;
         }
         const unsigned lat = below(34), lon = 21 + below(54);
-        const unsigned day = 1 + below(28), month = 1 + below(12), year = 1990 + below(11);
+        const unsigned day = 1 + below(28), month = 1 + below(12);
+        const unsigned year = everyYear ? 1900 + below(130) : 1990 + below(11);
         const char comma = below(2) ? ',' : '.';
         if (decimal)
             std::snprintf(line, sizeof line, "-%u%c%06u;-%u%c%0*u;%u/%02u/%u", lat, comma, below(1000000), lon, comma,
@@ -101,23 +103,28 @@ TEST(BatchBlocks, BlocksAndTheShortRoadGiveWhatTheLinesOneByOneGive) {
         const char* name;
         bool decimal, decimalComma;
         const char* header;  // replaces the generated input's first line
+        ModelChoice model;
     };
     const Case cases[] = {
-        {"packed", false, false, nullptr},
-        {"decimal, decimal comma", true, true, nullptr},
-        {"no header", false, false, ""},
-        {"a header with a column more", false, false, "latitude;longitude;data;ponto\n"},
-        {"columns in other places", false, false, "lon;lat;data\n"},
+        {"packed", false, false, nullptr, {}},
+        {"decimal, decimal comma", true, true, nullptr, {}},
+        {"no header", false, false, "", {}},
+        {"a header with a column more", false, false, "latitude;longitude;data;ponto\n", {}},
+        {"columns in other places", false, false, "lon;lat;data\n", {}},
+        {"the reference field", false, false, nullptr, {ModelChoice::Igrf, 250, false}},
+        {"both models, outside the regional period too", true, false, nullptr, {ModelChoice::Both, 0, false}},
+        {"the field's elements, decimal comma", false, true, nullptr, {ModelChoice::Igrf, 5000, true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string text = MixedInput(c.decimal, 60000);
+        std::string text = MixedInput(c.decimal, 60000, c.model.kind != ModelChoice::Regional);
         if (c.header) text.replace(0, text.find('\n') + 1, c.header);
         const auto input = folder.path() / "input";
         std::ofstream(input, std::ios::binary) << text;
         BatchSettings settings;
         settings.decimal = c.decimal;
         settings.decimalComma = c.decimalComma;
+        settings.model = c.model;
         const BatchRun oneByOne = RunOn(input, settings);
         ASSERT_EQ(oneByOne.status, 1) << "the odd lines include refusals";
         ASSERT_GT(text.size(), 1'000'000u) << "several blocks";

@@ -142,7 +142,7 @@ TEST(Contour, GridsTooSmallGiveNoLine) {
 
 // Every level at once gives, point for point and in the same order, the lines each level
 // gives alone: on the regional model's declination and annual variation over its whole
-// rectangle every 0.25 degree, and on whole numbers with many nodes on the levels, plateaus
+// rectangle every 0.1 and 0.25 degree, and on whole numbers with many nodes on the levels, plateaus
 // and saddles; whatever the threads; with levels unsorted, repeated, outside the values and no
 // number; with a node that is no number (below every level).
 TEST(Contour, EveryLevelInOnePassGivesEachLevelsLines) {
@@ -162,9 +162,9 @@ TEST(Contour, EveryLevelInOnePassGivesEachLevelsLines) {
         ContourGrid grid;
         std::vector<double> levels;
     } cases[] = {
-        {"declination", Sampled(157, 145, -75, -36, 0.25, model(false)), {-23, -22, -21, -5,  -4,  -3,  -2,  -1,  0,
-                                                                          1,   2,   -10, -9,  -8,  -7,  -6,  -20, -19,
-                                                                          -18, -17, -16, -15, -14, -13, -12, -11}},
+        {"declination", Sampled(391, 361, -75, -36, 0.1, model(false)), {-23, -22, -21, -5,  -4,  -3,  -2,  -1,  0,
+                                                                         1,   2,   -10, -9,  -8,  -7,  -6,  -20, -19,
+                                                                         -18, -17, -16, -15, -14, -13, -12, -11}},
         {"variation", Sampled(157, 145, -75, -36, 0.25, model(true)), {-12, -10, -8, -6, -4, -2, 0, 2, 4, 6}},
         {"plateaus of whole numbers",
          Sampled(23, 17, 0, 0, 1,

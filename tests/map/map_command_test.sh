@@ -43,6 +43,7 @@ refusals=(
     "--map 15/03/1996 --map 16/03/1996 --output mapa.svg|vort: a opção --map foi dada duas vezes"
     "--map 15/03/1996 --model igrf --model regional --output mapa.svg|vort: a opção --model foi dada duas vezes"
     "--map 15/03/1996 --output mapa.svg --jobs|vort: falta o valor de --jobs (de 1 a 1024)"
+    "--map 15/03/1996 --output mapa.svg --paper A5|vort: valor inválido em --paper: \"A5\" (A4 ou A3)"
     "--map 15/03/1996 --output mapa.svg --jobs 0|vort: valor inválido em --jobs: \"0\" (de 1 a 1024)"
     "--map 15/03/1996 --output mapa.svg --jobs=1025|vort: valor inválido em --jobs: \"1025\" (de 1 a 1024)"
 )
@@ -78,6 +79,17 @@ status=$?
     || fail "no outline: $status $(cat stderr)"
 [ ! -e alone/mapa.png ] || fail "no outline, yet a picture"
 (cd alone && env -u TERM LC_ALL="$locale" bin/vort --map 15/03/1996 --output mapa.geojson) || fail "no outline, no lines"
+# Without the module that draws PNG and PDF, those are refused with the reason, and the rest is drawn.
+mkdir -p nomodule/share/vort && cp "$vort" nomodule/vort
+cp "$(dirname "$vort")/share/vort/outline.dat" nomodule/share/vort/
+for picture in mapa.png mapa.pdf; do
+  (cd nomodule && env -u TERM LC_ALL="$locale" ./vort --map 15/03/1996 --output $picture 2>../stderr)
+  status=$?
+  [ "$status" = 2 ] && grep -q '^vort: o módulo que desenha PNG e PDF (vort_map_cairo.so) não pôde ser aberto: .*vort_map_cairo.so' stderr \
+    || fail "no module: $status $(cat stderr)"
+  [ ! -e nomodule/$picture ] || fail "no module, yet $picture"
+done
+(cd nomodule && env -u TERM LC_ALL="$locale" ./vort --map 15/03/1996 --output mapa.svg) || fail "no module, no SVG"
 # A damaged outline: the file and its wrong line.
 mkdir -p alone/share/vort && printf 'country Brazil\nring\n-50 -10\n-50 dez\n' > alone/share/vort/outline.dat
 (cd alone && env -u TERM LC_ALL="$locale" bin/vort --map 15/03/1996 --output mapa.svg 2>../stderr)
@@ -114,6 +126,24 @@ for date in 15/03/96 1996-03-15; do
     run --map "$date" --output mapa.geojson
     [ "$status" = 0 ] && cmp -s dated.geojson out/mapa.geojson || fail "--map $date: $status $(cat stderr)"
 done
+# Two maps, of two dates and models, in one shapefile through GDAL: each line keeps its own date,
+# decimal year and model.
+if command -v ogr2ogr >/dev/null && command -v ogrinfo >/dev/null; then
+    run --map 15/03/2026 --model igrf --output mapa.geojson
+    mv out/mapa.geojson igrf.geojson
+    mkdir -p shp
+    ogr2ogr -f "ESRI Shapefile" shp/linhas.shp dated.geojson 2>stderr || fail "ogr2ogr: $(cat stderr)"
+    ogr2ogr -append -f "ESRI Shapefile" shp/linhas.shp igrf.geojson 2>stderr || fail "ogr2ogr -append: $(cat stderr)"
+    ogrinfo -al -q shp/linhas.shp >shp/linhas.txt 2>stderr || fail "ogrinfo: $(cat stderr)"
+    regional=$(grep -c '"type":"Feature"' dated.geojson)
+    igrf=$(grep -c '"type":"Feature"' igrf.geojson)
+    [ "$(grep -c '^ *data (Date) = 1996/03/15$' shp/linhas.txt)" = "$regional" ] \
+        && [ "$(grep -c '^ *modelo (String) = regional$' shp/linhas.txt)" = "$regional" ] \
+        && [ "$(grep -c '^ *ano (Real) = 1996.20547' shp/linhas.txt)" = "$regional" ] \
+        && [ "$(grep -c '^ *data (Date) = 2026/03/15$' shp/linhas.txt)" = "$igrf" ] \
+        && [ "$(grep -c '^ *modelo (String) = igrf$' shp/linhas.txt)" = "$igrf" ] \
+        || fail "the shapefile's lines lost their date or model: $(grep -m 12 ' = ' shp/linhas.txt)"
+fi
 # The grid computed and its lines traced by one thread or by several give the same lines, byte
 # for byte, as the processors' own number does.
 run --map 15/03/1996 --output mapa.geojson --jobs 1

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build tree into a temporary prefix and checks what lands there: the programs,
 # executable, in bin/, and both manual pages in share/man/man1/, rendering without a warning; the
-# installer's page quotes its lines and lists its options, and the installer needs no curses; the
+# installer's page quotes its lines and lists its options, vort's page lists the options its --help
+# lists and no other, and the installer needs no curses; the
 # reference field's coefficients in share/vort/, where the installed vort finds them.
 # Usage: check_install.sh BUILD_DIR [PROGRAM...]   (the programs that the tree builds)
 set -euo pipefail
@@ -56,10 +57,29 @@ if [[ " $* " == *" vort-installer "* ]]; then
   if grep -Eq 'lib(ncurses|tinfo)' <<<"$needed"; then fail "vort-installer links curses: $needed"; fi
   if grep -q 'libcairo' <<<"$needed"; then fail "vort-installer links cairo: $needed"; fi
 fi
-# The installed vort draws a map from any folder with the countries' outline installed beside it.
+# vort's --help and its page list the same options: each option --help lists is an item of the
+# page's OPÇÕES, and each item there is listed by --help.
+if [[ " $* " == *" vort "* ]]; then
+  LC_ALL=C.UTF-8 "$prefix/bin/vort" --help | grep -oE '^ +--[a-z-]+' | tr -d ' ' | sort -u >"$tmp/help-options"
+  [ -s "$tmp/help-options" ] || fail "vort --help lists no option"
+  LC_ALL=C.UTF-8 MANWIDTH=200 MANPAGER=cat man -l "$prefix"/share/man/man1/vort.1* \
+    | awk '/^OPÇÕES/ { inside = 1; next } /^[^ ]/ { inside = 0 } inside' \
+    | grep -oE '^ {7}--[a-z-]+' | tr -d ' ' | sort -u >"$tmp/page-options"
+  [ -s "$tmp/page-options" ] || fail "vort.1 lists no option under OPÇÕES"
+  missing=$(comm -23 "$tmp/help-options" "$tmp/page-options" | tr '\n' ' ')
+  [ -z "$missing" ] || fail "vort.1 does not list what vort --help lists: $missing"
+  missing=$(comm -13 "$tmp/help-options" "$tmp/page-options" | tr '\n' ' ')
+  [ -z "$missing" ] || fail "vort --help does not list what vort.1 lists: $missing"
+fi
+# The installed vort draws a map from any folder with the countries' outline installed beside it,
+# its PNG through the module installed with it; vort itself links no cairo.
 if [[ " $* " == *" vort "* ]]; then
   [ -f "$prefix/share/vort/outline.dat" ] || fail "share/vort/outline.dat is missing"
   (cd "$tmp" && LC_ALL=C.UTF-8 "$prefix/bin/vort" --map 15/03/1996 --output mapa.svg) \
     || fail "the installed vort draws no map"
+  (cd "$tmp" && LC_ALL=C.UTF-8 "$prefix/bin/vort" --map 15/03/1996 --output mapa.png) \
+    || fail "the installed vort draws no PNG"
+  needed=$(LC_ALL=C readelf -d "$prefix/bin/vort" | grep NEEDED || true)
+  if grep -q 'libcairo' <<<"$needed"; then fail "vort links cairo: $needed"; fi
 fi
 echo "installed: ${*:-no programs} and both manual pages"

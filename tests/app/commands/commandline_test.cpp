@@ -50,6 +50,9 @@ TEST(CommandLineTest, EveryCommandRefusesAlike) {
         {{"--batch", "a", "b"}, "operando não esperado \"b\""_cp850},
         {withMap({"a"}), "operando não esperado \"a\""_cp850},
         {{"--bogus", "--batch"}, "opção não reconhecida \"--bogus\""_cp850},
+        {{"--batch", "--elements"}, "a opção --elements só vale com --model igrf"_cp850},
+        {{"--batch", "--model", "both", "--elements"}, "a opção --elements só vale com --model igrf"_cp850},
+        {withMap({"--model", "igrf", "--elements"}), "a opção --elements não vale com --map"_cp850},
         // A date outside the model's period is no fault of the command line's form.
         {{"--batch", "--date", "01/01/2001"},
          "data fora do período do modelo regional (31/12/1989 a 30/12/2000): 01/01/2001; use --model igrf, do "
@@ -93,6 +96,10 @@ TEST(CommandLineTest, OptionsReachTheirCommand) {
     EXPECT_EQ(batch.batch.jobs, 3u);
     EXPECT_TRUE(batch.batch.decimal);
     EXPECT_FALSE(batch.batch.decimalComma);
+    EXPECT_FALSE(batch.batch.model.elements);
+    const CommandLine elements = Read({"--batch", "--elements", "--model", "igrf"});
+    ASSERT_EQ(elements.action, CommandLine::Batch) << elements.error;
+    EXPECT_TRUE(elements.batch.model.elements);
     const CommandLine operand = Read({"--batch", "-"});
     ASSERT_EQ(operand.action, CommandLine::Batch) << operand.error;
     EXPECT_EQ(operand.file, "-");
@@ -105,6 +112,14 @@ TEST(CommandLineTest, OptionsReachTheirCommand) {
     EXPECT_EQ(map.map.step, 2.5);
     EXPECT_EQ(map.map.jobs, 2u);
     EXPECT_EQ(Read({}).action, CommandLine::Screen);
+}
+
+TEST(CommandLineTest, HelpListsEveryOptionOfTheTable) {
+    // Each option begins a line of --help, after the blanks of its column; so do --help and
+    // --version, which are read before the table.
+    const std::string help(HelpText());
+    for (const OptionRow& row : CommandOptions())
+        EXPECT_NE(help.find("\n      " + std::string(row.name) + " "), std::string::npos) << row.name;
 }
 
 }  // namespace
