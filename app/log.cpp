@@ -163,7 +163,8 @@ bool OpenLogToPrint(platform::TextFile& log) {
     if (!platform::ResetFile(log)) {
         // A missing log has nothing to print; one that is there but cannot be read, or gone with
         // its folder, says why.
-        if (log.error != ENOENT || platform::FolderRemoved(LogName)) ShowFileFailure(UnreadableLog, LogName, log.error);
+        if (log.error != ENOENT || platform::FolderRemoved(LogName))
+            ShowFileFailure(UnreadableLog, LogName, log.error, FileAccess::Reading);
         return false;
     }
     if (!platform::EndOfFile(log)) return true;
@@ -233,7 +234,7 @@ void ReportPrintEnd(const PrintOutcome& outcome) {
         case platform::PrintEnd::TimedOut: ShowWarning("A impressora não responde: nada foi impresso"_cp850); break;
         case platform::PrintEnd::Failed: {
             if (!outcome.read) {
-                ShowFileFailure(UnreadableLog, LogName, outcome.readError);
+                ShowFileFailure(UnreadableLog, LogName, outcome.readError, FileAccess::Reading);
                 break;
             }
             std::string message;

@@ -21,11 +21,12 @@ void Tell(const std::string& cp850) { platform::StderrWrite("vort: " + cp850 + "
 // What the batch writes and how its writes went. The output's header waits for the first line
 // read, so that an input that cannot be read gives nothing on standard output.
 struct BatchOutput {
-    ModelChoice model;
+    std::string headerless;  // the header of an input that has none
     std::string out;
     bool headerWritten = false;
     int outputError = 0;
     bool errorFailed = false;
+    bool modelUnread = false;  // the coefficients a header's model needs could not be read
 
     bool Flush() {
         if (outputError == 0 && !out.empty()) outputError = platform::StdoutWriteBytes(out);
@@ -45,7 +46,7 @@ struct BatchOutput {
             if (errorFailed) return false;
         }
         if (result.kind == BatchLine::Skipped) return true;
-        if (!headerWritten) Header(result.kind == BatchLine::Header ? result.text : BatchHeader(model));
+        if (!headerWritten) Header(result.kind == BatchLine::Header ? result.text : headerless);
         if (result.kind == BatchLine::Computed) {
             out += result.text;
             out += '\n';
@@ -102,7 +103,14 @@ bool ReadInput(std::FILE* input, const BatchSettings& settings, BatchOutput& out
             return AddBatchRecord(*blocks, number, record, overlong);
         };
     const BatchSink sink = [&](std::size_t number, const BatchLine& result) {
-        return tellEncoding() && output.Take(number, result);
+        if (!tellEncoding()) return false;
+        // A header that names a column of bearings may have chosen the reference field: its
+        // coefficients are read here, before the blocks' threads compute any line with them.
+        if (result.kind == BatchLine::Header && !LoadModel(reader.state.settings.model)) {
+            output.modelUnread = true;
+            return false;
+        }
+        return output.Take(number, result);
     };
     bool going = FeedInput(input, reader, sink, inputError);
     if (blocks) {
@@ -113,12 +121,42 @@ bool ReadInput(std::FILE* input, const BatchSettings& settings, BatchOutput& out
         reader.state.tally += end.tally;
         going = going && output.outputError == 0 && !output.errorFailed;
     }
-    if (going && inputError == 0 && !output.headerWritten) output.Header(BatchHeader(settings.model));
+    if (going && inputError == 0 && !output.headerWritten) output.Header(output.headerless);
     output.Flush();
     return going;
 }
 
 }  // namespace
+
+std::optional<std::string> SetBatchCrs(BatchSettings& settings, const CrsFunctions& crs, std::string_view positions,
+                                       std::string_view grid) {
+    // Opens a system's text once: whether it is projected, or the refusal.
+    std::string refusal;
+    const auto check = [&](std::string_view given, ReaderCrs& reader) -> std::optional<bool> {
+        const std::string shown = platform::TextFromLocale(given);
+        reader = ReaderCrs(&crs, platform::Cp850ToUtf8(shown));
+        CoordinateSystem opened = crs.open(platform::Cp850ToUtf8(shown));
+        const std::optional<bool> projected = opened.Opened() ? std::optional<bool>(opened.projected) : std::nullopt;
+        if (!projected) refusal = CrsRefusalText(shown, opened);
+        crs.close(opened);
+        return projected;
+    };
+    if (!positions.empty()) {
+        const auto projected = check(positions, settings.positions);
+        if (!projected) return refusal;
+        settings.eastNorth = *projected;
+        if (*projected && grid.empty()) settings.grid = settings.positions;
+    }
+    if (!grid.empty()) {
+        const auto projected = check(grid, settings.grid);
+        if (!projected) return refusal;
+        if (!*projected)
+            return "sistema de coordenadas \"" + platform::TextFromLocale(grid) +
+                   std::string(
+                       "\" não é projetado: --grid pede a quadrícula de uma planta (EPSG:31983, utm 23S)"_cp850);
+    }
+    return std::nullopt;
+}
 
 bool LoadModel(const ModelChoice& model) {
     if (model.kind == ModelChoice::Regional) return true;
@@ -139,7 +177,7 @@ int RunBatch(std::string_view path, const BatchSettings& settings) {
         return 2;
     }
     BatchOutput output;
-    output.model = settings.model;
+    output.headerless = BatchHeader(settings);
     BatchReader reader;
     int inputError = 0;
     ReadInput(input, settings, output, reader, inputError);
@@ -148,10 +186,10 @@ int RunBatch(std::string_view path, const BatchSettings& settings) {
         Tell(std::string("saída padrão: "_cp850) + platform::SystemErrorText(output.outputError));
         return 2;
     }
-    if (output.errorFailed) return 2;
+    if (output.errorFailed || output.modelUnread) return 2;
     if (inputError == 0 && platform::StderrWrite(ClosingNotes(reader.state.tally)) != 0) return 2;
     if (inputError != 0) {
-        Tell(shownName + ": " + platform::SystemErrorText(inputError));
+        Tell(shownName + ": " + platform::ReadErrorText(inputError));
         return 2;
     }
     return reader.refused > 0 ? 1 : 0;

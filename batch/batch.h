@@ -15,9 +15,19 @@
 // (batchquick.h). Every output line is written by the functions of batchoutput.h.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "batch/batchline.h"
+
+// Sets the settings' coordinate systems from the texts of --crs and --grid as they were given
+// (the locale's characters; an empty one is not given), through the functions of `crs`: each is
+// opened once here to be checked. --crs takes any system that gives horizontal positions,
+// --grid a projected one; a projected --crs is the grid as well unless --grid names another.
+// Gives the refusal (code page 850, without "vort: ") or nothing.
+std::optional<std::string> SetBatchCrs(BatchSettings& settings, const CrsFunctions& crs, std::string_view positions,
+                                       std::string_view grid);
 
 // Runs the batch on a file, or on standard input for an empty name or "-"; the results go to
 // standard output, the refusals to standard error, in the locale's character set. Returns the

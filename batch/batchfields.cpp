@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/observation.h"
 #include "platform/cp850.h"
 #include "platform/platform.h"
 
@@ -99,21 +100,25 @@ bool SplitFields(std::string_view line, std::vector<std::string>& fields, char s
     return true;
 }
 
-std::optional<BatchColumns> FindColumns(const std::vector<std::string>& fields) {
-    BatchColumns columns{true, NoColumn, NoColumn, NoColumn, NoColumn, fields.size()};
+std::optional<BatchColumns> FindColumns(const std::vector<std::string>& fields, bool eastNorth) {
+    BatchColumns columns{true, NoColumn, NoColumn, NoColumn, fields.size()};
     std::size_t x = NoColumn, y = NoColumn, time = NoColumn;
     for (std::size_t k = 0; k < fields.size(); ++k) {
         const std::string name = FoldedName(fields[k]);
-        const bool longitude = name == "longitude" || name == "lon" || name == "long";
+        const bool first =
+            eastNorth ? name == "e" || name == "este" || name == "easting" : name == "latitude" || name == "lat";
+        const bool second = eastNorth ? name == "n" || name == "norte" || name == "northing"
+                                      : name == "longitude" || name == "lon" || name == "long";
         const bool altitude = name == "ele" || name == "elevation" || name == "altitude" || name == "alt";
-        std::size_t* column = name == "latitude" || name == "lat" ? &columns.latitude
-                              : longitude                         ? &columns.longitude
-                              : name == "data" || name == "date"  ? &columns.date
-                              : altitude                          ? &columns.altitude
-                              : name == "time"                    ? &time
-                              : name == "x"                       ? &x
-                              : name == "y"                       ? &y
-                                                                  : nullptr;
+        std::size_t* column = first                                 ? &columns.latitude
+                              : second                              ? &columns.longitude
+                              : name == "data" || name == "date"    ? &columns.date
+                              : name == "rumo" || name == "azimute" ? &columns.bearing
+                              : altitude                            ? &columns.altitude
+                              : name == "time"                      ? &time
+                              : name == "x" && !eastNorth           ? &x
+                              : name == "y" && !eastNorth           ? &y
+                                                                    : nullptr;
         if (column && *column == NoColumn) *column = k;
     }
     if (columns.latitude == NoColumn && columns.longitude == NoColumn) {
@@ -122,6 +127,16 @@ std::optional<BatchColumns> FindColumns(const std::vector<std::string>& fields) 
     }
     if (columns.date == NoColumn) columns.date = time;
     if (columns.latitude == NoColumn || columns.longitude == NoColumn) return std::nullopt;
+    return columns;
+}
+
+BatchColumns EastNorthColumns(const std::vector<std::string>& fields) {
+    BatchColumns columns{false, NoColumn, NoColumn, NoColumn, fields.size()};
+    for (std::size_t k = 0; k < fields.size() && columns.longitude == NoColumn; ++k) {
+        if (!ReadNumber(fields[k])) continue;
+        (columns.latitude == NoColumn ? columns.latitude : columns.longitude) = k;
+    }
+    if (columns.longitude != NoColumn) columns.date = columns.longitude + 1;
     return columns;
 }
 

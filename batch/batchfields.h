@@ -29,19 +29,26 @@ std::string_view Trim(std::string_view text);  // the text without blanks around
 bool SplitFields(std::string_view line, std::vector<std::string>& fields, char separatorGiven = 0);
 
 // Where the values of a line stand: by default latitude, longitude and date first; or where a
-// header named them, the header's other columns being carried to the output.
+// header named them, the header's other columns being carried to the output. With positions in
+// east and north (a projected coordinate system) the position's two columns are the east's and
+// the north's.
 constexpr std::size_t NoColumn = SIZE_MAX;
 struct BatchColumns {
     bool named = false;                                 // a header named them
     std::size_t latitude = 0, longitude = 1, date = 2;  // date: NoColumn when the header has none
-    std::size_t altitude = NoColumn;                    // the point's own height in metres
     std::size_t count = 3;                              // named: the header's number of fields
+    std::size_t bearing = NoColumn;                     // a magnetic bearing to bring to another date
+    std::size_t altitude = NoColumn;                    // the point's own height in metres
 };
 // The columns a header's fields name, in any case, with or without accents: latitude or lat (y
 // when neither is there, as GIS programs write it), longitude, lon or long (x likewise); data or
-// date (time, a time stamp, when neither is there); ele, elevation, altitude or alt. Empty unless
-// latitude and longitude are both named.
-std::optional<BatchColumns> FindColumns(const std::vector<std::string>& fields);
+// date (time, a time stamp, when neither is there); rumo or azimute; ele, elevation, altitude or
+// alt. Empty unless latitude and longitude are both named. With `eastNorth`, e, este or easting
+// and n, norte or northing in place of latitude and longitude.
+std::optional<BatchColumns> FindColumns(const std::vector<std::string>& fields, bool eastNorth = false);
+// The columns of a line without a header whose positions are east and north: the first two
+// fields that are numbers, and the date in the field after them.
+BatchColumns EastNorthColumns(const std::vector<std::string>& fields);
 
 // A field's text in code page 850: UTF-8 converted (characters without a form dropped), any
 // other bytes taken as code page 850.

@@ -8,8 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "batch/batchcrs.h"
 #include "batch/batchfields.h"
 #include "core/calendar.h"
+#include "core/deeddate.h"
 #include "core/modelchoice.h"
 
 // The longest input line (or record over several lines) read; a longer one is refused.
@@ -21,14 +23,26 @@ struct BatchSettings {
     bool decimalComma = false;  // the decimal-degree results written with a comma
     PackedDate date = 0;        // the date of a line that holds only a position; 0 for none
     ModelChoice model;          // what the points are computed with
+    // --model not given: a file with a column of bearings is computed by the reference field, as
+    // a deed's date lies before the regional period as a rule.
+    bool modelChosen = true;
+    DeedDate to = {};  // the date the bearings of a bearing column are brought to
     // Threads that read the lines, in blocks cut at record ends and written in input order; 0
     // reads them one by one as they come (the plainest way, which the blocks must match).
     unsigned jobs = 0;
+    // The coordinate system the positions are given in (SetBatchCrs, batch.h): east and north
+    // when it is projected (`eastNorth`), else latitude and longitude on its datum; not given,
+    // latitude and longitude on SIRGAS 2000 (WGS84 for the field). The grid, when given, is the
+    // projected system whose meridian convergence and grid declination the results add.
+    ReaderCrs positions{};
+    bool eastNorth = false;
+    ReaderCrs grid{};
     std::string encoding;  // the character set of lines that are not UTF-8; empty: settled from them
 };
-// The first line of the output for a model, without carried columns: in the locale's character
-// set, without its line end.
-std::string BatchHeader(const ModelChoice& model);
+// The first line of the output for the settings, without carried columns: in the locale's
+// character set, without its line end.
+std::string BatchHeader(const BatchSettings& settings);
+std::string BatchHeader(const ModelChoice& model);  // latitude and longitude, no grid
 
 // What one input line gives.
 struct BatchLine {

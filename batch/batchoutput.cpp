@@ -6,8 +6,11 @@
 #include <charconv>
 #include <cmath>
 #include <numbers>
+#include <span>
+#include <vector>
 
 #include "core/angles.h"
+#include "core/crs/crs.h"
 #include "platform/cp850.h"
 
 namespace {
@@ -17,6 +20,8 @@ constexpr std::array<std::uint64_t, 16> PowersOfTen = {
     100000000, 1000000000, 10000000000, 100000000000, 1000000000000, 10000000000000, 100000000000000, 1000000000000000};
 constexpr int AngleDecimals = 4;   // whole seconds, as the log and the screen
 constexpr int DegreeDecimals = 6;  // 0.0036", far below the model's own error
+constexpr std::string_view ConvergenceName = "convergência"_cp850;
+constexpr std::string_view GridDeclinationName = "declinação de quadrícula"_cp850;
 // The room of one piece written in place: a sign, ten digits, a degree sign of at most SignRoom
 // bytes, the marks or the decimals, and the ";" before it.
 constexpr std::size_t SignRoom = 8;
@@ -236,6 +241,35 @@ void AppendModelColumns(std::string& out, const ModelResults& results, ModelChoi
     else out += ";;;;";
 }
 
+void AppendBearingColumns(std::string& out, const Bearing* given, const BroughtBearing& brought, double declination,
+                          const OutputStyle& style) {
+    if (!given) {
+        out += ";;;;";
+        return;
+    }
+    const std::string_view sign = "°"_cp850;
+    for (const double azimuth : {brought.trueBearing, brought.magnetic}) {
+        std::string text = BearingText(*given, azimuth);
+        text.replace(text.find(sign), sign.size(), style.degreeSign);
+        // As the angle columns: a quote inside a field is a character like any other.
+        out += ';';
+        out += text;
+    }
+    out += ';';
+    AppendAngle(out, declination, style);
+    out += ';';
+    AppendDegrees(out, declination, style);
+}
+
+// Bound here: clang 14 may crash on such a literal written straight into an expression.
+constexpr std::string_view DeclinationOn = "declinação em "_cp850;
+
+std::string BearingHeader(PackedDate to) {
+    const std::string date = FormatDate(to);
+    const std::string declination = std::string(DeclinationOn) + date;
+    return ";rumo verdadeiro;rumo em " + date + ";" + declination + ";" + declination + " (graus)";
+}
+
 std::string ResultHeader(const ModelChoice& model) {
     std::string header;
     const auto columns = [&](std::string_view prefix, std::string_view suffix) {
@@ -258,6 +292,45 @@ std::string ResultHeader(const ModelChoice& model) {
         columns("", " IGRF");
         columns("diferença da "_cp850, "");
     }
+    return header;
+}
+
+void AppendGridColumns(std::string& out, double convergence, const ModelResults& results, ModelChoice::Kind kind,
+                       const OutputStyle& style) {
+    // Each grid declination, empty where the regional model is outside its period.
+    std::optional<double> declinations[2];
+    std::size_t count = 0;
+    if (kind != ModelChoice::Igrf) {
+        if (results.regional) declinations[count] = GridDeclination(results.regional->declination, convergence);
+        ++count;
+    }
+    if (kind != ModelChoice::Regional) declinations[count++] = GridDeclination(results.igrf->declination, convergence);
+    const std::span<const std::optional<double>> grid(declinations, count);
+    out += ';';
+    AppendAngle(out, convergence, style);
+    for (const auto& declination : grid) {
+        out += ';';
+        if (declination) AppendAngle(out, *declination, style);
+        else out += style.outsidePeriod;
+    }
+    out += ';';
+    AppendDegrees(out, convergence, style);
+    for (const auto& declination : grid) {
+        out += ';';
+        if (declination) AppendDegrees(out, *declination, style);
+        else out += style.outsidePeriod;
+    }
+}
+
+std::string GridHeader(const ModelChoice& model) {
+    const std::string convergence(ConvergenceName), grid(GridDeclinationName);
+    std::vector<std::string> declinations;
+    if (model.kind == ModelChoice::Both) declinations = {grid + " regional", grid + " IGRF"};
+    else declinations = {grid};
+    std::string header = ";" + convergence;
+    for (const std::string& name : declinations) header += ";" + name;
+    header += ";" + convergence + " (graus)";
+    for (const std::string& name : declinations) header += ";" + name + " (graus)";
     return header;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/bearing.h"
 #include "core/calendar.h"
 #include "core/modelchoice.h"
 #include "core/observation.h"
@@ -45,6 +46,22 @@ void AppendModelColumns(std::string& out, const ModelResults& results, ModelChoi
                         const OutputStyle& style);
 // The names of those columns, each after a ";"; code page 850.
 std::string ResultHeader(const ModelChoice& model);
+// The grid's columns of a point, each after a ";": the meridian convergence (from true north to
+// the grid's north, clockwise) and the grid declination (from the grid's north to magnetic north:
+// the declination less the convergence; with both models the regional model's, "fora do
+// período" outside its period, and the reference field's), as angles and then in decimal degrees.
+void AppendGridColumns(std::string& out, double convergence, const ModelResults& results, ModelChoice::Kind kind,
+                       const OutputStyle& style);
+// The names of those columns, each after a ";"; code page 850.
+std::string GridHeader(const ModelChoice& model);
+// The columns of a line's magnetic bearing brought to another date, each after a ";": the true
+// bearing and the magnetic bearing at that date, in the notation the bearing was given, and the
+// declination at that date, in degrees, minutes and seconds and in decimal degrees. A line
+// without a bearing (`given` null) has them empty.
+void AppendBearingColumns(std::string& out, const Bearing* given, const BroughtBearing& brought, double declination,
+                          const OutputStyle& style);
+// The names of those columns, each after a ";", for the date the bearings are brought to.
+std::string BearingHeader(PackedDate to);
 
 // |value| x 10^decimals rounded to the nearest whole number, a tie to the even one: the digits
 // of the value's fixed-point text with that many decimals, exactly as std::to_chars writes them.

@@ -73,7 +73,8 @@ QuickLines QuickLinesFor(const BatchState& state, std::string degreeSign, std::s
     const BatchColumns& columns = state.columns;
     const bool defaultPlaces =
         columns.latitude == 0 && columns.longitude == 1 && columns.date == 2 && (!columns.named || columns.count == 3);
-    quick.enabled = defaultPlaces && state.separator == 0;
+    const bool plainPositions = !state.settings.positions.Given() && !state.settings.grid.Given();
+    quick.enabled = defaultPlaces && state.separator == 0 && plainPositions;
     quick.model = state.settings.model;
     quick.decimal = state.settings.decimal;
     quick.decimalComma = state.settings.decimalComma;

@@ -15,7 +15,9 @@
 
 // What the short road needs to know of the batch.
 struct QuickLines {
-    bool enabled = false;  // the columns in their default places, each line's own separator
+    // The columns in their default places, each line's own separator, and latitude and
+    // longitude on SIRGAS 2000 with no grid.
+    bool enabled = false;
     ModelChoice model;
     bool decimal = false;  // positions in decimal degrees
     bool decimalComma = false;

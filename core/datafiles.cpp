@@ -18,7 +18,7 @@ std::vector<std::string> DataFilePlaces(const std::string& programPath, std::str
 
 std::string DataFileMessage(const DataFileFault& fault, std::string_view what) {
     const std::string file = platform::TextFromLocale(fault.path) + ": ";
-    if (fault.error != 0) return file + platform::SystemErrorText(fault.error);
+    if (fault.error != 0) return file + platform::ReadErrorText(fault.error);
     return file + "linha " + std::to_string(fault.line) + std::string(": não é um arquivo de "_cp850) +
            std::string(what);
 }

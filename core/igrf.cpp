@@ -25,9 +25,8 @@ namespace {
 
 constexpr double ReferenceRadius = 6371200;  // metres, the field's reference sphere
 constexpr int FirstYear = 1900, LastYear = 2029;
-constexpr int LinearOrder = 2;
-constexpr int MaxDegree =
-    100;  // the highest degree a file may have  // the SHC spline order of coefficients linear between epochs
+constexpr int LinearOrder = 2;  // the SHC spline order of coefficients linear between epochs
+constexpr int MaxDegree = 100;  // the highest degree a file may have
 constexpr double RadiansPerDegree = std::numbers::pi / 180;
 
 // The coefficients of one epoch, column by column of the order m: (n, m) of C at

@@ -283,6 +283,9 @@ unsigned AvailableProcessors();
 // Why a system call failed, in the short Portuguese words of the warning boxes ("Disco cheio",
 // "Acesso negado", ...), code page 850; "Erro NNN do sistema" for a number it has no words for.
 std::string SystemErrorText(int error);
+// The same for a failure met while reading: a transfer that failed is told as a reading's ("Erro de
+// leitura do disco"), every other error as SystemErrorText tells it.
+std::string ReadErrorText(int error);
 // The run-time error report: gives the terminal back, writes
 // "Runtime error NNN at XXXX:XXXX." CR LF to standard output and ends with exit code NNN.
 [[noreturn]] void RuntimeError(int code);

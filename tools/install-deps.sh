@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need from Debian's packages, when it is missing.
-# With --run, only what building and running the program needs: the compiler, CMake, ncurses
-# and cairo.
+# With --run, only what building and running the program needs: the compiler, CMake, ncurses,
+# cairo and PROJ.
 set -euo pipefail
 need=()
 packages=(cmake g++ libncurses-dev)
 packages+=(libcairo2-dev)  # the map's drawing (vort --map): SVG, PNG and PDF through cairo
+# PROJ: positions given in a coordinate system (the batch's --crs and --grid), their datum shifts
+# and the meridian convergence; its database (proj-data) comes with the library.
+packages+=(libproj-dev)
 # The tests add GeographicLib (the independent spherical harmonic sum the reference field's own
 # synthesis is checked against), GoogleTest, Google Benchmark, tmux, clang's fuzzing runtime, valgrind, the
 # formatter and the linter, the terminal descriptions and the X terminals of the end-to-end tests,
@@ -19,6 +22,9 @@ packages+=(libcairo2-dev)  # the map's drawing (vort --map): SVG, PNG and PDF th
 # keypad's mode; xfce4-terminal and mlterm, which grow when a program asks, as xterm does not by
 # default; and openbox, the window manager those terminals' windows are resized under.
 [ "${1:-}" = --run ] || packages+=(screen pterm stterm xfce4-terminal mlterm openbox)
+# PROJ's own tools (cs2cs, proj) give the expected values the coordinate system tests were checked
+# against.
+[ "${1:-}" = --run ] || packages+=(proj-bin)
 # strace holds the screen capture in its fsync, so that a test can end the program while it writes.
 [ "${1:-}" = --run ] || packages+=(strace)
 # The print test starts its own print server with a cups-pdf queue and renders its pages.

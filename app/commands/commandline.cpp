@@ -7,6 +7,7 @@
 #include "batch/batch.h"
 #include "batch/batchencoding.h"
 #include "core/dateforms.h"
+#include "core/deeddate.h"
 #include "core/observation.h"
 #include "platform/cp850.h"
 #include "platform/platform.h"
@@ -21,6 +22,7 @@ constexpr std::string_view Help =
     "  ou: vort --model igrf [--altitude METROS]\n"
     "  ou: vort --batch [OPÇÃO]... [ARQUIVO]\n"
     "  ou: vort --map DATA --output ARQUIVO [--model MODELO] [--step GRAUS]\n"
+    "  ou: vort --bearing RUMO --from DATA [--to DATA] --lat LAT --lon LON\n"
     "          [--paper FOLHA]\n"
     "Calcula a declinação magnética e sua variação anual em um ponto do Brasil,\n"
     "para datas entre 31/12/1989 e 30/12/2000. Sem opções, abre o programa de tela\n"
@@ -31,8 +33,8 @@ constexpr std::string_view Help =
     "      --batch [ARQUIVO]  calcula muitos pontos de uma vez: lê as linhas de\n"
     "                           ARQUIVO (da entrada padrão quando ARQUIVO falta ou\n"
     "                           é -) e escreve os resultados na saída padrão\n"
-    "      --decimal          com --batch: latitude e longitude em graus decimais\n"
-    "                           (-22.9 ou -22,9 é 22°54' S)\n"
+    "      --decimal          com --batch ou --bearing: latitude e longitude em\n"
+    "                           graus decimais (-22.9 ou -22,9 é 22°54' S)\n"
     "      --decimal-comma    com --batch: os graus decimais da saída com vírgula,\n"
     "                           para planilhas em português\n"
     "      --date DATA        com --batch: a data das linhas que só trazem a posição\n"
@@ -44,9 +46,27 @@ constexpr std::string_view Help =
     "      --model MODELO     com --batch, o modelo dos resultados: regional (o\n"
     "                           padrão), igrf ou both (os dois e a diferença,\n"
     "                           regional menos IGRF); sem --batch, o do programa\n"
-    "                           de tela cheia: regional ou igrf\n"
+    "                           de tela cheia: regional ou igrf; com --bearing,\n"
+    "                           igrf (o padrão) ou regional\n"
     "      --altitude METROS  com --model igrf ou both, a altura sobre o\n"
     "                           elipsoide WGS84, de -1000 a 1000000 (padrão 0)\n"
+    "      --crs SISTEMA      com --batch: o sistema de coordenadas das posições, um\n"
+    "                           que o PROJ conheça (EPSG:31983) ou utm 23S (SIRGAS\n"
+    "                           2000 / UTM, fusos 18S a 25S); projetado, as linhas\n"
+    "                           dão E e N e a saída soma a convergência e a\n"
+    "                           declinação de quadrícula\n"
+    "      --grid SISTEMA     com --batch: a quadrícula (o sistema projetado da\n"
+    "                           planta) da convergência e da declinação de\n"
+    "                           quadrícula de posições em latitude e longitude\n"
+    "      --bearing RUMO     traz um rumo magnético de uma escritura à data de\n"
+    "                           hoje: N 35°30' E, S 62°15' O, 35°30' NE ou o\n"
+    "                           azimute 242°15'30\" (ou 242.1530)\n"
+    "      --from DATA        com --bearing: a data do rumo; também MM/AAAA ou\n"
+    "                           AAAA, tomadas no meio do mês ou do ano\n"
+    "      --to DATA          com --bearing, ou --batch com coluna rumo: a data a\n"
+    "                           que se traz o rumo (padrão: hoje)\n"
+    "      --lat LAT          com --bearing: a latitude, GG.MMSS como no formulário\n"
+    "      --lon LON          com --bearing: a longitude, sempre oeste\n"
     "      --elements         com --model igrf, os outros elementos do campo, cada um\n"
     "                           com sua variação anual: as componentes norte, leste\n"
     "                           e vertical, as intensidades horizontal e total (nT)\n"
@@ -97,16 +117,20 @@ constexpr std::string_view Help =
     "tipicamente boa a cerca de 30'. Com --model both, uma data fora do período\n"
     "regional dá as colunas do IGRF, e as regionais dizem \"fora do período\".\n"
     "\n"
-    "Rumo magnético de 45°00' em uma escritura de 1962, trazido a 2026:\n"
-    "  $ printf '%s\\n' '-22,54;-43,12;15/03/1962' '-22,54;-43,12;15/03/2026' |\n"
-    "      vort --batch --model igrf\n"
-    "  1;-22°54'00\";-43°12'00\";15/03/1962;-16°47'14\";-0°07'42\";...\n"
-    "  2;-22°54'00\";-43°12'00\";15/03/2026;-23°00'08\";-0°01'31\";...\n"
-    "  rumo verdadeiro: 45°00' - 16°47'14\" = 28°12'46\"\n"
-    "  rumo magnético em 2026: 28°12'46\" + 23°00'08\" = 51°12'54\"\n"
+    "Rumo magnético de 45°00' em uma escritura de 1962, trazido a 2026 pelo IGRF-14\n"
+    "(verdadeiro = magnético + declinação; o de hoje = verdadeiro - declinação):\n"
+    "  $ vort --bearing \"45°00'\" --from 15/03/1962 --to 15/03/2026 \\\n"
+    "      --lat -22.54 --lon -43.12\n"
+    "  ...\n"
+    "  Rumo verdadeiro   : 28°12'46\"\n"
+    "  Rumo em 15/03/2026: 51°12'54\"\n"
+    "Um arquivo com uma coluna rumo (ou azimute) traz o rumo de cada linha à data\n"
+    "de --to (padrão: hoje), com as colunas rumo verdadeiro, rumo em DD/MM/AAAA e\n"
+    "a declinação nessa data; sem --model, pelo IGRF-14.\n"
     "\n"
     "Estado de saída: 0 quando todos os pontos foram calculados, 1 quando alguma\n"
-    "linha foi recusada, 2 em um erro de uso, quando a entrada não pode ser lida,\n"
+    "linha foi recusada, 2 em um erro de uso (um rumo, uma data ou uma posição\n"
+    "inválidos com --bearing), quando a entrada não pode ser lida,\n"
     "quando a saída não pode ser escrita ou quando os coeficientes do IGRF não\n"
     "podem ser lidos.\n"
     "\n"
@@ -114,6 +138,8 @@ constexpr std::string_view Help =
 
 using Values = std::optional<std::string_view>;
 constexpr Values Taken = std::nullopt;
+// What --crs and --grid take, as their refusal says it.
+constexpr std::string_view CrsValues = "um sistema de coordenadas do PROJ (EPSG:31983, utm 23S)";
 
 // The readers of the options' values: each takes its value into the command line, or gives what
 // values it takes.
@@ -154,12 +180,13 @@ Values ReadDate(std::string_view value, CommandLine& line) {
 }
 
 Values ReadModel(std::string_view value, CommandLine& line) {
-    // Only the batch writes both models side by side; the map and the form show one.
+    // Only the batch writes both models side by side; the map, the form and a bearing take one.
     const bool one = line.command != BatchCommand;
     if (value == "regional") line.model.kind = ModelChoice::Regional;
     else if (value == "igrf") line.model.kind = ModelChoice::Igrf;
     else if (value == "both" && !one) line.model.kind = ModelChoice::Both;
     else return one ? "regional ou igrf" : "regional, igrf ou both";
+    line.modelGiven = true;
     return Taken;
 }
 
@@ -176,6 +203,37 @@ Values ReadAltitude(std::string_view value, CommandLine& line) {
     return Taken;
 }
 
+// The bearing's text as the locale gives it, with a word processor's marks made plain; it is
+// read with the position once --decimal is known.
+Values ReadBearingText(std::string_view value, CommandLine& line) {
+    line.bearing.bearing = platform::TextFromLocale(PlainBearingMarks(value));
+    return Taken;
+}
+
+Values ReadFrom(std::string_view value, CommandLine& line) {
+    const auto date = DeedDateFromText(value);
+    if (!date) return DeedDateForms;
+    line.bearing.from = *date;
+    return Taken;
+}
+
+Values ReadTo(std::string_view value, CommandLine& line) {
+    const auto date = DeedDateFromText(value);
+    if (!date) return DeedDateForms;
+    line.bearing.to = *date;
+    return Taken;
+}
+
+Values ReadLatitude(std::string_view value, CommandLine& line) {
+    line.bearing.latitude = value;
+    return Taken;
+}
+
+Values ReadLongitude(std::string_view value, CommandLine& line) {
+    line.bearing.longitude = value;
+    return Taken;
+}
+
 Values ReadOutput(std::string_view value, CommandLine& line) {
     if (value.empty()) return "o arquivo do mapa";
     line.map.output = value;
@@ -186,6 +244,18 @@ Values ReadStep(std::string_view value, CommandLine& line) {
     const auto step = ReadNumber(value);
     if (!step || !(*step >= StepMin && *step <= StepMax)) return "de 0.1 a 10 graus";
     line.map.step = *step;
+    return Taken;
+}
+
+Values ReadCrs(std::string_view value, CommandLine& line) {
+    if (value.empty()) return CrsValues;
+    line.crs = value;
+    return Taken;
+}
+
+Values ReadGrid(std::string_view value, CommandLine& line) {
+    if (value.empty()) return CrsValues;
+    line.grid = value;
     return Taken;
 }
 
@@ -205,22 +275,31 @@ Values ReadJobs(std::string_view value, CommandLine& line) {
 
 // Every option of every command. An option a new command or feature needs is one more row.
 constexpr unsigned BatchOrMap = BatchCommand | MapCommand;
-constexpr unsigned EveryCommand = ScreenCommand | BatchCommand | MapCommand;
-const std::array<OptionRow, 13> Options = {{
+constexpr unsigned BatchOrBearing = BatchCommand | BearingCommand;
+constexpr unsigned EveryCommand = ScreenCommand | BatchCommand | MapCommand | BearingCommand;
+constexpr std::string_view PositionValues = "graus, minutos e segundos GG.MMSS, ou graus decimais com --decimal";
+const std::array<OptionRow, 20> Options = {{
     {"--batch", OptionRow::Optional, BatchCommand, true, "ARQUIVO", ReadBatch, BatchCommand},
     {"--map", OptionRow::Value, MapCommand, true, DateForms, ReadMapDate, MapCommand},
-    {"--decimal", OptionRow::Nothing, BatchCommand, false, {}, ReadDecimal, ScreenCommand},
+    {"--bearing", OptionRow::Value, BearingCommand, true, "RUMO", ReadBearingText, BearingCommand},
+    {"--from", OptionRow::Value, BearingCommand, true, DeedDateForms, ReadFrom, ScreenCommand},
+    {"--to", OptionRow::Value, BatchOrBearing, true, DeedDateForms, ReadTo, ScreenCommand},
+    {"--lat", OptionRow::Value, BearingCommand, true, PositionValues, ReadLatitude, ScreenCommand},
+    {"--lon", OptionRow::Value, BearingCommand, true, PositionValues, ReadLongitude, ScreenCommand},
+    {"--decimal", OptionRow::Nothing, BatchOrBearing, false, {}, ReadDecimal, ScreenCommand},
     {"--decimal-comma", OptionRow::Nothing, BatchCommand, false, {}, ReadDecimalComma, ScreenCommand},
     {"--date", OptionRow::Value, BatchCommand, true, DateForms, ReadDate, ScreenCommand},
     {"--encoding", OptionRow::Value, BatchCommand, true, "um nome do iconv (cp1252, latin1, cp850, utf-8)",
      ReadEncoding, ScreenCommand},
     {"--model", OptionRow::Value, EveryCommand, true, "regional, igrf ou both", ReadModel, ScreenCommand},
-    {"--altitude", OptionRow::Value, BatchCommand | ScreenCommand, true, AltitudeRange, ReadAltitude, ScreenCommand},
+    {"--altitude", OptionRow::Value, BatchOrBearing | ScreenCommand, true, AltitudeRange, ReadAltitude, ScreenCommand},
     {"--elements", OptionRow::Nothing, BatchCommand, false, {}, ReadElements, ScreenCommand},
     {"--output", OptionRow::Value, MapCommand, true, "o arquivo do mapa", ReadOutput, ScreenCommand},
     {"--step", OptionRow::Value, MapCommand, true, "de 0.1 a 10 graus", ReadStep, ScreenCommand},
     {"--paper", OptionRow::Value, MapCommand, true, "A4 ou A3", ReadPaper, ScreenCommand},
     {"--jobs", OptionRow::Value, BatchOrMap, true, "de 1 a 1024", ReadJobs, ScreenCommand},
+    {"--crs", OptionRow::Value, BatchCommand, true, CrsValues, ReadCrs, ScreenCommand},
+    {"--grid", OptionRow::Value, BatchCommand, true, CrsValues, ReadGrid, ScreenCommand},
 }};
 
 // The batch takes one operand, its input, unless --batch=FILE named it.
@@ -264,6 +343,8 @@ CommandLine Settled(CommandLine line) {
             return Wrong(DateOutside(line.batch.date, line.model), false);
         line.action = CommandLine::Batch;
         line.batch.model = line.model;
+        line.batch.modelChosen = line.modelGiven;
+        line.batch.to = line.bearing.to.date != 0 ? line.bearing.to : DeedDay(Today());
         line.batch.jobs = jobs;
     } else if (line.command == MapCommand) {
         if (!DateWithinModel(line.map.date, line.model)) return Wrong(DateOutside(line.map.date, line.model), false);
@@ -271,10 +352,40 @@ CommandLine Settled(CommandLine line) {
         line.action = CommandLine::Map;
         line.map.model = line.model;
         line.map.jobs = jobs;
+    } else if (line.command == BearingCommand) {
+        // The reference field unless told: a deed's date lies before the regional period as a rule.
+        if (!line.modelGiven) line.model.kind = ModelChoice::Igrf;
+        if (line.altitudeGiven && line.model.kind == ModelChoice::Regional)
+            return Wrong(std::string("a opção --altitude só vale com --model igrf"_cp850));
+        for (const auto& [missing, text] : {std::pair{line.bearing.from.date == 0, "--from DATA"},
+                                            std::pair{line.bearing.latitude.empty(), "--lat LATITUDE"},
+                                            std::pair{line.bearing.longitude.empty(), "--lon LONGITUDE"}})
+            if (missing) return Wrong(std::string("falta a opção "_cp850) + text);
+        line.action = CommandLine::Bearing;
+        line.bearing.decimal = line.batch.decimal;
+        line.bearing.model = line.model;
     } else if (line.altitudeGiven && line.model.kind == ModelChoice::Regional) {
         return Wrong(std::string("a opção --altitude só vale com --model igrf"_cp850));
     }
     return line;
+}
+
+// The batch, its coordinate systems opened first when it is given any: a system that cannot be
+// opened, or the module that opens them, ends it before any line is read.
+int RunBatchCommand(const CommandLine& command) {
+    if (command.crs.empty() && command.grid.empty()) return RunBatch(command.file, command.batch);
+    std::string message;
+    const CrsFunctions* crs = OpenCrsModule(message);
+    if (crs == nullptr) {
+        platform::StderrWrite(message);
+        return 2;
+    }
+    BatchSettings settings = command.batch;
+    if (auto refusal = SetBatchCrs(settings, *crs, command.crs, command.grid)) {
+        platform::StderrWrite("vort: " + *refusal + "\n");
+        return 2;
+    }
+    return RunBatch(command.file, settings);
 }
 
 }  // namespace
@@ -311,8 +422,9 @@ std::optional<int> RunCommandLine(std::span<const std::string_view> arguments, M
             return std::nullopt;
         case CommandLine::Help: return platform::StdoutWrite(HelpText()) == 0 ? 0 : 2;
         case CommandLine::Version: return platform::StdoutWrite(VersionText()) == 0 ? 0 : 2;
-        case CommandLine::Batch: return RunBatch(command.file, command.batch);
+        case CommandLine::Batch: return RunBatchCommand(command);
         case CommandLine::Map: return RunMap(command.map);
+        case CommandLine::Bearing: return RunBearing(command.bearing);
         case CommandLine::Wrong: break;
     }
     std::string message = "vort: " + command.error + "\n";

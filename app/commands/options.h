@@ -12,8 +12,8 @@
 #include <string_view>
 
 // The commands of the command line, as bits of a mask: the full-screen program (no command
-// option), --batch and --map.
-enum Command : unsigned { ScreenCommand = 1, BatchCommand = 2, MapCommand = 4 };
+// option), --batch, --map and --bearing.
+enum Command : unsigned { ScreenCommand = 1, BatchCommand = 2, MapCommand = 4, BearingCommand = 8 };
 
 struct CommandLine;
 

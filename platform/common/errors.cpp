@@ -37,4 +37,9 @@ std::string SystemErrorText(int error) {
     }
 }
 
+std::string ReadErrorText(int error) {
+    if (error == EIO) return std::string("Erro de leitura do disco"_cp850);
+    return SystemErrorText(error);
+}
+
 }  // namespace platform

@@ -218,6 +218,17 @@ env -u TERM LC_ALL=C.UTF-8 installed/bin/vort --model igrf --altitude 100 >out 2
 [ $? = 2 ] && [ "$(cat err)" = "vort: $(realpath "$work")/installed/share/vort/IGRF14.shc: linha 4: não é um arquivo de coeficientes" ] ||
     fail "the form with damaged coefficients: $(cat err)"
 [ ! -s out ] || fail "the form with damaged coefficients writes to standard output: $(cat -A out)"
+# A file of bearings is the reference field's unless told, and so needs the coefficients too,
+# read before any line is computed, whatever the number of jobs; --bearing alike.
+printf 'ponto;lat;lon;data;rumo\nM1;-22.5427;-47.0338;05/1950;N 35°30'"'"' E\n' > perimeter.txt
+for jobs in 1 4; do
+    env -u TERM LC_ALL=C.UTF-8 installed/bin/vort --batch perimeter.txt --jobs $jobs >out 2>err
+    [ $? = 2 ] && grep -q "IGRF14.shc: linha 4: não é um arquivo de coeficientes\$" err ||
+        fail "bearings with damaged coefficients, $jobs jobs: $(cat err)"
+done
+env -u TERM LC_ALL=C.UTF-8 installed/bin/vort --bearing 10 --from 1950 --lat -22.54 --lon -43.12 >out 2>err
+[ $? = 2 ] && grep -q "IGRF14.shc: linha 4: não é um arquivo de coeficientes\$" err && [ ! -s out ] ||
+    fail "--bearing with damaged coefficients: $(cat err)"
 
 run C.UTF-8 --batch missing.txt
 [ $status = 2 ] || fail "a missing file exits with $status"
@@ -275,4 +286,19 @@ five=$?
 [ $one = 1 ] && [ $five = 1 ] || fail "the refusals of many points exit with $one and $five"
 [ "$(wc -l <one.err)" = 40 ] || fail "many points: $(head -n 3 one.err)"
 cmp -s one five && cmp -s one.err five.err || fail "five jobs on a pipe differ from one on the file"
+# --bearing: a deed's bearing brought to another date, in the notation given, by the reference
+# field (Campinas: -12°16'54" on 02/07/1950 and -21°53'34" on 04/01/2027, as the batch gives them),
+# in either locale; today's date by default; a bearing refused with its reason and status 2.
+for locale in C.UTF-8 pt_BR.UTF-8; do
+    run "$locale" --bearing "N 35°30' E" --from 1950 --to 04/01/2027 --lat -22.5427 --lon -47.0338
+    [ $status = 0 ] || fail "--bearing under $locale exits with $status: $(cat err)"
+    grep -qx 'Rumo verdadeiro   : N 23°13'"'"'06" E' out || fail "--bearing, true bearing: $(cat out)"
+    grep -qx 'Rumo em 04/01/2027: N 45°06'"'"'40" E' out || fail "--bearing, new bearing: $(cat out)"
+done
+run C.UTF-8 --bearing "242°15’" --from 15/03/1962 --lat -22.54 --lon -43.12
+[ $status = 0 ] || fail "--bearing without --to exits with $status: $(cat err)"
+grep -q "^Rumo em $(date +%d/%m/%Y): [0-9]*°[0-5][0-9]'[0-5][0-9]\"\$" out || fail "--bearing to today: $(cat out)"
+run C.UTF-8 --bearing "S 95° O" --from 1950 --lat -22.54 --lon -43.12
+[ $status = 2 ] && [ ! -s out ] || fail "a bad bearing exits with $status"
+[ "$(cat err)" = 'vort: rumo inválido "S 95° O": o ângulo de um rumo vai de 0° a 90°' ] || fail "bad bearing: $(cat err)"
 echo "ok"

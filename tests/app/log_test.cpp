@@ -147,6 +147,10 @@ TEST(FileFailureReason, NamesTheCauseInAShortPhrase) {
         EXPECT_EQ(FileFailureReason("VORT.SCR", error), expected) << error;
         EXPECT_LE(expected.size(), 63u);
     }
+    // A reading that fails says so; a reading refused for another reason is told as a write is.
+    EXPECT_EQ(FileFailureReason("VORT.OUT", EIO, FileAccess::Reading), "Erro de leitura do disco"_cp850);
+    EXPECT_EQ(FileFailureReason("VORT.OUT", EACCES, FileAccess::Reading), "Acesso negado"_cp850);
+    EXPECT_EQ(FileFailureReason("VORT.OUT", EISDIR, FileAccess::Reading), "VORT.OUT é um diretório"_cp850);
 }
 
 TEST_F(LogTest, ALogThatCannotBeAppendedToIsKeptWhole) {
@@ -453,6 +457,33 @@ TEST_F(LogTest, ALogThatCannotBeReadPrintsNothingAndSaysWhy) {
     EXPECT_EQ(BoxLines(), testbox::Lines({unreadable, "VORT.OUT em uso por outro programa"_cp850}));
     EXPECT_EQ(memory::PrinterWrites(), 0);
     EXPECT_EQ(ReadFile("VORT.OUT"), log);
+}
+
+// Another program cuts the log being printed to its first half, at the first piece the printer
+// is given.
+std::uintmax_t cutTo = 0;
+void CutTheLog() { std::filesystem::resize_file("VORT.OUT", cutTo); }
+
+TEST_F(LogTest, ALogThatCannotBeReadToItsEndPrintsNothingAndSaysWhy) {
+    // The reading stops part-way through a printout of several pieces: nothing is printed, the
+    // log keeps what the other program left, VORT.IMP gets no copy, and the box says that the
+    // reading failed.
+    std::string log;
+    for (int i = 1; i <= 8000; ++i) log += "linha " + std::to_string(i) + " do registro\r\n";
+    WriteFile("VORT.OUT", log);
+    cutTo = log.size() / 2;
+    memory::SetPrinterObserver(CutTheLog);
+    ArmSnapshots();
+    memory::PushPause(SnapshotPause);
+    memory::PushKey(Enter);
+    PrintLog();
+    EXPECT_EQ(memory::KeysLeft(), 0u) << "the box waited for its answer";
+    EXPECT_GT(memory::PrinterWrites(), 0) << "the cut came after the printout had begun";
+    EXPECT_EQ(memory::PrintJobs(), 0);
+    EXPECT_EQ(BoxLines(), testbox::Lines({"VORT.OUT não pôde ser lido: nada foi impresso"_cp850,
+                                          "Erro de leitura do disco"_cp850}));
+    EXPECT_EQ(ReadFile("VORT.OUT"), log.substr(0, cutTo));
+    EXPECT_FALSE(std::filesystem::exists("VORT.IMP"));
 }
 
 TEST_F(LogTest, ALargeLogPrintsWithNoLimitOnItsSize) {

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "core/datafiles.h"
 #include "core/igrf.h"
+#include "platform/cp850.h"
 #include "tests/common/temp_folder.h"
 
 namespace {
@@ -346,6 +348,11 @@ TEST(IgrfFile, FaultsNameTheLineAndKeepTheFieldLoaded) {
     const IgrfLoad missing = LoadIgrf((folder / "none.shc").string());
     EXPECT_EQ(missing.error, ENOENT);
     EXPECT_EQ(missing.path, (folder / "none.shc").string());
+    // A file that fails while it is read (the process's own memory, unmapped at its start) is
+    // told as a reading that failed.
+    const IgrfLoad unreadable = LoadIgrf("/proc/self/mem");
+    EXPECT_EQ(unreadable.error, EIO);
+    EXPECT_EQ(DataFileMessage(unreadable, IgrfFileHolds), "/proc/self/mem: Erro de leitura do disco"_cp850);
     // The dipole still gives the field.
     EXPECT_NEAR(SynthesizeIgrf(0, 0, 0, 2000).north, 30000 * std::pow(6371200.0 / 6378137.0, 3), 1e-6);
 }

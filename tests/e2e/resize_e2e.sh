@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The real vort in a tmux window whose size changes while it runs. tmux keeps its default
 # settings but for the window's size, which the test sets itself (window-size manual): started at
-# 80 x 24, the notice; keys typed meanwhile wait; grown to 80 x 25, the screen comes back and the
-# keys act; shrunk to 70 x 20, the notice again; keys typed there; grown to 100 x 30, the form as
-# it was, with what was typed. Usage: resize_e2e.sh path/to/vort [tmux]
+# 80 x 24, the notice; keys typed meanwhile (an observation) wait, and nothing is logged; grown to
+# 80 x 25, the screen comes back and the keys act: the observation is computed and logged; shrunk
+# to 70 x 20, the notice again; keys typed there; grown to 100 x 30, the form as it was, with what
+# was typed. Usage: resize_e2e.sh path/to/vort [tmux]
 set -u
 socket_prefix=vort-resize
 source "$(dirname "$0")/vort_tmux.sh"
@@ -24,17 +25,23 @@ frame_top="         ┌───────────────────
 
 scenario="started at 80 x 24"
 expect_notice "80 x 24"
-# Enter, meant for the announcement, waits while the notice is up.
+# Enter, meant for the announcement, and a whole observation wait while the notice is up: the
+# menu has not begun (no run header) and nothing is logged.
 keys Enter
-sleep 0.5
+type_observation
+sleep 1
 expect_notice "80 x 24"
+[ -e "$work/run/VORT.OUT" ] && fail "keys typed under the notice reached the log: $(od -c "$work/run/VORT.OUT" | head -3)"
 
 scenario="grown to 80 x 25"
 resize 80 25
 wait_for "[Sair]"
 expect_row 11 "$frame_top"
-observe
+# The keys act once the screen is back: the observation is computed and logged.
 expect_row 17 "         │ Declinação     : -21°01'37\"              │"
+expected_log "$work/expected.log"
+eventually cmp -s "$work/expected.log" "$work/run/VORT.OUT" ||
+    fail "the log after growing: $(od -c "$work/run/VORT.OUT" | head -5)"
 
 scenario="shrunk to 70 x 20"
 resize 70 20

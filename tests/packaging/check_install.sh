@@ -79,7 +79,12 @@ if [[ " $* " == *" vort "* ]]; then
     || fail "the installed vort draws no map"
   (cd "$tmp" && LC_ALL=C.UTF-8 "$prefix/bin/vort" --map 15/03/1996 --output mapa.png) \
     || fail "the installed vort draws no PNG"
+  # Its coordinate systems come from its installed module.
+  echo '333000;7395000;15/03/1996' | LC_ALL=C.UTF-8 "$prefix/bin/vort" --batch --crs 'utm 23S' >"$tmp/plan.txt" \
+    || fail "the installed vort reads no UTM position"
+  grep -q "^1;333000;7395000;-23°32'48\";-46°38'10\";" "$tmp/plan.txt" || fail "UTM position read as: $(cat "$tmp/plan.txt")"
   needed=$(LC_ALL=C readelf -d "$prefix/bin/vort" | grep NEEDED || true)
   if grep -q 'libcairo' <<<"$needed"; then fail "vort links cairo: $needed"; fi
+  if grep -q 'libproj' <<<"$needed"; then fail "vort links PROJ: $needed"; fi
 fi
 echo "installed: ${*:-no programs} and both manual pages"

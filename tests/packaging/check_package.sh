@@ -55,6 +55,10 @@ if [[ " $* " == *" vort "* ]]; then
   grep -Eq 'lib(ncursesw|tinfo)6' <<<"$depends" || fail "Depends lacks ncurses: '$depends'"
   # The reference field is synthesised by the program's own code: GeographicLib is the tests' alone.
   ! grep -q 'libgeographiclib' <<<"$depends" || fail "Depends names GeographicLib: '$depends'"
+  # The coordinate systems' module, in the program's folder of modules, and PROJ.
+  grep -qx '\./usr/lib/\(.*/\)\?vort/vort_crs\.so' "$tmp/paths" \
+    || fail "the module vort_crs.so is not in the package: $(grep '\.so' "$tmp/paths")"
+  grep -q 'libproj' <<<"$depends" || fail "Depends lacks PROJ: '$depends'"
 fi
 # The changelog's latest entry is the package's version.
 top=$(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/vort/changelog.gz | gzip -dc | head -1)

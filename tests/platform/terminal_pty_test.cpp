@@ -37,13 +37,13 @@ struct PtyProgram {
 };
 
 PtyProgram Launch(const char* path, const char* term, int pipeAs, const termios* modes = nullptr,
-                  unsigned short rows = 25) {
+                  unsigned short rows = 25, unsigned short columns = 80) {
     PtyProgram p;
     int ends[2];
     if (::pipe(ends) != 0) return p;
     winsize size{};
     size.ws_row = rows;
-    size.ws_col = 80;
+    size.ws_col = columns;
     p.pid = ::forkpty(&p.master, nullptr, modes, &size);
     if (p.pid == 0) {
         ::dup2(ends[1], pipeAs);
@@ -471,6 +471,32 @@ TEST(TerminalPty, OwnSizeGivenBackOnlyWhileAtTheSizeAsked) {
         const std::size_t back = p.shown.find(SizeBack);
         if (c.givenBack) EXPECT_TRUE(back != std::string::npos && back >= beforeEnd) << "not given back at the end";
         else EXPECT_EQ(back, std::string::npos) << "the user's size undone";
+    }
+}
+
+// A terminal too small on one side only is asked to grow on that side alone, and is given back
+// the size it had, whichever it was.
+TEST(TerminalPty, GrowRequestKeepsTheLargerSideAndGivesBackTheFirstSize) {
+    const struct {
+        unsigned short rows, columns;  // at the start
+        const char* request;
+        const char* back;
+    } cases[] = {
+        {24, 100, "\x1b[8;25;100t", "\x1b[8;24;100t"},
+        {30, 70, "\x1b[8;30;80t", "\x1b[8;30;70t"},
+        {10, 40, "\x1b[8;25;80t", "\x1b[8;10;40t"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request);
+        PtyProgram p = Launch(KEY_ECHO_PROGRAM, "xterm-256color", 3, nullptr, c.rows, c.columns);
+        ASSERT_TRUE(ServeUntil(p, TypeQuery));
+        Type(p, "\x1b[>41;379;0c\x1b[?64;1;2c");
+        ASSERT_TRUE(ServeUntil(p, c.request)) << "asked: " << p.shown;
+        Resize(p, c.rows < 25 ? 25 : c.rows, c.columns < 80 ? 80 : c.columns);  // the terminal obeys
+        ASSERT_EQ(NextLine(p), "ready");
+        const std::size_t beforeEnd = p.shown.size();
+        EXPECT_TRUE(CodesUntilQuit(p).empty());
+        EXPECT_NE(p.shown.find(c.back, beforeEnd), std::string::npos) << "not given back at the end";
     }
 }
 

@@ -27,6 +27,10 @@ TEST(CommandLineTest, EveryCommandRefusesAlike) {
         arguments.insert(arguments.end(), more.begin(), more.end());
         return arguments;
     };
+    const auto withBearing = [](std::vector<std::string_view> more) {
+        more.insert(more.begin(), {"--bearing", "N 35° E"});
+        return more;
+    };
     const Case cases[] = {
         {{"--batch", "--model", "igrf", "--model", "both"}, "a opção --model foi dada duas vezes"_cp850},
         {withMap({"--model", "igrf", "--model", "igrf"}), "a opção --model foi dada duas vezes"_cp850},
@@ -43,7 +47,7 @@ TEST(CommandLineTest, EveryCommandRefusesAlike) {
         {withMap({"--model", "both"}), "valor inválido em --model: \"both\" (regional ou igrf)"_cp850},
         {{"--batch", "--model", "x"}, "valor inválido em --model: \"x\" (regional, igrf ou both)"_cp850},
         {{"--batch", "--decimal=1"}, "a opção --decimal não leva valor"_cp850},
-        {{"--decimal"}, "a opção --decimal só vale com --batch"_cp850},
+        {{"--decimal"}, "a opção --decimal só vale com --batch ou --bearing"_cp850},
         {{"--jobs", "2"}, "a opção --jobs só vale com --batch ou --map"_cp850},
         {withMap({"--batch"}), "a opção --batch não vale com --map"_cp850},
         {{"--batch", "--step", "2"}, "a opção --step não vale com --batch"_cp850},
@@ -53,6 +57,19 @@ TEST(CommandLineTest, EveryCommandRefusesAlike) {
         {{"--batch", "--elements"}, "a opção --elements só vale com --model igrf"_cp850},
         {{"--batch", "--model", "both", "--elements"}, "a opção --elements só vale com --model igrf"_cp850},
         {withMap({"--model", "igrf", "--elements"}), "a opção --elements não vale com --map"_cp850},
+        // A bearing: its three options that have no default, its model and its dates.
+        {withBearing({"--lat", "-22.54", "--lon", "-43.12"}), "falta a opção --from DATA"_cp850},
+        {withBearing({"--from", "1950", "--lon", "-43.12"}), "falta a opção --lat LATITUDE"_cp850},
+        {withBearing({"--from", "13/1950"}),
+         "valor inválido em --from: \"13/1950\" (DD/MM/AAAA, DD/MM/AA, AAAA-MM-DD, MM/AAAA ou AAAA)"_cp850},
+        {withBearing({"--model", "both"}), "valor inválido em --model: \"both\" (regional ou igrf)"_cp850},
+        {withBearing(
+             {"--from", "1995", "--lat", "-22.54", "--lon", "-43.12", "--model", "regional", "--altitude", "10"}),
+         "a opção --altitude só vale com --model igrf"_cp850},
+        {withBearing({"--step", "2"}), "a opção --step não vale com --bearing"_cp850},
+        {withBearing({"--batch"}), "a opção --batch não vale com --bearing"_cp850},
+        {{"--from", "1950"}, "a opção --from só vale com --bearing"_cp850},
+        {{"--to", "2026"}, "a opção --to só vale com --batch ou --bearing"_cp850},
         // A date outside the model's period is no fault of the command line's form.
         {{"--batch", "--date", "01/01/2001"},
          "data fora do período do modelo regional (31/12/1989 a 30/12/2000): 01/01/2001; use --model igrf, do "
@@ -112,6 +129,28 @@ TEST(CommandLineTest, OptionsReachTheirCommand) {
     EXPECT_EQ(map.map.step, 2.5);
     EXPECT_EQ(map.map.jobs, 2u);
     EXPECT_EQ(Read({}).action, CommandLine::Screen);
+
+    // A bearing is the reference field's unless told, a deed's month or year its middle.
+    const CommandLine bearing = Read({"--bearing", "S 62°15' O", "--from", "03/1950", "--to", "2026", "--lat", "-22.54",
+                                      "--lon", "-43.12", "--decimal"});
+    ASSERT_EQ(bearing.action, CommandLine::Bearing) << bearing.error;
+    EXPECT_EQ(bearing.bearing.bearing, "S 62°15' O"_cp850);
+    EXPECT_EQ(bearing.bearing.from.date, PackDate(16, 3, 1950));
+    EXPECT_EQ(bearing.bearing.to.date, PackDate(2, 7, 2026));
+    EXPECT_EQ(bearing.bearing.latitude, "-22.54");
+    EXPECT_EQ(bearing.bearing.longitude, "-43.12");
+    EXPECT_TRUE(bearing.bearing.decimal);
+    EXPECT_EQ(bearing.bearing.model.kind, ModelChoice::Igrf);
+    const CommandLine regional =
+        Read({"--bearing", "0", "--from", "1995", "--lat", "-22.54", "--lon", "-43.12", "--model", "regional"});
+    ASSERT_EQ(regional.action, CommandLine::Bearing) << regional.error;
+    EXPECT_EQ(regional.bearing.model.kind, ModelChoice::Regional);
+    // The batch brings a file's bearings to --to; without --model, a file of bearings chooses.
+    const CommandLine perimeter = Read({"--batch", "--to", "04/01/2027"});
+    ASSERT_EQ(perimeter.action, CommandLine::Batch) << perimeter.error;
+    EXPECT_EQ(perimeter.batch.to.date, PackDate(4, 1, 2027));
+    EXPECT_FALSE(perimeter.batch.modelChosen);
+    EXPECT_TRUE(Read({"--batch", "--model", "regional"}).batch.modelChosen);
 }
 
 TEST(CommandLineTest, HelpListsEveryOptionOfTheTable) {
