@@ -285,9 +285,8 @@ std::optional<BatchLine> ReadLineBearing(const BatchState& state, std::optional<
 // The line number, the carried columns of a header, the point as it was read (east and north
 // as given, then the latitude and longitude they are), the results, the grid's columns and a
 // bearing brought to its date; without a header, the other fields are carried at the end.
-BatchLine ComputedLine(std::size_t number, const Observation& point, double altitude,
-                       std::optional<double> convergence, const std::optional<Bearing>& bearing, BatchState& state,
-                       const BatchColumns& columns) {
+BatchLine ComputedLine(std::size_t number, const Observation& point, double altitude, std::optional<double> convergence,
+                       const std::optional<Bearing>& bearing, BatchState& state, const BatchColumns& columns) {
     ModelChoice atHeight = state.settings.model;
     atHeight.altitudeMetres = altitude;
     const ModelResults results = ComputeForModel(point, atHeight);
