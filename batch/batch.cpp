@@ -1,5 +1,8 @@
 #include "batch/batch.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -17,6 +20,15 @@ constexpr std::size_t OutputChunk = 64 * 1024;
 constexpr std::size_t InputChunk = 64 * 1024;
 
 void Tell(const std::string& cp850) { platform::StderrWrite("vort: " + cp850 + "\n"); }
+
+// Whether the input is the very file standard output writes to (vort --batch f >> f), which
+// the batch would read back as it writes it, line after line, without end.
+bool IsOutput(std::FILE* input) {
+    struct stat in {};
+    struct stat out {};
+    return ::fstat(::fileno(input), &in) == 0 && ::fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(in.st_mode) &&
+           in.st_dev == out.st_dev && in.st_ino == out.st_ino;
+}
 
 // What the batch writes and how its writes went. The output's header waits for the first line
 // read, so that an input that cannot be read gives nothing on standard output.
@@ -174,6 +186,11 @@ int RunBatch(std::string_view path, const BatchSettings& settings) {
     const std::string shownName = standardInput ? std::string("entrada padrão"_cp850) : platform::TextFromLocale(name);
     if (!input) {
         Tell(shownName + ": " + platform::SystemErrorText(errno));
+        return 2;
+    }
+    if (IsOutput(input)) {
+        Tell(shownName + std::string(": o arquivo de entrada é também a saída"_cp850));
+        if (!standardInput) std::fclose(input);
         return 2;
     }
     BatchOutput output;

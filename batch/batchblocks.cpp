@@ -1,14 +1,17 @@
 #include "batch/batchblocks.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "batch/batchquick.h"
+#include "core/workers.h"
 #include "platform/cp850.h"
 #include "platform/platform.h"
 
@@ -94,6 +97,17 @@ struct BatchBlocks {
 
 namespace {
 
+// Stops the threads, whatever they were doing, and waits for them.
+void EndThreads(BatchBlocks& blocks) {
+    {
+        std::lock_guard lock(blocks.mutex);
+        blocks.ending = blocks.stopped = true;
+    }
+    blocks.changed.notify_all();
+    for (std::thread& thread : blocks.threads) thread.join();
+    blocks.threads.clear();
+}
+
 // Writes a block's pieces; false at the first write that fails.
 bool WriteBlock(const Block& block, BatchBlocksEnd& end) {
     for (const Piece& piece : block.pieces) {
@@ -170,6 +184,26 @@ bool HandOver(BatchBlocks& blocks) {
     return true;
 }
 
+// Starts the writer and the readers, as many as can be started; with no reader, or no writer,
+// the blocks are read and written on the calling thread, as with one job.
+void StartThreads(BatchBlocks& blocks) {
+    const unsigned wanted = blocks.jobs;
+    unsigned readers = 0;
+    try {
+        blocks.threads.emplace_back(WriteBlocks, std::ref(blocks));
+        for (; readers < wanted; ++readers) blocks.threads.emplace_back(ReadBlocks, std::ref(blocks), blocks.reading);
+    } catch (const std::system_error&) {
+        NoteThreadsRefused(std::max(readers, 1U), wanted);
+    }
+    if (readers > 0) {
+        blocks.jobs = readers;
+        return;
+    }
+    EndThreads(blocks);
+    blocks.ending = blocks.stopped = false;
+    blocks.jobs = 1;
+}
+
 }  // namespace
 
 BatchBlocksPointer StartBatchBlocks(const BatchState& state, unsigned jobs) {
@@ -178,11 +212,7 @@ BatchBlocksPointer StartBatchBlocks(const BatchState& state, unsigned jobs) {
     blocks->reading.state = state;
     blocks->reading.quick =
         QuickLinesFor(state, platform::TextInLocale("°"_cp850), platform::TextInLocale("fora do período"_cp850));
-    if (blocks->jobs > 1) {
-        for (unsigned k = 0; k < blocks->jobs; ++k)
-            blocks->threads.emplace_back(ReadBlocks, std::ref(*blocks), blocks->reading);
-        blocks->threads.emplace_back(WriteBlocks, std::ref(*blocks));
-    }
+    if (blocks->jobs > 1) StartThreads(*blocks);
     return blocks;
 }
 
@@ -208,11 +238,6 @@ BatchBlocksEnd FinishBatchBlocks(BatchBlocks& blocks) {
 }
 
 void BatchBlocksDelete::operator()(BatchBlocks* blocks) const {
-    {
-        std::lock_guard lock(blocks->mutex);
-        blocks->ending = blocks->stopped = true;
-    }
-    blocks->changed.notify_all();
-    for (std::thread& thread : blocks->threads) thread.join();
+    EndThreads(*blocks);
     delete blocks;
 }

@@ -1,7 +1,9 @@
 #include "batch/batchline.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <cmath>
 #include <optional>
 #include <system_error>
 
@@ -164,6 +166,7 @@ std::optional<SirgasPosition> ReadPosition(BatchState& state, const BatchColumns
 // literal written straight into an expression inside a function.
 constexpr std::string_view PeriodWord = "período "_cp850;
 constexpr std::string_view BadAltitude = "Altitude inválida ("_cp850;
+constexpr std::string_view NoFiniteResult = "o modelo não dá um resultado finito neste ponto"_cp850;
 
 // The point's height in metres from the altitude column (a full stop or a comma before the
 // decimals), the model's own where the line has none; empty for any other text or a height the
@@ -290,6 +293,7 @@ BatchLine ComputedLine(std::size_t number, const Observation& point, double alti
     ModelChoice atHeight = state.settings.model;
     atHeight.altitudeMetres = altitude;
     const ModelResults results = ComputeForModel(point, atHeight);
+    if (!ResultsFinite(results)) return Refusal(std::string(NoFiniteResult));
     const OutputStyle style{Cp850Style.degreeSign, state.settings.decimalComma, Cp850Style.outsidePeriod};
     OutputLine line;
     std::string& out = line.own;

@@ -101,10 +101,12 @@ bool QuickLine(const QuickLines& quick, std::string_view line, std::size_t numbe
     if (!DateWithinModel(*date, quick.model) || !LatitudeWithin(north) || !LongitudeWithin(west)) return false;
 
     const Observation point{north, west, *date};
+    const ModelResults results = ComputeForModel(point, quick.model);
+    if (!ResultsFinite(results)) return false;  // the full reading refuses it, with its reason
     const OutputStyle style{quick.degreeSign, quick.decimalComma, quick.outsidePeriod};
     AppendNumber(out, number);
     AppendPoint(out, point, style);
-    AppendModelColumns(out, ComputeForModel(point, quick.model), quick.model.kind, style);
+    AppendModelColumns(out, results, quick.model.kind, style);
     out += '\n';
     return true;
 }

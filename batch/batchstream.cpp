@@ -77,9 +77,21 @@ void FollowQuotes(Quotes& quotes, std::string_view bytes) {
     for (const char c : bytes) quotes = NextQuotes(quotes, c);
 }
 
+// Ends a record whose quote opened on its first line and has not closed by the limit or the
+// input's end, at its first line: that line is read alone (its open quote refused), and `rest`
+// gets the lines after it, to be read again from their start.
+bool EndAtFirstLine(BatchReader& reader, const BatchSink& sink, std::string& rest) {
+    const std::size_t cut = reader.line.find('\n');
+    rest.assign(reader.line, cut + 1);
+    const std::string first = reader.line.substr(0, cut);
+    reader.quotedLineEnds = 0;
+    return EndLine(reader, first, sink);
+}
+
 // Splits text (bytes as they are, or UTF-16 decoded) into lines. A line end inside a quoted
 // field belongs to the field (as LF), and the record goes on on the next line.
 bool FeedLines(BatchReader& reader, std::string_view bytes, const BatchSink& sink) {
+    std::string replay;  // the lines after a stray quote's line, and the bytes after them
     while (!bytes.empty()) {
         if (reader.afterCr) {
             reader.afterCr = false;
@@ -97,6 +109,17 @@ bool FeedLines(BatchReader& reader, std::string_view bytes, const BatchSink& sin
         if (!whole || piece.find('"') != std::string_view::npos) FollowQuotes(reader.quotes, piece);
         const bool open = end != std::string_view::npos && reader.quotes == Quotes::Quoted;
         const bool fits = reader.line.size() + piece.size() + (open ? 1 : 0) <= BatchLineLimit;
+        if (!fits && !reader.overlong && reader.quotedLineEnds > 0) {
+            // A stray quote: the record is cut at its first line, and the lines after it are
+            // read again, with what follows.
+            std::string rest;
+            const bool going = EndAtFirstLine(reader, sink, rest);
+            rest.append(bytes);
+            replay.swap(rest);
+            bytes = replay;
+            if (!going) return false;
+            continue;
+        }
         bool going = true;
         if (end != std::string_view::npos && !open && reader.line.empty() && !reader.overlong && fits) {
             going = EndLine(reader, piece, sink);  // a whole line in the bytes: read where it lies
@@ -156,6 +179,11 @@ bool FeedBatch(BatchReader& reader, std::string_view bytes, const BatchSink& sin
 
 bool FinishBatch(BatchReader& reader, const BatchSink& sink) {
     if (reader.encoding == BatchReader::Unknown && !SettleEncoding(reader, sink)) return false;
+    // A quote still open at the end that opened a line before: a stray quote, as at the limit.
+    while (reader.quotes == Quotes::Quoted && reader.quotedLineEnds > 0 && !reader.overlong) {
+        std::string rest;
+        if (!EndAtFirstLine(reader, sink, rest) || !FeedLines(reader, rest, sink)) return false;
+    }
     if (reader.encoding != BatchReader::Bytes && (!reader.held.empty() || reader.highSurrogate != 0)) {
         // A UTF-16 input cut in the middle of a character: the character is not text.
         reader.held.clear();

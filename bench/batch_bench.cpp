@@ -235,6 +235,19 @@ BENCHMARK(BM_BatchJobs)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The real program on the points in decimal degrees with a grid (--grid 'utm 23S', one job): each
+// line taken to the grid's datum by PROJ and its convergence computed, through the module.
+void BM_BatchGrid(benchmark::State& state) {
+    const std::vector<std::string> argv = {
+        VORT_PROGRAM, "--batch", InputFile(Decimal).string(), "--decimal", "--jobs", "1", "--grid", "utm 23S"};
+    long peakKb = 0;
+    for (auto _ : state)
+        if (!RunToNull(argv, peakKb)) state.SkipWithError("vort --batch --grid failed");
+    CountPoints(state);
+    state.counters["peak MB"] = static_cast<double>(peakKb) / 1024;
+}
+BENCHMARK(BM_BatchGrid)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_CatFile(benchmark::State& state) {
     long peakKb = 0;
     for (auto _ : state)

@@ -174,7 +174,8 @@ std::string FixedText(double value, int decimals) {
 // A precision below 1 writes no decimals.
 std::string AngleText(double radians, std::int16_t precision) {
     const double v = RadiansToAngle(radians);
-    std::string text = FixedText(v, std::clamp<int>(precision, 0, AngleTextMaxDecimals));
+    // A value that is not a number (or is infinite) is shown as unknown, never as "nan" or "inf".
+    std::string text = std::isfinite(v) ? FixedText(v, std::clamp<int>(precision, 0, AngleTextMaxDecimals)) : "?";
 
     // p is the 1-based column of the degree sign. Without a full stop (no decimals, or a value
     // that is not a number) the sign and the marks go at the end, and the sign still lands in

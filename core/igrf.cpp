@@ -90,6 +90,10 @@ std::optional<Number> Read(std::string_view word) {
     return value;
 }
 
+// The largest coefficient taken, in nT: the main field's dipole is about 30,000 nT, and a value
+// beyond this is no coefficient of the Earth's field (a damaged file).
+constexpr double MaxCoefficient = 1e5;
+
 // Reads the SHC text into a field without its sums. Empty with `badLine` set to the first line
 // that does not fit the form (one past the last line when rows are missing).
 std::unique_ptr<Field> ReadCoefficients(std::string_view text, std::size_t& badLine) {
@@ -144,7 +148,7 @@ std::unique_ptr<Field> ReadCoefficients(std::string_view text, std::size_t& badL
             const std::size_t index = CosineIndex(field->degree, *n, std::abs(*m));
             for (std::size_t k = 0; k < field->epochs.size(); ++k) {
                 const auto value = Read<double>(words[k + 2]);
-                if (!value) return nullptr;
+                if (!value || std::fabs(*value) > MaxCoefficient) return nullptr;
                 if (*m >= 0) field->atEpoch[k].c[index] = *value;
                 else field->atEpoch[k].s[index - static_cast<std::size_t>(field->degree) - 1] = *value;
             }
@@ -329,18 +333,8 @@ double IgrfDecimalYear(PackedDate date) {
 IgrfLoad LoadIgrf(const std::string& path) {
     IgrfLoad result;
     result.path = path;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        result.error = errno;
-        return result;
-    }
     std::string text;
-    std::array<char, 16 * 1024> chunk{};
-    std::size_t n = 0;
-    while ((n = std::fread(chunk.data(), 1, chunk.size(), file)) > 0) text.append(chunk.data(), n);
-    if (std::ferror(file)) result.error = errno != 0 ? errno : EIO;
-    std::fclose(file);
-    if (result.error != 0) return result;
+    if (!ReadDataFile(path, text, result)) return result;
     auto field = ReadCoefficients(text, result.line);
     if (!field) return result;
     MakeIntervals(*field);

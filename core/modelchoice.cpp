@@ -1,5 +1,9 @@
 #include "core/modelchoice.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+
 #include "core/igrf.h"
 #include "platform/cp850.h"
 
@@ -38,4 +42,10 @@ ModelResults ComputeForModel(const Observation& observation, const ModelChoice& 
     results.elements = ComputeIgrfElements(observation, model.altitudeMetres);
     results.igrf = {results.elements->declination, results.elements->declinationRate};
     return results;
+}
+
+bool ResultsFinite(const ModelResults& results) {
+    return std::ranges::all_of(std::array{&results.regional, &results.igrf}, [](const auto* model) {
+        return !*model || (std::isfinite((*model)->declination) && std::isfinite((*model)->annualVariation));
+    });
 }

@@ -47,3 +47,6 @@ struct ModelResults {
     std::optional<FieldElements> elements;
 };
 ModelResults ComputeForModel(const Observation& observation, const ModelChoice& model);
+// Whether every result computed is a number: a field that is not the Earth's (damaged
+// coefficients) may give none, which a command refuses rather than writes.
+bool ResultsFinite(const ModelResults& results);

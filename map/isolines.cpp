@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <thread>
 
+#include "core/workers.h"
 #include "platform/platform.h"
 
 namespace {
@@ -41,13 +41,14 @@ std::vector<double> Levels(const ContourGrid& grid, double step) {
 }  // namespace
 
 FieldGrid ComputeFieldGrid(const MapArea& area, double step, const FieldAt& field, unsigned threads) {
-    FieldGrid grid{EmptyGrid(area, step), EmptyGrid(area, step)};
+    FieldGrid grid{EmptyGrid(area, step), EmptyGrid(area, step), 1};
     const std::size_t rows = grid.declination.rows;
     const std::size_t columns = grid.declination.columns;
     threads = static_cast<unsigned>(std::min<std::size_t>(ThreadsFor(threads), rows));
-    // Each thread writes its own rows of both grids; no two share a value.
-    const auto work = [&](unsigned first) {
-        for (std::size_t row = first; row < rows; row += threads) {
+    // Each thread takes the next row not taken and writes it in both grids; no two share a value.
+    std::atomic<std::size_t> next = 0;
+    const auto work = [&] {
+        for (std::size_t row = next++; row < rows; row = next++) {
             const double latitude = grid.declination.y0 + static_cast<double>(row) * grid.declination.dy;
             for (std::size_t column = 0; column < columns; ++column) {
                 const double longitude = grid.declination.x0 + static_cast<double>(column) * grid.declination.dx;
@@ -57,11 +58,7 @@ FieldGrid ComputeFieldGrid(const MapArea& area, double step, const FieldAt& fiel
             }
         }
     };
-    {
-        std::vector<std::jthread> workers;  // joined at the end of this block, before the grid is handed back
-        for (unsigned first = 1; first < threads; ++first) workers.emplace_back(work, first);
-        work(0);
-    }
+    grid.threads = RunOnThreads(threads, work);
     return grid;
 }
 
@@ -98,11 +95,7 @@ std::vector<MapLine> TraceMapLines(const FieldGrid& grid, double declinationStep
                     {level.kind, level.value, SimplifyLine(line.points, SimplifyTolerance), line.closed});
         }
     };
-    {
-        std::vector<std::jthread> workers;  // joined at the end of this block
-        for (unsigned t = 1; t < std::min<std::size_t>(threads, levels.size()); ++t) workers.emplace_back(work);
-        work();
-    }
+    RunOnThreads(static_cast<unsigned>(std::clamp<std::size_t>(levels.size(), 1, threads)), work);
     std::vector<MapLine> lines;
     for (Level& level : levels)
         for (MapLine& line : level.lines) lines.push_back(std::move(line));

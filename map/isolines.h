@@ -31,9 +31,10 @@ using FieldAt = std::function<FieldValue(double latitude, double longitude)>;
 struct FieldGrid {
     ContourGrid declination;
     ContourGrid annualVariation;
+    unsigned threads = 1;  // the threads that computed it
 };
 // Computes the grid on threads threads (0: one per processor the process may use), each
-// taking every n-th row.
+// taking the next row not taken; with fewer threads when some cannot be started.
 FieldGrid ComputeFieldGrid(const MapArea& area, double step, const FieldAt& field, unsigned threads = 0);
 
 enum class LineKind : std::uint8_t {

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <string_view>
 
 #include "platform/platform.h"
@@ -40,6 +41,8 @@ bool TakeLine(std::string_view line, Outline& outline, Region*& region) {
     ContourPoint point;
     if (region->rings.empty() || !ReadCoordinate(line, point.x) || !ReadCoordinate(line, point.y) || !line.empty())
         return false;
+    // A point of the Earth: a longitude and a latitude, finite and within their ranges.
+    if (!(std::fabs(point.x) <= 180) || !(std::fabs(point.y) <= 90)) return false;
     region->rings.back().push_back(point);
     return true;
 }
@@ -47,28 +50,21 @@ bool TakeLine(std::string_view line, Outline& outline, Region*& region) {
 }  // namespace
 
 std::optional<Outline> ReadOutline(const std::string& path, DataFileFault& fault) {
-    fault = {path, 0, 0};
-    platform::TextFile file;
-    file.name = path;
-    if (!platform::ResetFile(file)) {
-        fault.error = file.error != 0 ? file.error : EIO;
-        return std::nullopt;
-    }
+    std::string text;
+    if (!ReadDataFile(path, text, fault)) return std::nullopt;
     Outline outline;
     Region* region = nullptr;
-    std::string_view line;
-    for (std::size_t number = 1; !platform::EndOfFile(file); ++number) {
-        if (!platform::ReadLine(file, line)) {
-            fault.error = file.error != 0 ? file.error : EIO;
-            break;
-        }
+    std::string_view rest(text);
+    for (std::size_t number = 1; !rest.empty(); ++number) {
+        const std::size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(end + 1);  // every line has its end (ReadDataFile)
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (!TakeLine(line, outline, region)) {
             fault.line = number;
-            break;
+            return std::nullopt;
         }
     }
-    platform::CloseFile(file);
-    if (fault.error != 0 || fault.line != 0) return std::nullopt;
     return outline;
 }
 

@@ -19,6 +19,12 @@
 namespace platform {
 
 // ---------------------------------------------------------------- start and end
+// For a command that runs without the screen (the batch, the map): an ending signal (SIGINT,
+// SIGTERM, SIGHUP, SIGQUIT) first undoes what it undoes for the full-screen program (a new
+// file not yet named is removed), then ends the program as the signal does; and a file-size
+// limit makes a write fail with EFBIG rather than kill the program.
+void GuardCommand();
+
 // Starts the backend (the terminal: locale, curses, raw mode, signal handlers). Idempotent.
 void Start();
 // Gives the terminal back, leaving the last screen readable. Idempotent.
@@ -132,9 +138,12 @@ struct TextFile {
                                  // when appending: the size under the lock, where a failed write is cut back to
     std::uint64_t readDone = 0;  // when reading: bytes of the file taken into readBuffer so far
     std::string sizeTail;        // when reading: the last (at most 128) bytes below size
-    std::string newName;         // when replacing: the new file, which takes the name at close;
-                                 // a scratch file's own name
-    int error = 0;               // the last failure's system error number, 0 when none
+    std::string newName;  // when replacing: the new file, which takes the name at close; a scratch file's own name
+    int error = 0;        // the last failure's system error number, 0 when none
+    // When replacing: whether a folder that refuses a new file lets an existing file of the name
+    // be rewritten where it lies (a failed write may then leave it cut); if not, the replacing
+    // fails with the folder's reason and the old file stays as it was.
+    bool rewriteInPlace = true;
 
     TextFile() = default;
     TextFile(TextFile&& other) noexcept;
@@ -163,7 +172,9 @@ bool AppendFile(TextFile& file);
 // in the same folder, which then takes the name in one rename. The name so holds either the old
 // file or the whole new one, never part of it, and a link of that name is replaced rather than
 // written through. Where the folder refuses a new file (the user may not write it), an existing
-// regular file of that name is rewritten where it lies, and cut to the new text at close. A new
+// regular file of that name is rewritten where it lies, and cut to the new text at close, unless
+// the file's rewriteInPlace is false. The new file's name is the name's own, cut short enough
+// that it and ".<pid>.tmp" make a legal name. A new
 // file takes the text a piece at a time as it is written, so that a long text costs no more
 // memory than a short one; an ending signal removes it.
 bool ReplaceFile(TextFile& file);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "batch/batchcrs.h"
 #include "batch/batchoutput.h"
 #include "core/datafiles.h"
 #include "core/igrf.h"
@@ -24,6 +25,11 @@ constexpr std::string_view DeclinationLabel = "Declinação"_cp850;
 constexpr std::string_view BearingLabel = "Rumo magnético"_cp850;
 constexpr std::string_view PositionLabel = "Posição"_cp850;
 constexpr std::string_view ChangeLabel = "Variação"_cp850;
+constexpr std::string_view GridBearingLabel = "Rumo de quadrícula"_cp850;
+constexpr std::string_view ConvergenceLabel = "Convergência"_cp850;
+constexpr std::string_view EastNorthNeeded = "com um sistema projetado, a posição é --east E --north N"_cp850;
+constexpr std::string_view ModuleNeeded = "--crs pede o módulo dos sistemas de coordenadas"_cp850;
+constexpr std::string_view LatitudeLongitudeNeeded = "com um sistema geográfico, a posição é --lat e --lon"_cp850;
 
 double DeclinationOn(PackedDate date, const BearingTask& task) {
     Observation observation = task.position;
@@ -89,13 +95,74 @@ void AppendDeclination(std::string& out, const DeedDate& date, double declinatio
            FormatDate(LastWithin(date.last, task.model)) + ")\n";
 }
 
+// A text the user gave, quoted after a refusal's words.
+std::string Quoted(std::string_view text) { return " \"" + platform::TextFromLocale(text) + "\""; }
+
+// A position's latitude and longitude as the request gives them, or the refusal.
+std::optional<std::string> ReadLatitudeLongitude(const BearingRequest& request, double& latitude, double& longitude) {
+    const auto readLatitude =
+        request.decimal ? LatitudeFromDecimalText(request.latitude) : LatitudeFromText(request.latitude);
+    const auto readLongitude =
+        request.decimal ? LongitudeFromDecimalText(request.longitude) : LongitudeFromText(request.longitude);
+    if (!readLatitude) return std::string(EntryFaultText(FaultLatitudeText)) + Quoted(request.latitude);
+    if (!readLongitude) return std::string(EntryFaultText(FaultLongitudeText)) + Quoted(request.longitude);
+    latitude = *readLatitude;
+    longitude = *readLongitude;
+    return std::nullopt;
+}
+
+// The position on SIRGAS 2000 through the request's system: east and north of a projected one,
+// with its convergence there (the bearing is then a grid bearing), or latitude and longitude on
+// a geographic one's datum. The refusal, or nothing.
+std::optional<std::string> PlaceOnSystem(const BearingRequest& request, const CrsFunctions* crs, BearingTask& task,
+                                         SirgasPosition& position) {
+    if (crs == nullptr) return std::string(ModuleNeeded);
+    const std::string shown = platform::TextFromLocale(request.crs);
+    ReaderCrs system(crs, platform::Cp850ToUtf8(shown));
+    if (!system.Crs().Opened()) return CrsRefusalText(shown, system.Crs());
+    std::string fault;
+    std::optional<SirgasPosition> placed;
+    if (system.Crs().projected) {
+        if (request.east.empty() || request.north.empty()) return std::string(EastNorthNeeded);
+        placed = PositionFromEastNorth(system, request.east, request.north, fault);
+        if (placed) task.convergence = GridConvergence(system, *placed, fault);
+        if (placed && !task.convergence) placed.reset();
+    } else {
+        if (request.latitude.empty() || request.longitude.empty()) return std::string(LatitudeLongitudeNeeded);
+        double latitude = 0, longitude = 0;
+        if (auto refusal = ReadLatitudeLongitude(request, latitude, longitude)) return refusal;
+        placed = PositionFromLatitudeLongitude(system, latitude, longitude, fault);
+    }
+    if (!placed) return fault;
+    position = *placed;
+    return std::nullopt;
+}
+
+// The task's position, from --lat and --lon or through --crs, checked against the limits of the
+// position; the refusal, or nothing.
+std::optional<std::string> PlaceBearing(const BearingRequest& request, const CrsFunctions* crs, BearingTask& task) {
+    SirgasPosition position;
+    if (request.crs.empty()) {
+        if (auto refusal = ReadLatitudeLongitude(request, position.latitude, position.longitude)) return refusal;
+    } else if (auto refusal = PlaceOnSystem(request, crs, task, position)) {
+        return refusal;
+    }
+    const bool fromEastNorth = task.convergence.has_value();
+    if (!LatitudeWithin(position.latitude))
+        return std::string(EntryFaultText(FaultLatitudeOutside)) + (fromEastNorth ? "" : Quoted(request.latitude));
+    if (!LongitudeWithin(position.longitude))
+        return std::string(EntryFaultText(FaultLongitudeOutside)) + (fromEastNorth ? "" : Quoted(request.longitude));
+    task.position = {position.latitude, position.longitude, 0};
+    return std::nullopt;
+}
+
 std::string_view ModelTitle(const ModelChoice& model) {
     return model.kind == ModelChoice::Regional ? "regional" : "IGRF-14";
 }
 
 }  // namespace
 
-std::variant<BearingTask, std::string> SettleBearing(const BearingRequest& request) {
+std::variant<BearingTask, std::string> SettleBearing(const BearingRequest& request, const CrsFunctions* crs) {
     BearingTask task;
     task.decimal = request.decimal;
     task.model = request.model;
@@ -109,17 +176,7 @@ std::variant<BearingTask, std::string> SettleBearing(const BearingRequest& reque
     const std::size_t end = request.bearing.find_last_not_of(" \t");
     task.given = request.bearing.substr(start, end - start + 1);
 
-    const auto latitude =
-        request.decimal ? LatitudeFromDecimalText(request.latitude) : LatitudeFromText(request.latitude);
-    const auto longitude =
-        request.decimal ? LongitudeFromDecimalText(request.longitude) : LongitudeFromText(request.longitude);
-    const auto quoted = [](std::string_view text) { return " \"" + platform::TextFromLocale(text) + "\""; };
-    if (!latitude) return std::string(EntryFaultText(FaultLatitudeText)) + quoted(request.latitude);
-    if (!longitude) return std::string(EntryFaultText(FaultLongitudeText)) + quoted(request.longitude);
-    if (!LatitudeWithin(*latitude)) return std::string(EntryFaultText(FaultLatitudeOutside)) + quoted(request.latitude);
-    if (!LongitudeWithin(*longitude))
-        return std::string(EntryFaultText(FaultLongitudeOutside)) + quoted(request.longitude);
-    task.position = {*latitude, *longitude, 0};
+    if (auto refusal = PlaceBearing(request, crs, task)) return std::move(*refusal);
 
     // Both dates by one model: the change of declination between them would hold the models'
     // own difference otherwise.
@@ -145,23 +202,40 @@ BearingDeclinations ComputeBearingDeclinations(const BearingTask& task) {
 }
 
 std::string BearingReport(const BearingTask& task, const BearingDeclinations& declinations) {
-    const BroughtBearing brought = BringBearing(task.bearing.azimuth, declinations.from, declinations.to);
+    // A grid bearing is true less the convergence, as a magnetic one is true less the
+    // declination: it is brought as one whose declination then is the convergence.
+    const double then = task.convergence ? *task.convergence : declinations.from;
+    const BroughtBearing brought = BringBearing(task.bearing.azimuth, then, declinations.to);
     std::string out;
-    AppendLine(out, BearingLabel, task.given + " em " + GivenDate(task.from));
+    AppendLine(out, task.convergence ? GridBearingLabel : BearingLabel, task.given + " em " + GivenDate(task.from));
     AppendLine(out, PositionLabel, Angle(task.position.latitude) + " " + Angle(task.position.longitude));
     AppendLine(out, "Modelo", ModelTitle(task.model));
+    if (task.convergence) AppendLine(out, ConvergenceLabel, Declination(*task.convergence, task.decimal));
     AppendDeclination(out, task.from, declinations.from, declinations.fromFirst, declinations.fromLast, task);
     AppendDeclination(out, task.to, declinations.to, declinations.toFirst, declinations.toLast, task);
     AppendLine(out, ChangeLabel,
-               Declination(brought.change, task.decimal) + " de " + FormatDate(task.from.date) + " a " +
-                   FormatDate(task.to.date));
+               Declination(BringBearing(0, declinations.from, declinations.to).change, task.decimal) + " de " +
+                   FormatDate(task.from.date) + " a " + FormatDate(task.to.date));
     AppendLine(out, "Rumo verdadeiro", BearingText(task.bearing, brought.trueBearing));
+    if (task.convergence) {
+        const BroughtBearing atItsDate = BringBearing(task.bearing.azimuth, then, declinations.from);
+        AppendLine(out, "Rumo em " + FormatDate(task.from.date), BearingText(task.bearing, atItsDate.magnetic));
+    }
     AppendLine(out, "Rumo em " + FormatDate(task.to.date), BearingText(task.bearing, brought.magnetic));
     return out;
 }
 
 int RunBearing(const BearingRequest& request) {
-    const auto settled = SettleBearing(request);
+    const CrsFunctions* crs = nullptr;
+    if (!request.crs.empty()) {
+        std::string message;
+        crs = OpenCrsModule(message);
+        if (crs == nullptr) {
+            platform::StderrWrite(message);
+            return 2;
+        }
+    }
+    const auto settled = SettleBearing(request, crs);
     if (const auto* reason = std::get_if<std::string>(&settled)) {
         platform::StderrWrite("vort: " + *reason + "\n");
         return 2;

@@ -22,8 +22,10 @@ constexpr std::string_view Help =
     "  ou: vort --model igrf [--altitude METROS]\n"
     "  ou: vort --batch [OPÇÃO]... [ARQUIVO]\n"
     "  ou: vort --map DATA --output ARQUIVO [--model MODELO] [--step GRAUS]\n"
-    "  ou: vort --bearing RUMO --from DATA [--to DATA] --lat LAT --lon LON\n"
     "          [--paper FOLHA]\n"
+    "  ou: vort --bearing RUMO --from DATA [--to DATA] --lat LAT --lon LON\n"
+    "  ou: vort --bearing RUMO --from DATA [--to DATA] --crs SISTEMA --east E\n"
+    "          --north N\n"
     "Calcula a declinação magnética e sua variação anual em um ponto do Brasil,\n"
     "para datas entre 31/12/1989 e 30/12/2000. Sem opções, abre o programa de tela\n"
     "cheia (80 x 25); grava as observações em VORT.OUT e a tela (Ctrl-X) em VORT.SCR,\n"
@@ -50,11 +52,11 @@ constexpr std::string_view Help =
     "                           igrf (o padrão) ou regional\n"
     "      --altitude METROS  com --model igrf ou both, a altura sobre o\n"
     "                           elipsoide WGS84, de -1000 a 1000000 (padrão 0)\n"
-    "      --crs SISTEMA      com --batch: o sistema de coordenadas das posições, um\n"
-    "                           que o PROJ conheça (EPSG:31983) ou utm 23S (SIRGAS\n"
-    "                           2000 / UTM, fusos 18S a 25S); projetado, as linhas\n"
-    "                           dão E e N e a saída soma a convergência e a\n"
-    "                           declinação de quadrícula\n"
+    "      --crs SISTEMA      com --batch ou --bearing: o sistema de coordenadas das\n"
+    "                           posições, um que o PROJ conheça (EPSG:31983) ou\n"
+    "                           utm 23S (SIRGAS 2000 / UTM, fusos 18S a 25S);\n"
+    "                           projetado, as linhas dão E e N e a saída soma a\n"
+    "                           convergência e a declinação de quadrícula\n"
     "      --grid SISTEMA     com --batch: a quadrícula (o sistema projetado da\n"
     "                           planta) da convergência e da declinação de\n"
     "                           quadrícula de posições em latitude e longitude\n"
@@ -67,6 +69,9 @@ constexpr std::string_view Help =
     "                           que se traz o rumo (padrão: hoje)\n"
     "      --lat LAT          com --bearing: a latitude, GG.MMSS como no formulário\n"
     "      --lon LON          com --bearing: a longitude, sempre oeste\n"
+    "      --east E           com --bearing e um --crs projetado: o E da posição,\n"
+    "      --north N            e o N, em metros; o rumo é então de quadrícula,\n"
+    "                           o da planta, e a convergência o leva ao verdadeiro\n"
     "      --elements         com --model igrf, os outros elementos do campo, cada um\n"
     "                           com sua variação anual: as componentes norte, leste\n"
     "                           e vertical, as intensidades horizontal e total (nT)\n"
@@ -234,6 +239,16 @@ Values ReadLongitude(std::string_view value, CommandLine& line) {
     return Taken;
 }
 
+Values ReadEast(std::string_view value, CommandLine& line) {
+    line.bearing.east = value;
+    return Taken;
+}
+
+Values ReadNorth(std::string_view value, CommandLine& line) {
+    line.bearing.north = value;
+    return Taken;
+}
+
 Values ReadOutput(std::string_view value, CommandLine& line) {
     if (value.empty()) return "o arquivo do mapa";
     line.map.output = value;
@@ -278,7 +293,7 @@ constexpr unsigned BatchOrMap = BatchCommand | MapCommand;
 constexpr unsigned BatchOrBearing = BatchCommand | BearingCommand;
 constexpr unsigned EveryCommand = ScreenCommand | BatchCommand | MapCommand | BearingCommand;
 constexpr std::string_view PositionValues = "graus, minutos e segundos GG.MMSS, ou graus decimais com --decimal";
-const std::array<OptionRow, 20> Options = {{
+const std::array<OptionRow, 22> Options = {{
     {"--batch", OptionRow::Optional, BatchCommand, true, "ARQUIVO", ReadBatch, BatchCommand},
     {"--map", OptionRow::Value, MapCommand, true, DateForms, ReadMapDate, MapCommand},
     {"--bearing", OptionRow::Value, BearingCommand, true, "RUMO", ReadBearingText, BearingCommand},
@@ -298,7 +313,9 @@ const std::array<OptionRow, 20> Options = {{
     {"--step", OptionRow::Value, MapCommand, true, "de 0.1 a 10 graus", ReadStep, ScreenCommand},
     {"--paper", OptionRow::Value, MapCommand, true, "A4 ou A3", ReadPaper, ScreenCommand},
     {"--jobs", OptionRow::Value, BatchOrMap, true, "de 1 a 1024", ReadJobs, ScreenCommand},
-    {"--crs", OptionRow::Value, BatchCommand, true, CrsValues, ReadCrs, ScreenCommand},
+    {"--crs", OptionRow::Value, BatchOrBearing, true, CrsValues, ReadCrs, ScreenCommand},
+    {"--east", OptionRow::Value, BearingCommand, true, "metros, o E do sistema de --crs", ReadEast, ScreenCommand},
+    {"--north", OptionRow::Value, BearingCommand, true, "metros, o N do sistema de --crs", ReadNorth, ScreenCommand},
     {"--grid", OptionRow::Value, BatchCommand, true, CrsValues, ReadGrid, ScreenCommand},
 }};
 
@@ -357,10 +374,18 @@ CommandLine Settled(CommandLine line) {
         if (!line.modelGiven) line.model.kind = ModelChoice::Igrf;
         if (line.altitudeGiven && line.model.kind == ModelChoice::Regional)
             return Wrong(std::string("a opção --altitude só vale com --model igrf"_cp850));
+        // Through --crs the position is east and north, or latitude and longitude on its datum:
+        // the system, once opened, says which.
+        const bool system = !line.crs.empty();
+        const bool eastNorth = !line.bearing.east.empty() || !line.bearing.north.empty();
+        if (eastNorth && !system) return Wrong(std::string("as opções --east e --north pedem --crs SISTEMA"_cp850));
         for (const auto& [missing, text] : {std::pair{line.bearing.from.date == 0, "--from DATA"},
-                                            std::pair{line.bearing.latitude.empty(), "--lat LATITUDE"},
-                                            std::pair{line.bearing.longitude.empty(), "--lon LONGITUDE"}})
+                                            std::pair{!eastNorth && line.bearing.latitude.empty(), "--lat LATITUDE"},
+                                            std::pair{!eastNorth && line.bearing.longitude.empty(), "--lon LONGITUDE"},
+                                            std::pair{eastNorth && line.bearing.east.empty(), "--east E"},
+                                            std::pair{eastNorth && line.bearing.north.empty(), "--north N"}})
             if (missing) return Wrong(std::string("falta a opção "_cp850) + text);
+        line.bearing.crs = line.crs;
         line.action = CommandLine::Bearing;
         line.bearing.decimal = line.batch.decimal;
         line.bearing.model = line.model;
@@ -422,8 +447,8 @@ std::optional<int> RunCommandLine(std::span<const std::string_view> arguments, M
             return std::nullopt;
         case CommandLine::Help: return platform::StdoutWrite(HelpText()) == 0 ? 0 : 2;
         case CommandLine::Version: return platform::StdoutWrite(VersionText()) == 0 ? 0 : 2;
-        case CommandLine::Batch: return RunBatchCommand(command);
-        case CommandLine::Map: return RunMap(command.map);
+        case CommandLine::Batch: platform::GuardCommand(); return RunBatchCommand(command);
+        case CommandLine::Map: platform::GuardCommand(); return RunMap(command.map);
         case CommandLine::Bearing: return RunBearing(command.bearing);
         case CommandLine::Wrong: break;
     }

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <system_error>
 
 #include "core/angles.h"
 #include "core/datafiles.h"
 #include "core/igrf.h"
 #include "core/modelchoice.h"
 #include "core/observation.h"
+#include "core/workers.h"
 #include "map/cairo/cairochart.h"
 #include "map/geojson.h"
 #include "map/isolines.h"
@@ -21,6 +23,11 @@
 namespace {
 
 constexpr double MinutesPerDegree = 60;
+// The most points the map's lines may have: a real field's map has some thousands (15,000 with
+// an isogonic line every 0.1 degree); a field of damaged coefficients may have millions.
+constexpr std::size_t MapPointLimit = 1000000;
+
+bool IsFinite(double value) { return std::isfinite(value); }
 
 int Fail(const std::string& cp850) {
     platform::StderrWrite("vort: " + cp850 + "\n");
@@ -115,10 +122,22 @@ int FileFault(const MapRequest& request, int reason) {
                 (reason == ENOENT ? "pasta inexistente" : platform::SystemErrorText(reason)));
 }
 
+// The grid's lines, traced on as many threads as computed the grid; on the calling thread alone
+// when even those cannot be started again.
+std::vector<MapLine> TraceLines(const FieldGrid& grid, const MapRequest& request) {
+    try {
+        return TraceMapLines(grid, request.step, MapVariationStep, grid.threads);
+    } catch (const std::system_error&) {
+        NoteThreadsRefused(1, grid.threads);
+        return TraceMapLines(grid, request.step, MapVariationStep, 1);
+    }
+}
+
 // Writes the map's file in one piece: a new file that takes the name when it is whole.
 int WriteMapFile(const MapRequest& request, const std::string& bytes) {
     platform::TextFile file;
     file.name = request.output;
+    file.rewriteInPlace = false;  // a map that cannot be written whole leaves the old one as it was
     if (platform::ReplaceFile(file) && platform::WriteText(file, bytes) && platform::CloseFile(file)) return 0;
     const int reason = file.error;
     platform::CloseFile(file);
@@ -126,19 +145,18 @@ int WriteMapFile(const MapRequest& request, const std::string& bytes) {
 }
 
 // Has cairo draw the page into the map's file, in one piece as WriteMapFile writes it: cairo
-// writes the new file, which then takes the name; where the folder takes no new file, the old
-// one is emptied first and written where it lies.
+// writes the new file, which then takes the name; a folder that takes no new file leaves the old
+// map as it was.
 int DrawMapFile(const MapRequest& request, const ChartRenderer& renderer, const Chart& chart, ChartFormat format) {
     platform::TextFile file;
     file.name = request.output;
+    file.rewriteInPlace = false;
     if (!platform::ReplaceFile(file)) return FileFault(request, file.error);
-    const bool inPlace = file.newName.empty();
-    if (inPlace && !platform::CloseFile(file)) return FileFault(request, file.error);
-    const ChartFileResult drawn = renderer.drawFile(chart, format, inPlace ? file.name : file.newName);
+    const ChartFileResult drawn = renderer.drawFile(chart, format, file.newName);
     if (drawn.error != 0) return FileFault(request, drawn.error);
     if (!drawn.failure.empty())
         return Fail(platform::TextFromLocale(request.output) + ": o desenho falhou (" + drawn.failure + ")");
-    if (inPlace || platform::CloseFile(file)) return 0;
+    if (platform::CloseFile(file)) return 0;
     return FileFault(request, file.error);
 }
 
@@ -175,7 +193,15 @@ int RunMap(const MapRequest& request) {
     }
     const FieldGrid grid = ComputeFieldGrid(
         ModelArea(), MapGridStep, igrf ? IgrfFieldAt(request.date) : RegionalField(request.date), request.jobs);
-    std::vector<MapLine> lines = TraceMapLines(grid, request.step, MapVariationStep, request.jobs);
+    if (!std::ranges::all_of(grid.declination.values, IsFinite) ||
+        !std::ranges::all_of(grid.annualVariation.values, IsFinite))
+        return Fail(std::string("o campo do modelo não é finito em toda a área do mapa"_cp850));
+    std::vector<MapLine> lines = TraceLines(grid, request);
+    std::size_t points = 0;
+    for (const MapLine& line : lines) points += line.points.size();
+    if (points > MapPointLimit)
+        return Fail("as linhas do mapa passam de " + std::to_string(MapPointLimit) +
+                    std::string(" pontos: o campo do modelo não é o da Terra"_cp850));
     const LinesDate date{FormatDate(request.date), IsoDate(request.date),
                          igrf ? IgrfDecimalYear(request.date) : DecimalYear(request.date)};
     if (*output == MapOutput::GeoJson)

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/internal/shared.h"
+#include "platform/platform.h"
 
 namespace platform {
 
@@ -44,6 +45,24 @@ void UndoOnEndingSignal() {
     if (appendedFd >= 0 && ::ftruncate(appendedFd, appendedEnd) != 0) {
         // Nothing more can be done in a signal handler.
     }
+}
+
+namespace {
+// An ending signal while a command runs: what it must undo, then the signal's own ending.
+void EndCommand(int signal) {
+    UndoOnEndingSignal();
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+}  // namespace
+
+void GuardCommand() {
+    struct sigaction action {};
+    action.sa_handler = EndCommand;
+    ::sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::sigaddset(&action.sa_mask, signal);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::sigaction(signal, &action, nullptr);
+    ::signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace platform

@@ -33,6 +33,8 @@ std::string SystemErrorText(int error) {
         case ENXIO:
         case ENODEV: return std::string("Dispositivo ausente"_cp850);
         case EPIPE: return std::string("Canal fechado pelo leitor"_cp850);
+        // A standard stream the program was started with closed.
+        case EBADF: return std::string("Descritor de arquivo inválido (fechado)"_cp850);
         default: return "Erro " + std::to_string(error) + " do sistema";
     }
 }

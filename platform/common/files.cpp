@@ -7,6 +7,7 @@
 #include <bit>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -284,6 +285,7 @@ TextFile& TextFile::operator=(TextFile&& other) noexcept {
     sizeTail = std::move(other.sizeTail);
     newName = std::exchange(other.newName, std::string());
     error = other.error;
+    rewriteInPlace = other.rewriteInPlace;
     return *this;
 }
 
@@ -360,9 +362,14 @@ namespace {
 // file's new name set; -1 with errno set when the folder refuses.
 int CreateBeside(TextFile& file, int access) {
     int e = EEXIST;
+    // The name's last part, cut so that the suffix still makes a legal name (255 bytes at most).
+    const std::size_t slash = file.name.rfind('/');
+    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
     for (int attempt = 0; attempt < 100 && e == EEXIST; ++attempt) {
-        const std::string candidate =
-            file.name + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
+        const std::string suffix =
+            "." + std::to_string(::getpid()) + (attempt > 0 ? "-" + std::to_string(attempt) : "") + ".tmp";
+        const std::size_t kept = std::min(file.name.size() - start, std::size_t{NAME_MAX} - suffix.size());
+        const std::string candidate = file.name.substr(0, start + kept) + suffix;
         NoteTemporaryFile(candidate);
         const int fd = ::open(candidate.c_str(), access | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         e = errno;
@@ -399,7 +406,7 @@ bool ReplaceFile(TextFile& file) {
     // The folder refuses a new file (the user may not write it): a regular file of that name that
     // the user may write is rewritten where it lies, never through a link. A full disk is no
     // such case: the old file then stays whole.
-    if ((e == EACCES || e == EPERM) && present && S_ISREG(st.st_mode)) {
+    if ((e == EACCES || e == EPERM) && present && S_ISREG(st.st_mode) && file.rewriteInPlace) {
         struct stat opened {};
         const int rewritten = OpenChecked(file, O_WRONLY | O_NOFOLLOW, opened);
         if (rewritten >= 0) return Bind(file, rewritten, TextFile::Mode::Replacing);

@@ -109,12 +109,37 @@ Wait WaitForEnd(milliseconds limit, bool escapeStops, int& status) {
 
 // Stops a spooler that is given up: its group is asked to end, then killed; it is reaped, or
 // kept to be reaped later when even that does not end it.
-void StopSpooler() {
+// Stops lp's group; lp's wait status once it has ended, -1 when it would not end.
+int StopSpooler() {
     int status = 0;
     ::kill(-spooler.pid, SIGTERM);
-    if (WaitForEnd(StopGrace, false, status) == Wait::Ended) return;
+    if (WaitForEnd(StopGrace, false, status) == Wait::Ended) return status;
     ::kill(-spooler.pid, SIGKILL);
-    if (WaitForEnd(StopGrace, false, status) != Wait::Ended) abandoned.push_back(spooler.pid);
+    if (WaitForEnd(StopGrace, false, status) == Wait::Ended) return status;
+    abandoned.push_back(spooler.pid);
+    return -1;
+}
+
+// Why lp could not be executed, as a search of PATH finds it: EACCES when an lp lies there that
+// may not be executed, ENOENT when none does.
+int LpSearchError() {
+    const std::string path = GetEnvironment("PATH").value_or("/usr/bin:/bin");
+    for (std::size_t at = 0; at <= path.size();) {
+        const std::size_t end = std::min(path.find(':', at), path.size());
+        const std::string folder = end > at ? path.substr(at, end - at) : ".";
+        const std::string lp = folder + "/lp";
+        if (::access(lp.c_str(), F_OK) == 0 && ::access(lp.c_str(), X_OK) != 0) return EACCES;
+        at = end + 1;
+    }
+    return ENOENT;
+}
+
+// The start's error of an lp whose process started but whose program could not be executed,
+// where the system's start tells it only by the child's exit status (127, as a shell does) and
+// lp itself said nothing.
+int StartErrorOf(int status, const PrinterAnswer& answer) {
+    if (status < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 127 || !answer.complaint.empty()) return 0;
+    return LpSearchError();
 }
 
 void ReapAbandoned() {
@@ -276,24 +301,25 @@ PrintEnd SpoolerClose(bool whole, PrinterAnswer& answer) {
     if (spooler.pid <= 0) return PrintEnd::Failed;
     PrintEnd end = spooler.end;
     if (!whole && end == PrintEnd::Printed) end = PrintEnd::Failed;
+    int status = -1;
     if (end != PrintEnd::Printed) {
         // Given up, failed, or the printout is not whole: lp is stopped before its input ends, so
         // that it submits nothing.
-        StopSpooler();
+        status = StopSpooler();
     } else {
         if (spooler.fd >= 0) ::close(spooler.fd);
         spooler.fd = -1;
-        int status = 0;
         const Wait w = WaitForEnd(patience, true, status);
         if (w != Wait::Ended) {
             end = EndOf(w);
-            StopSpooler();
+            status = StopSpooler();
         } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !NothingLeftUnread()) {
             end = PrintEnd::Failed;
         }
     }
     NoteSpoolerGroup(0);
     answer = SpoolerAnswer(Said(spooler.outFd), Said(spooler.errFd));
+    if (end == PrintEnd::Failed) answer.startError = StartErrorOf(status, answer);
     CloseIfOpen(spooler.fd);
     CloseIfOpen(spooler.readFd);
     CloseIfOpen(spooler.pidFd);

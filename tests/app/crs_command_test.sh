@@ -38,6 +38,16 @@ for row in 'EPSG:99999|vort: sistema de coordenadas "EPSG:99999" desconhecido: c
     [ "$(cat err)" = "${row#*|}" ] || fail "--crs ${row%%|*}: $(cat err)"
 done
 
+# A grid bearing of the plan brought to a compass: true is the bearing plus the convergence
+# (0°39'14"), magnetic each date's true less its declination (the batch's -21°52'30" in 2026).
+LC_ALL=C.UTF-8 "$vort" --bearing "N 48°39'08\" E" --from 15/03/1996 --to 15/03/2026 --crs 'utm 23S' \
+    --east 333000 --north 7395000 >out 2>err || fail "--bearing --crs: $(cat err)"
+grep -qx "Convergência      : 0°39'14\"" out || fail "--bearing --crs: $(cat out)"
+grep -qx "Rumo em 15/03/2026: N 71°10'52\" E" out || fail "--bearing --crs: $(cat out)"
+LC_ALL=C.UTF-8 "$vort" --bearing "N 48° E" --from 1996 --crs 'utm 23S' --lat -23.3248 --lon -46.3810 >out 2>err
+[ $? = 2 ] && [ "$(cat err)" = 'vort: com um sistema projetado, a posição é --east E --north N' ] \
+    || fail "--bearing --crs with a latitude: $(cat err)"
+
 # The program alone, without its modules beside it: the batch without a system runs, with one
 # it says which module is missing and ends with 2.
 mkdir alone

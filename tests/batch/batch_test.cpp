@@ -2,6 +2,7 @@
 // models, and of a stream of lines in any pieces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -290,6 +291,40 @@ TEST(ModelChoices, TheFieldsElementsAtTheReferencePoints) {
     }
 }
 
+// --decimal-comma puts a comma in every decimal column of every model's output, the elements'
+// among them, and changes nothing else.
+TEST(ModelChoices, TheDecimalCommaReachesEveryDecimalColumn) {
+    const struct {
+        const char* name;
+        ModelChoice model;
+        std::size_t decimalColumns;
+    } cases[] = {
+        // The latitude and longitude in degrees, then the results'.
+        {"regional", {}, 4},
+        {"the reference field", {ModelChoice::Igrf, 0}, 4},
+        {"both, with their difference", {ModelChoice::Both, 0}, 8},
+        {"the field's elements", {ModelChoice::Igrf, 0, true}, 16},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BatchState state;
+        state.headerPossible = false;
+        state.settings.model = c.model;
+        state.settings.decimalComma = true;
+        const BatchLine comma = ReadBatchLine("-22.54;-43.12;15/03/1996", 1, state);
+        const BatchLine stop = ReadLine("-22.54;-43.12;15/03/1996", c.model);
+        ASSERT_EQ(comma.kind, BatchLine::Computed);
+        EXPECT_EQ(comma.text.find('.'), std::string::npos) << comma.text;
+        std::string expected = stop.text;
+        std::replace(expected.begin(), expected.end(), '.', ',');
+        EXPECT_EQ(comma.text, expected);
+        const auto fields = Fields(comma.text);
+        EXPECT_EQ(std::count_if(fields.begin(), fields.end(),
+                                [](const std::string& f) { return f.find(',') != std::string::npos; }),
+                  static_cast<std::ptrdiff_t>(c.decimalColumns));
+    }
+}
+
 TEST(ModelChoices, BothSideBySideWithTheirDifference) {
     const ModelChoice both{ModelChoice::Both, 0};
     EXPECT_EQ(BatchHeader(both),
@@ -401,9 +436,13 @@ TEST(BatchLines, AHeaderAfterCommentsAndBlankLinesPlacesTheColumns) {
 }
 
 TEST(BatchLines, AQuotedFieldMayHoldLineEnds) {
-    const std::string input =
+    // A stray quote that is still open at the limit, or at the end, is one bad line: the lines
+    // after the one it opened on are read as they are.
+    std::string input =
         "nome;lat;lon;data\n\"Rio\r\nde Janeiro\";-22.54;-43.12;15/03/1996\nx\"y;-22.54;-43.12;15/03/1996\n"
-        "\"aberto;-22.54;-43.12;15/03/1996\r-22.54;-43.12;15/03/1996\n";
+        "\"P1;-22.54;-43.12;15/03/1996\n";
+    for (int k = 0; k < 200; ++k) input += "P;-22.54;-43.12;15/03/1996\n";  // lines 6 to 205: past the limit
+    input += "\"aberto;-22.54;-43.12;15/03/1996\rP;-22.54;-43.12;15/03/1996\n";
     for (const std::size_t pieceSize : {1u, 2u, 5u, 1000u}) {
         SCOPED_TRACE(pieceSize);
         std::vector<std::pair<std::size_t, std::string>> seen;
@@ -415,11 +454,14 @@ TEST(BatchLines, AQuotedFieldMayHoldLineEnds) {
         for (std::size_t i = 0; i < input.size(); i += pieceSize)
             FeedBatch(reader, std::string_view(input).substr(i, pieceSize), sink);
         FinishBatch(reader, sink);
-        const std::vector<std::pair<std::size_t, std::string>> expected = {
+        std::vector<std::pair<std::size_t, std::string>> expected = {
             {1, "linha;nome;latitude;longitude;latitude (graus);longitude (graus);data;declina"},
             {2, "2;\"Rio\nde Janeiro\";"},  // the record's line end, in quotes again
             {4, "4;\"x\"\"y\";"},           // a quote inside a field opens nothing
             {5, std::string("aspas não fechadas"_cp850)}};
+        for (std::size_t k = 6; k <= 205; ++k) expected.emplace_back(k, std::to_string(k) + ";P;");
+        expected.emplace_back(206, std::string("aspas não fechadas"_cp850));
+        expected.emplace_back(207, "207;P;");
         ASSERT_EQ(seen.size(), expected.size());
         for (std::size_t i = 0; i < expected.size(); ++i) {
             EXPECT_EQ(seen[i].first, expected[i].first);

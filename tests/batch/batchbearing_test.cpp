@@ -71,6 +71,17 @@ TEST(BatchBearings, EachLineBroughtToTheDateGiven) {
     EXPECT_EQ(bad.text, "rumo inválido: o ângulo de um rumo vai de 0° a 90°"_cp850);
 }
 
+// --decimal-comma reaches the bearing's own decimal column as every other.
+TEST(BatchBearings, TheDecimalCommaReachesTheNewDatesDeclination) {
+    BatchState state = BearingState(false, ModelChoice::Regional);
+    state.settings.decimalComma = true;
+    ASSERT_EQ(ReadBatchLine(Header, 1, state).kind, BatchLine::Header);
+    const BatchLine line = ReadBatchLine("P1;-22.5427;-47.0338;1950;N 35°30' E"_cp850, 2, state);
+    ASSERT_EQ(line.kind, BatchLine::Computed) << line.text;
+    EXPECT_EQ(line.text.find('.'), std::string::npos) << line.text;
+    EXPECT_EQ(BearingColumns(line.text), "N 23°13'06\" E;N 45°06'40\" E;-21°53'34\";-21,892859");
+}
+
 // One model for both dates: a model given stays, and a date outside its period refuses the line.
 TEST(BatchBearings, OneModelForBothDates) {
     const struct {

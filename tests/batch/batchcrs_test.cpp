@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -138,6 +139,28 @@ TEST(BatchCrs, LinesOfEastAndNorthGiveThePointAndTheGridColumns) {
         EXPECT_EQ(columns[last - 1], "0.653759");
         EXPECT_NEAR(testnumber::Number(columns[last]),
                     testnumber::Number(columns[last - 5]) - testnumber::Number(columns[last - 1]), 1.5e-6);
+    }
+}
+
+// --decimal-comma reaches the grid's columns too, under either model, and an east given with a
+// comma is read as one given with a full stop.
+TEST(BatchCrs, TheDecimalCommaReachesTheGridColumns) {
+    for (const ModelChoice model : {ModelChoice{}, ModelChoice{ModelChoice::Both, 0}}) {
+        SCOPED_TRACE(model.kind == ModelChoice::Both ? "both" : "regional");
+        BatchState stop;
+        stop.settings = WithCrs("utm 23S", "");
+        stop.settings.model = model;
+        stop.headerPossible = false;
+        BatchState comma = stop;
+        comma.settings.decimalComma = true;
+        const BatchLine withStops = ReadBatchLine("333000.5;7395000;15/03/1996", 1, stop);
+        const BatchLine withCommas = ReadBatchLine("333000,5;7395000;15/03/1996", 1, comma);
+        ASSERT_EQ(withStops.kind, BatchLine::Computed) << withStops.text;
+        ASSERT_EQ(withCommas.kind, BatchLine::Computed) << withCommas.text;
+        EXPECT_EQ(withCommas.text.find('.'), std::string::npos) << withCommas.text;
+        std::string expected = withStops.text;
+        std::replace(expected.begin(), expected.end(), '.', ',');
+        EXPECT_EQ(withCommas.text, expected);
     }
 }
 

@@ -156,6 +156,8 @@ TEST(AngleText, UnreasonableValuesAndPrecisionsStayWithinThirtyCharacters) {
         for (int precision = -5; precision <= 40; ++precision)
             EXPECT_LE(AngleText(v, static_cast<std::int16_t>(precision)).size(), 30u) << v << " " << precision;
     EXPECT_EQ(AngleText(1, 32767).size(), 30u);
+    for (const double v : {values[0], values[1], values[2]})
+        EXPECT_EQ(AngleText(v, 4), std::string("   ?°'\""_cp850)) << v;
     EXPECT_EQ(AngleText(Degrees(-13.990855321), -5), std::string(" -14°'"_cp850));
     EXPECT_TRUE(std::isnan(SexagesimalToRadians(std::numeric_limits<double>::infinity())));
 }

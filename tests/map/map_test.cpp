@@ -228,6 +228,12 @@ TEST(MapOutline, ReadsCountriesStatesAndRingsAndRefusesAnyOtherLine) {
         {"country Brazil\nring\n-50 -10\nfifty ten\n", 4},
         {"state SP\nring\n-47 -23\n", 1},
         {"country Brazil\nstate \n", 2},
+        // Points that are no point of the Earth, and a file cut inside its last line.
+        {"country Brazil\nring\nnan -10\n", 3},
+        {"country Brazil\nring\n-50 inf\n", 3},
+        {"country Brazil\nring\n-180.5 -10\n", 3},
+        {"country Brazil\nring\n-50 90.25\n", 3},
+        {"country Brazil\nring\n-50 -1", 3},
     };
     for (const auto& [wrong, line] : wrongs) {
         EXPECT_FALSE(read(wrong).has_value()) << wrong;

@@ -153,6 +153,19 @@ TEST(CommandLineTest, OptionsReachTheirCommand) {
     EXPECT_TRUE(Read({"--batch", "--model", "regional"}).batch.modelChosen);
 }
 
+TEST(CommandLineTest, HelpAndVersionWinWhereverTheyStandTheFirstOfThemFirst) {
+    const struct {
+        std::vector<std::string_view> arguments;
+        CommandLine::Action action;
+    } cases[] = {
+        {{"--batch", "--bogus", "--help"}, CommandLine::Help},
+        {{"--map", "31/02/1996", "--version"}, CommandLine::Version},
+        {{"--version", "--help"}, CommandLine::Version},
+        {{"--decimal", "--help", "--version"}, CommandLine::Help},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Read(c.arguments).action, c.action) << c.arguments.back();
+}
+
 TEST(CommandLineTest, HelpListsEveryOptionOfTheTable) {
     // Each option begins a line of --help, after the blanks of its column; so do --help and
     // --version, which are read before the table.
