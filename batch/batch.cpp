@@ -41,7 +41,7 @@ struct BatchOutput {
     bool modelUnread = false;  // the coefficients a header's model needs could not be read
 
     bool Flush() {
-        if (outputError == 0 && !out.empty()) outputError = platform::StdoutWrite(out);
+        if (outputError == 0 && !out.empty()) outputError = platform::StdoutWriteBytes(out);
         out.clear();
         return outputError == 0;
     }
@@ -52,6 +52,11 @@ struct BatchOutput {
     }
     // The sink of the record stream: a line's result written where it goes.
     bool Take(std::size_t number, const BatchLine& result) {
+        if (!result.notice.empty()) {
+            if (!Flush()) return false;
+            errorFailed = platform::StderrWrite("vort: " + result.notice + "\n") != 0;
+            if (errorFailed) return false;
+        }
         if (result.kind == BatchLine::Skipped) return true;
         if (!headerWritten) Header(result.kind == BatchLine::Header ? result.text : headerless);
         if (result.kind == BatchLine::Computed) {
@@ -90,9 +95,19 @@ bool FeedInput(std::FILE* input, BatchReader& reader, const BatchSink& sink, int
 bool ReadInput(std::FILE* input, const BatchSettings& settings, BatchOutput& output, BatchReader& reader,
                int& inputError) {
     reader.state.settings = settings;
+    reader.input = InputEncoding(settings.encoding);
+    // How the input is read, said once it is settled, before the lines it concerns.
+    const auto tellEncoding = [&] {
+        const std::string note = reader.input.TakeNote();
+        if (note.empty()) return true;
+        if (!output.Flush()) return false;
+        output.errorFailed = platform::StderrWrite("vort: " + note + "\n") != 0;
+        return !output.errorFailed;
+    };
     BatchBlocksPointer blocks;
     if (settings.jobs > 0)
         reader.records = [&](std::size_t number, std::string_view record, bool overlong) {
+            if (!tellEncoding()) return false;
             if (!blocks) {
                 if (!output.Flush()) return false;
                 blocks = StartBatchBlocks(reader.state, settings.jobs);
@@ -100,6 +115,7 @@ bool ReadInput(std::FILE* input, const BatchSettings& settings, BatchOutput& out
             return AddBatchRecord(*blocks, number, record, overlong);
         };
     const BatchSink sink = [&](std::size_t number, const BatchLine& result) {
+        if (!tellEncoding()) return false;
         // A header that names a column of bearings may have chosen the reference field: its
         // coefficients are read here, before the blocks' threads compute any line with them.
         if (result.kind == BatchLine::Header && !LoadModel(reader.state.settings.model)) {
@@ -114,6 +130,7 @@ bool ReadInput(std::FILE* input, const BatchSettings& settings, BatchOutput& out
         if (end.outputError != 0) output.outputError = end.outputError;
         output.errorFailed = output.errorFailed || end.errorFailed;
         reader.refused += end.refused;
+        reader.state.tally += end.tally;
         going = going && output.outputError == 0 && !output.errorFailed;
     }
     if (going && inputError == 0 && !output.headerWritten) output.Header(output.headerless);
@@ -187,6 +204,7 @@ int RunBatch(std::string_view path, const BatchSettings& settings) {
         return 2;
     }
     if (output.errorFailed || output.modelUnread) return 2;
+    if (inputError == 0 && platform::StderrWrite(ClosingNotes(reader.state.tally)) != 0) return 2;
     if (inputError != 0) {
         Tell(shownName + ": " + platform::ReadErrorText(inputError));
         return 2;

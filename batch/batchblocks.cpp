@@ -38,6 +38,7 @@ struct Block {
     std::vector<Record> records;
     std::vector<Piece> pieces;
     std::size_t refused = 0;
+    BatchTally tally;
     bool read = false;
 };
 
@@ -50,13 +51,18 @@ struct Reading {
 void ReadBlock(Block& block, Reading& reading) {
     std::string out;
     out.reserve(block.text.size() * 3);
+    const BatchTally before = reading.state.tally;
+    std::size_t quick = 0;
     for (const Record& record : block.records) {
         const std::string_view line(block.text.data() + record.offset, record.size);
-        if (!record.overlong && QuickLine(reading.quick, line, record.number, out)) continue;
+        if (!record.overlong && QuickLine(reading.quick, line, record.number, out)) {
+            ++quick;
+            continue;
+        }
         BatchLine result = ReadBatchRecord(line, record.number, record.overlong, reading.state);
         if (result.kind == BatchLine::Computed) {
             result.text += '\n';
-            out += platform::TextInLocale(result.text);
+            out += result.text;
         } else if (result.kind == BatchLine::Refused) {
             ++block.refused;
             if (!out.empty()) block.pieces.push_back({false, std::move(out)});
@@ -66,6 +72,8 @@ void ReadBlock(Block& block, Reading& reading) {
         // A blank line or a comment gives nothing; no header comes once it is settled.
     }
     if (!out.empty()) block.pieces.push_back({false, std::move(out)});
+    block.tally = reading.state.tally - before;
+    if (!reading.quick.decimal) block.tally.packed += quick;
     block.text.clear();
     block.records.clear();
 }
@@ -112,6 +120,7 @@ bool WriteBlock(const Block& block, BatchBlocksEnd& end) {
         }
     }
     end.refused += block.refused;
+    end.tally += block.tally;
     return true;
 }
 
@@ -161,6 +170,7 @@ bool HandOver(BatchBlocks& blocks) {
         const bool written = WriteBlock(block, blocks.end);
         block.pieces.clear();
         block.refused = 0;
+        block.tally = {};
         blocks.stopped = !written;
         return written;
     }

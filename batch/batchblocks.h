@@ -30,6 +30,7 @@ struct BatchBlocksEnd {
     int outputError = 0;       // the error number of the standard output's failed write
     bool errorFailed = false;  // a write to standard error failed
     std::size_t refused = 0;
+    BatchTally tally;  // what the blocks' lines showed, for the closing notes
 };
 // Reads and writes what is left, ends the threads and says how it went.
 BatchBlocksEnd FinishBatchBlocks(BatchBlocks& blocks);

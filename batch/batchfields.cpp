@@ -102,19 +102,30 @@ bool SplitFields(std::string_view line, std::vector<std::string>& fields, char s
 
 std::optional<BatchColumns> FindColumns(const std::vector<std::string>& fields, bool eastNorth) {
     BatchColumns columns{true, NoColumn, NoColumn, NoColumn, fields.size()};
+    std::size_t x = NoColumn, y = NoColumn, time = NoColumn;
     for (std::size_t k = 0; k < fields.size(); ++k) {
         const std::string name = FoldedName(fields[k]);
         const bool first =
             eastNorth ? name == "e" || name == "este" || name == "easting" : name == "latitude" || name == "lat";
         const bool second = eastNorth ? name == "n" || name == "norte" || name == "northing"
                                       : name == "longitude" || name == "lon" || name == "long";
+        const bool altitude = name == "ele" || name == "elevation" || name == "altitude" || name == "alt";
         std::size_t* column = first                                 ? &columns.latitude
                               : second                              ? &columns.longitude
                               : name == "data" || name == "date"    ? &columns.date
                               : name == "rumo" || name == "azimute" ? &columns.bearing
+                              : altitude                            ? &columns.altitude
+                              : name == "time"                      ? &time
+                              : name == "x" && !eastNorth           ? &x
+                              : name == "y" && !eastNorth           ? &y
                                                                     : nullptr;
         if (column && *column == NoColumn) *column = k;
     }
+    if (columns.latitude == NoColumn && columns.longitude == NoColumn) {
+        columns.latitude = y;
+        columns.longitude = x;
+    }
+    if (columns.date == NoColumn) columns.date = time;
     if (columns.latitude == NoColumn || columns.longitude == NoColumn) return std::nullopt;
     return columns;
 }

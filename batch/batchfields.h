@@ -38,10 +38,13 @@ struct BatchColumns {
     std::size_t latitude = 0, longitude = 1, date = 2;  // date: NoColumn when the header has none
     std::size_t count = 3;                              // named: the header's number of fields
     std::size_t bearing = NoColumn;                     // a magnetic bearing to bring to another date
+    std::size_t altitude = NoColumn;                    // the point's own height in metres
 };
-// The columns a header's fields name: latitude or lat, longitude, lon or long, data or date, rumo
-// or azimute, in any case, with or without accents; empty unless latitude and longitude are both named. With
-// `eastNorth`, e, este or easting and n, norte or northing in place of latitude and longitude.
+// The columns a header's fields name, in any case, with or without accents: latitude or lat (y
+// when neither is there, as GIS programs write it), longitude, lon or long (x likewise); data or
+// date (time, a time stamp, when neither is there); rumo or azimute; ele, elevation, altitude or
+// alt. Empty unless latitude and longitude are both named. With `eastNorth`, e, este or easting
+// and n, norte or northing in place of latitude and longitude.
 std::optional<BatchColumns> FindColumns(const std::vector<std::string>& fields, bool eastNorth = false);
 // The columns of a line without a header whose positions are east and north: the first two
 // fields that are numbers, and the date in the field after them.

@@ -37,9 +37,10 @@ struct BatchSettings {
     ReaderCrs positions{};
     bool eastNorth = false;
     ReaderCrs grid{};
+    std::string encoding;  // the character set of lines that are not UTF-8; empty: settled from them
 };
-// The first line of the output for the settings, without carried columns: code page 850,
-// without its line end.
+// The first line of the output for the settings, without carried columns: in the locale's
+// character set, without its line end.
 std::string BatchHeader(const BatchSettings& settings);
 std::string BatchHeader(const ModelChoice& model);  // latitude and longitude, no grid
 
@@ -47,14 +48,30 @@ std::string BatchHeader(const ModelChoice& model);  // latitude and longitude, n
 struct BatchLine {
     // Skipped: blank or a comment. Header: the first line that names columns or has no digit.
     enum Kind : std::uint8_t { Skipped, Header, Computed, Refused } kind = Skipped;
-    // Header: the output's header line. Computed: the output line. Refused: the reason, the
-    // form's messages joined by "; " (a reason may go on after ": " to say more). Code page 850,
-    // without a line end.
+    // Header: the output's header line. Computed: the output line. Both in the locale's character
+    // set, the carried columns as they came. Refused: the reason, the form's messages joined by
+    // "; " (a reason may go on after ": " to say more), code page 850. Without a line end.
     std::string text;
+    // A note for standard error before the line's result (what a header left unsaid), without
+    // "vort: " and a line end; code page 850.
+    std::string notice;
 };
 // What standard error says of a refused line: "linha N: " and its reason, with a line end; code
 // page 850.
 std::string RefusalMessage(std::size_t number, std::string_view reason);
+
+// What the lines read so far have shown, for the notes at the end: the points computed with
+// their positions read as DD.MMSS, the lines refused with the hint of decimal degrees, and the
+// dates read with two digits of year, as 19xx and as 20xx.
+// And the characters of carried columns that the output's character set has no place for.
+struct BatchTally {
+    std::size_t packed = 0, decimalHinted = 0, shortYears1900 = 0, shortYears2000 = 0, unplaced = 0;
+    BatchTally& operator+=(const BatchTally& other);
+    BatchTally operator-(const BatchTally& other) const;
+};
+// The notes of a tally at the end of the batch, each with its line end; code page 850, "vort: "
+// before each.
+std::string ClosingNotes(const BatchTally& tally);
 
 // What the reading of the lines so far has settled.
 struct BatchState {
@@ -63,6 +80,7 @@ struct BatchState {
     BatchColumns columns;
     char separator = 0;               // "," when the header is split at commas, else 0: each line's own
     std::vector<std::string> fields;  // the fields of the line being read (kept to reuse)
+    BatchTally tally;
 };
 
 // Reads one input line, given without its line end (a CR before it is dropped here). `number`

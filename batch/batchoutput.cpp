@@ -204,6 +204,12 @@ void AppendPoint(std::string& out, const Observation& point, const OutputStyle& 
         out += ';';
         AppendAngle(out, point.longitude, style);
     }
+    out.append(text, at);
+    out += ';';
+    AppendDegrees(out, point.latitude, style);
+    out += ';';
+    AppendDegrees(out, point.longitude, style);
+    at = text;
     *at++ = ';';
     at = PutDigits(at, DateDay(point.date), 2);
     *at++ = '/';

@@ -31,8 +31,11 @@ void AppendAngle(std::string& out, double radians, const OutputStyle& style);
 void AppendDegrees(std::string& out, double radians, const OutputStyle& style);
 // A carried field as CSV writes it: in quotes when it holds a separator, a quote or a line end.
 void AppendField(std::string& out, std::string_view text);
-// The point's columns, each after a ";": latitude, longitude and date.
+// The point's columns, each after a ";": latitude and longitude as angles, the same in decimal
+// degrees (so that the output loads as a layer of points), and the date.
 void AppendPoint(std::string& out, const Observation& point, const OutputStyle& style);
+// The names of those columns, each after a ";".
+constexpr std::string_view PointHeader = ";latitude;longitude;latitude (graus);longitude (graus);data";
 // The model's result columns of a point, each after a ";": one model's four (the declination,
 // the annual variation, both in decimal degrees), or with both the regional model's (each
 // saying "fora do período" outside its period), the reference field's and their difference

@@ -39,6 +39,7 @@ void DecodeUtf16(std::string_view bytes, bool bigEndian, std::string& held, char
 
 // Ends the line `line`: the reader's own copy, or a whole line still in the bytes fed.
 bool EndLine(BatchReader& reader, std::string_view line, const BatchSink& sink) {
+    if (reader.encoding == BatchReader::Bytes && !reader.overlong) line = reader.input.Utf8(line, reader.converted);
     // A record numbers as its first line; the line ends inside its quotes count after it.
     const std::size_t number = reader.number + 1;
     reader.number += 1 + reader.quotedLineEnds;

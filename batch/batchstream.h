@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "batch/batchencoding.h"
 #include "batch/batchfields.h"
 #include "batch/batchline.h"
 
@@ -30,6 +31,8 @@ struct BatchReader {
     std::size_t quotedLineEnds = 0;  // line ends inside the quotes of the record so far
     // The input's encoding, known from its first two bytes.
     enum Encoding : std::uint8_t { Unknown, Bytes, Utf16Little, Utf16Big } encoding = Unknown;
+    InputEncoding input;         // the character set of lines that are not UTF-8
+    std::string converted;       // a line so read, in UTF-8
     std::string held;            // the first bytes while the encoding is unknown; an odd byte of UTF-16
     char32_t highSurrogate = 0;  // UTF-16: the first half of a pair whose second is still to come
     // When set, every record after the header is settled comes here instead of being read: its

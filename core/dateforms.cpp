@@ -50,22 +50,42 @@ std::optional<PackedDate> ShortYearDate(std::string_view text) {
     return CalendarDate((*parts)[0], (*parts)[1], year);
 }
 
-// AAAA-MM-DD.
-std::optional<PackedDate> IsoDate(std::string_view text) {
-    const auto parts = ReadDateParts(text, '-', {4, 4, 1, 2, 1, 2});
+// The year first: AAAA-MM-DD, or AAAA/MM/DD as GPS programs write it.
+std::optional<std::array<unsigned, 3>> YearFirstParts(std::string_view text) {
+    if (auto parts = ReadDateParts(text, '-', {4, 4, 1, 2, 1, 2})) return parts;
+    return ReadDateParts(text, '/', {4, 4, 1, 2, 1, 2});
+}
+
+std::optional<PackedDate> YearFirstDate(std::string_view text) {
+    const auto parts = YearFirstParts(text);
     if (!parts) return std::nullopt;
     return CalendarDate((*parts)[2], (*parts)[1], (*parts)[0]);
+}
+
+// The date of a time stamp, as the stamp writes it (its time and zone left aside): the year-first
+// date before a "T" or a blank and a time of the day ("2026-01-04T12:00:00Z", "2026/01/04
+// 12:00:00+00"); any other text as it is.
+std::string_view StampDate(std::string_view text) {
+    const std::size_t cut = text.find_first_of("T ");
+    if (cut == std::string_view::npos) return text;
+    const std::string_view time = text.substr(cut + 1);
+    const bool timeOfDay = time.size() >= 5 && IsDigit(time[0]) && IsDigit(time[1]) && time[2] == ':' &&
+                           IsDigit(time[3]) && IsDigit(time[4]);
+    return timeOfDay && YearFirstParts(text.substr(0, cut)) ? text.substr(0, cut) : text;
 }
 
 }  // namespace
 
 std::optional<PackedDate> DateFromForms(std::string_view text) {
-    if (text.find('-') != std::string_view::npos) return IsoDate(text);
+    text = StampDate(text);
+    if (YearFirstParts(text)) return YearFirstDate(text);
     if (const auto date = DateFromText(text)) return date;
     return ShortYearDate(text);
 }
 
 bool HasDateForm(std::string_view text) {
-    return ReadDateParts(text, '/', {1, 2, 1, 2, 4, 4}) || ReadDateParts(text, '/', {1, 2, 1, 2, 2, 2}) ||
-           ReadDateParts(text, '-', {4, 4, 1, 2, 1, 2});
+    text = StampDate(text);
+    return ReadDateParts(text, '/', {1, 2, 1, 2, 4, 4}) || HasTwoDigitYear(text) || YearFirstParts(text);
 }
+
+bool HasTwoDigitYear(std::string_view text) { return ReadDateParts(text, '/', {1, 2, 1, 2, 2, 2}).has_value(); }

@@ -16,6 +16,11 @@ std::string_view ModelPeriodText(const ModelChoice& model) {
                                                : "do IGRF-14 (01/01/1900 a 31/12/2029)"_cp850;
 }
 
+std::string_view OtherModelAdvice(const ModelChoice& model) {
+    return model.kind == ModelChoice::Regional ? "use --model igrf, do IGRF-14 (01/01/1900 a 31/12/2029)"_cp850
+                                               : std::string_view();
+}
+
 std::string_view ModelName(const ModelChoice& model) {
     switch (model.kind) {
         case ModelChoice::Regional: return "regional";

@@ -20,12 +20,21 @@ struct ModelChoice {
     double altitudeMetres = 0;
     bool elements = false;
 };
+// The heights above the ellipsoid the reference field is computed at, in metres: from below the
+// lowest ground to well above the ionosphere, where it still describes the Earth's own field;
+// and those heights as a refusal names them.
+constexpr double AltitudeMinMetres = -1000, AltitudeMaxMetres = 1000000;
+constexpr std::string_view AltitudeRange = "metros, de -1000 a 1000000";
 
 // Whether a date lies within the period of the model chosen.
 bool DateWithinModel(PackedDate date, const ModelChoice& model);
 // The period of the model, as a message names it: "do modelo regional (31/12/1989 a
 // 30/12/2000)" or the reference field's, which both takes; code page 850.
 std::string_view ModelPeriodText(const ModelChoice& model);
+// What a date outside the regional period is told to do: use the reference field, with its
+// period ("use --model igrf, do IGRF-14 (01/01/1900 a 31/12/2029)"); empty under any other
+// model, whose period is the reference field's. Code page 850.
+std::string_view OtherModelAdvice(const ModelChoice& model);
 // The model's name as --model takes it and the map's lines record it: regional, igrf or both.
 std::string_view ModelName(const ModelChoice& model);
 

@@ -281,6 +281,10 @@ int StdoutFlush();
 std::string TextInLocale(std::string_view cp850);
 int StdoutWriteBytes(std::string_view bytes);
 int StderrWriteBytes(std::string_view bytes);
+// UTF-8 text (what a file gave, to be passed on as it is) in the locale's character set: the same
+// bytes under a UTF-8 locale; "?" for a character the character set has no place for, or a byte
+// that is no character, each counted in `unplaced`.
+std::string Utf8InLocale(std::string_view utf8, std::size_t& unplaced);
 // Text in the locale's character set that a user gave (an argument, a file name) as code page
 // 850, to be quoted in a message: "?" for a character code page 850 lacks or a byte that is no
 // character. Under an ASCII locale (C, POSIX) it is read as UTF-8.

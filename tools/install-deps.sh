@@ -29,6 +29,9 @@ packages+=(libproj-dev)
 [ "${1:-}" = --run ] || packages+=(strace)
 # The print test starts its own print server with a cups-pdf queue and renders its pages.
 [ "${1:-}" = --run ] || packages+=(cups cups-client printer-driver-cups-pdf poppler-utils)
+# The batch's end-to-end test has LibreOffice Calc (without its windows) export a sheet under
+# pt_BR as users' spreadsheets do, and reads what it writes.
+[ "${1:-}" = --run ] || packages+=(libreoffice-calc-nogui)
 # The map's tests read its SVG with libxml2 (and its PDF with poppler's pdftotext, above) and
 # convert its GeoJSON to a shapefile with GDAL's ogr2ogr, as a QGIS user would; the README's map
 # is made smaller with pngquant.

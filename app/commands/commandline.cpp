@@ -5,6 +5,7 @@
 #include "app/commands/mapcommand.h"
 #include "app/commands/options.h"
 #include "batch/batch.h"
+#include "batch/batchencoding.h"
 #include "core/dateforms.h"
 #include "core/deeddate.h"
 #include "core/observation.h"
@@ -13,9 +14,6 @@
 
 namespace {
 
-// Heights above the ellipsoid the batch takes, in metres: from below the lowest ground to well
-// above the ionosphere, where the reference field still describes the Earth's own field.
-constexpr double AltitudeMin = -1000, AltitudeMax = 1000000;
 // Degrees between the map's isogonic lines.
 constexpr double StepMin = 0.1, StepMax = 10;
 
@@ -42,7 +40,11 @@ constexpr std::string_view Help =
     "      --decimal-comma    com --batch: os graus decimais da saída com vírgula,\n"
     "                           para planilhas em português\n"
     "      --date DATA        com --batch: a data das linhas que só trazem a posição\n"
-    "                           (DD/MM/AAAA, DD/MM/AA ou AAAA-MM-DD)\n"
+    "                           (DD/MM/AAAA, DD/MM/AA, AAAA-MM-DD ou AAAA/MM/DD)\n"
+    "      --encoding NOME    com --batch: o conjunto de caracteres do arquivo, um nome\n"
+    "                           do iconv (cp1252, latin1, cp850, utf-8); sem ela, um\n"
+    "                           arquivo que não é UTF-8 é lido como Windows-1252 ou,\n"
+    "                           o de DOS, como página de código 850\n"
     "      --model MODELO     com --batch, o modelo dos resultados: regional (o\n"
     "                           padrão), igrf ou both (os dois e a diferença,\n"
     "                           regional menos IGRF); sem --batch, o do programa\n"
@@ -93,21 +95,25 @@ constexpr std::string_view Help =
     "ou por espaços, com ou sem aspas. Latitude e longitude são lidas como no\n"
     "formulário: graus, minutos e segundos compactados GG.MMSS (ou graus decimais,\n"
     "com --decimal), com ponto ou vírgula decimal; a longitude é sempre oeste.\n"
-    "A data é DD/MM/AAAA, DD/MM/AA ou AAAA-MM-DD. Uma primeira linha que dá nome\n"
-    "às colunas (latitude ou lat, longitude, lon ou long, data ou date) diz onde\n"
+    "A data é DD/MM/AAAA, DD/MM/AA (30 a 99 são 1930 a 1999, 00 a 29 são 2000 a\n"
+    "2029), AAAA-MM-DD ou AAAA/MM/DD, também a de uma hora ISO 8601\n"
+    "(2026-01-04T12:00:00Z). Uma primeira linha que dá nome às colunas (latitude,\n"
+    "lat ou y; longitude, lon, long ou x; data, date ou time; ele, elevation,\n"
+    "altitude ou alt, a altura em metros de cada ponto para o IGRF) diz onde\n"
     "estão os valores, e as outras colunas (um nome, um código) passam à saída\n"
     "(um cabeçalho separado por vírgulas faz ler o arquivo separado por vírgulas);\n"
     "sem ela, os campos depois da data passam à saída, no fim da linha. Linhas\n"
     "vazias, linhas que começam por # e uma primeira linha sem algarismos são\n"
     "ignoradas. A saída, separada por \";\", traz um cabeçalho e, por ponto, o\n"
-    "número da linha, a latitude, a longitude, a data, a declinação e a variação\n"
-    "anual em graus, minutos e segundos, e as duas em graus decimais. Uma linha\n"
+    "número da linha, a latitude e a longitude em graus, minutos e segundos e em\n"
+    "graus decimais, a data, a declinação e a variação anual em graus, minutos e\n"
+    "segundos, e as duas em graus decimais. Uma linha\n"
     "recusada não dá saída: o erro padrão recebe \"linha N: \" e o motivo.\n"
     "\n"
     "Exemplo:\n"
     "  $ echo '-22,54;-43,12;15/03/1996' | vort --batch\n"
-    "  linha;latitude;longitude;data;declinação;variação anual;declinação (graus);...\n"
-    "  1;-22°54'00\";-43°12'00\";15/03/1996;-21°01'37\";-0°05'31\";-21.026884;-0.091901\n"
+    "  linha;latitude;longitude;latitude (graus);longitude (graus);data;declinação;...\n"
+    "  1;-22°54'00\";-43°12'00\";-22.900000;-43.200000;15/03/1996;-21°01'37\";...\n"
     "\n"
     "Os modelos: o regional, o modelo polinomial do Brasil, vale de 31/12/1989 a\n"
     "30/12/2000 e difere do IGRF em cerca de 10,6' (RMS), no máximo cerca de 30',\n"
@@ -165,6 +171,12 @@ Values ReadDecimalComma(std::string_view, CommandLine& line) {
     return Taken;
 }
 
+Values ReadEncoding(std::string_view value, CommandLine& line) {
+    if (!EncodingKnown(value)) return "um nome do iconv (cp1252, latin1, cp850, utf-8)";
+    line.batch.encoding = value;
+    return Taken;
+}
+
 Values ReadDate(std::string_view value, CommandLine& line) {
     const auto date = DateFromForms(value);
     if (!date) return DateForms;
@@ -190,7 +202,7 @@ Values ReadElements(std::string_view, CommandLine& line) {
 
 Values ReadAltitude(std::string_view value, CommandLine& line) {
     const auto metres = ReadNumber(value);
-    if (!metres || *metres < AltitudeMin || *metres > AltitudeMax) return "metros, de -1000 a 1000000";
+    if (!metres || *metres < AltitudeMinMetres || *metres > AltitudeMaxMetres) return AltitudeRange;
     line.model.altitudeMetres = *metres;
     line.altitudeGiven = true;
     return Taken;
@@ -281,7 +293,7 @@ constexpr unsigned BatchOrMap = BatchCommand | MapCommand;
 constexpr unsigned BatchOrBearing = BatchCommand | BearingCommand;
 constexpr unsigned EveryCommand = ScreenCommand | BatchCommand | MapCommand | BearingCommand;
 constexpr std::string_view PositionValues = "graus, minutos e segundos GG.MMSS, ou graus decimais com --decimal";
-const std::array<OptionRow, 21> Options = {{
+const std::array<OptionRow, 22> Options = {{
     {"--batch", OptionRow::Optional, BatchCommand, true, "ARQUIVO", ReadBatch, BatchCommand},
     {"--map", OptionRow::Value, MapCommand, true, DateForms, ReadMapDate, MapCommand},
     {"--bearing", OptionRow::Value, BearingCommand, true, "RUMO", ReadBearingText, BearingCommand},
@@ -292,9 +304,10 @@ const std::array<OptionRow, 21> Options = {{
     {"--decimal", OptionRow::Nothing, BatchOrBearing, false, {}, ReadDecimal, ScreenCommand},
     {"--decimal-comma", OptionRow::Nothing, BatchCommand, false, {}, ReadDecimalComma, ScreenCommand},
     {"--date", OptionRow::Value, BatchCommand, true, DateForms, ReadDate, ScreenCommand},
+    {"--encoding", OptionRow::Value, BatchCommand, true, "um nome do iconv (cp1252, latin1, cp850, utf-8)",
+     ReadEncoding, ScreenCommand},
     {"--model", OptionRow::Value, EveryCommand, true, "regional, igrf ou both", ReadModel, ScreenCommand},
-    {"--altitude", OptionRow::Value, BatchOrBearing | ScreenCommand, true, "metros, de -1000 a 1000000", ReadAltitude,
-     ScreenCommand},
+    {"--altitude", OptionRow::Value, BatchOrBearing | ScreenCommand, true, AltitudeRange, ReadAltitude, ScreenCommand},
     {"--elements", OptionRow::Nothing, BatchCommand, false, {}, ReadElements, ScreenCommand},
     {"--output", OptionRow::Value, MapCommand, true, "o arquivo do mapa", ReadOutput, ScreenCommand},
     {"--step", OptionRow::Value, MapCommand, true, "de 0.1 a 10 graus", ReadStep, ScreenCommand},
@@ -326,7 +339,13 @@ CommandLine Wrong(std::string error, bool usage = true) {
 }
 
 std::string DateOutside(PackedDate date, const ModelChoice& model) {
-    return std::string("data fora do período "_cp850) + std::string(ModelPeriodText(model)) + ": " + FormatDate(date);
+    std::string text;
+    text += "data fora do período "_cp850;
+    text += ModelPeriodText(model);
+    text += ": ";
+    text += FormatDate(date);
+    if (const std::string_view advice = OtherModelAdvice(model); !advice.empty()) (text += "; ") += advice;
+    return text;
 }
 
 // The checks of the options together, once all are read; the command's settings from them.

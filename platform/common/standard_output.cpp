@@ -38,6 +38,26 @@ std::string TextInLocale(std::string_view cp850) {
     return Cp850ToAscii(cp850);
 }
 
+std::string Utf8InLocale(std::string_view utf8, std::size_t& unplaced) {
+    const Charset charset = LocaleCharset();
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        const std::size_t start = i;
+        const long u = DecodeUtf8(utf8, i);
+        const long most = charset == Charset::Utf8 ? 0x10FFFF : charset == Charset::Latin1 ? 0xFF : 0x7F;
+        if (u < 0 || u > most) {
+            out += '?';
+            ++unplaced;
+        } else if (charset == Charset::Utf8) {
+            out.append(utf8.substr(start, i - start));
+        } else {
+            out += static_cast<char>(u);
+        }
+    }
+    return out;
+}
+
 std::string TextFromLocale(std::string_view text) {
     const bool latin1 = LocaleCharset() == Charset::Latin1;
     std::string cp850;

@@ -139,27 +139,32 @@ TEST_F(BatchTest, GivesTheFormsTextsAndWarningsForTheSamePoints) {
             continue;
         }
         ASSERT_EQ(batch.kind, BatchLine::Computed);
-        // number;latitude;longitude;date;declination;variation;declination degrees;variation degrees
+        // number;latitude;longitude;latitude degrees;longitude degrees;date;declination;variation;
+        // declination degrees;variation degrees, in the tests' UTF-8 locale, compared with the
+        // form's code page 850
+        const std::string cp850 = platform::Utf8ToCp850(batch.text);
         std::vector<std::string> fields;
         for (std::size_t start = 0;;) {
-            const std::size_t end = batch.text.find(';', start);
-            fields.push_back(batch.text.substr(start, end - start));
+            const std::size_t end = cp850.find(';', start);
+            fields.push_back(cp850.substr(start, end - start));
             if (end == std::string::npos) break;
             start = end + 1;
         }
-        ASSERT_EQ(fields.size(), 8u);
+        ASSERT_EQ(fields.size(), 10u);
         EXPECT_EQ(fields[0], std::to_string(number));
         EXPECT_EQ(fields[1], LogValue(form.log, 2));
         EXPECT_EQ(fields[2], LogValue(form.log, 3));
-        EXPECT_EQ(fields[3], LogValue(form.log, 4));
-        EXPECT_EQ(fields[4], LogValue(form.log, 5, 13, 11));
-        EXPECT_EQ(fields[5], LogValue(form.log, 5, 43));
-        EXPECT_EQ(fields[4], form.declination);
-        EXPECT_EQ(fields[5], form.variation);
-        // The decimal degrees are the results of the form's observation, rounded to six decimals.
+        EXPECT_EQ(fields[5], LogValue(form.log, 4));
+        EXPECT_EQ(fields[6], LogValue(form.log, 5, 13, 11));
+        EXPECT_EQ(fields[7], LogValue(form.log, 5, 43));
+        EXPECT_EQ(fields[6], form.declination);
+        EXPECT_EQ(fields[7], form.variation);
+        // The decimal degrees are the form's observation and its results, rounded to six decimals.
         const ObservationResults results = ComputeObservation(programState.observation);
         for (const auto& [text, radians] :
-             {std::pair{fields[6], results.declination}, std::pair{fields[7], results.annualVariation}}) {
+             {std::pair{fields[3], programState.observation.latitude},
+              std::pair{fields[4], programState.observation.longitude}, std::pair{fields[8], results.declination},
+              std::pair{fields[9], results.annualVariation}}) {
             EXPECT_EQ(text.size() - text.find('.'), 7u) << text;
             EXPECT_NEAR(Number(text), radians * 180 / std::numbers::pi, 0.5e-6) << text;
         }

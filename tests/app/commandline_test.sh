@@ -63,8 +63,8 @@ done
 printf '#!/bin/sh\ntouch announced\n' > TORVEKIN.EXE
 chmod +x TORVEKIN.EXE
 printf 'latitude;longitude;data\r\n# canto 1\r\n-22,54;-43,12;15/03/1996\r\n-22.9068;-43.12;15/03/1996\r\n' > points.txt
-header='linha;latitude;longitude;data;declinação;variação anual;declinação (graus);variação anual (graus por ano)'
-point='3;-22°54'"'"'00";-43°12'"'"'00";15/03/1996;-21°01'"'"'37";-0°05'"'"'31";-21.026884;-0.091901'
+header='linha;latitude;longitude;latitude (graus);longitude (graus);data;declinação;variação anual;declinação (graus);variação anual (graus por ano)'
+point='3;-22°54'"'"'00";-43°12'"'"'00";-22.900000;-43.200000;15/03/1996;-21°01'"'"'37";-0°05'"'"'31";-21.026884;-0.091901'
 printf '%s\n%s\n' "$header" "$point" > expected
 for locale in C.UTF-8 pt_BR.UTF-8; do
     if [ "$locale" = pt_BR.UTF-8 ] && ! locale -a 2>/dev/null | grep -qix 'pt_BR.utf8'; then
@@ -75,7 +75,9 @@ for locale in C.UTF-8 pt_BR.UTF-8; do
     status=$?
     [ $status = 1 ] || fail "a batch with a refused line exits with $status under $locale"
     cmp -s out expected || fail "batch output under $locale: $(cat -A out)"
-    [ "$(cat err)" = "linha 4: Latitude inválida: minutos 90 (graus decimais? use --decimal)" ] ||
+    # The refusal, then the note on the line read as DD.MMSS beside it.
+    [ "$(cat err)" = "linha 4: Latitude inválida: minutos 90 (graus decimais? use --decimal)
+vort: 1 linha lida como DD.MMSS (graus, minutos e segundos) num arquivo de linhas recusadas como tal: se as posições são graus decimais, use --decimal" ] ||
         fail "batch refusal under $locale: $(cat err)"
 done
 for name in VORT.OUT VORT.SCR announced; do
@@ -91,9 +93,9 @@ sed -n 2p out | grep -q '^1;-22°54' || fail "stdin batch: $(cat out)"
 for locale in C POSIX; do
     printf -- '-22.54 -43.12 15/03/1996\n-40 -43 15/03/1996\n' | LC_ALL=$locale "$vort" --batch=- >out 2>err
     [ $? = 1 ] || fail "batch under $locale exits with $?"
-    head -n 1 out | grep -qx 'linha;latitude;longitude;data;declinacao;variacao anual;declinacao (graus);variacao anual (graus por ano)' ||
+    head -n 1 out | grep -qx 'linha;latitude;longitude;latitude (graus);longitude (graus);data;declinacao;variacao anual;declinacao (graus);variacao anual (graus por ano)' ||
         fail "batch header under $locale: $(cat -A out)"
-    sed -n 2p out | grep -qx "1;-22?54'00\";-43?12'00\";15/03/1996;-21?01'37\";-0?05'31\";-21.026884;-0.091901" ||
+    sed -n 2p out | grep -qx "1;-22?54'00\";-43?12'00\";-22.900000;-43.200000;15/03/1996;-21?01'37\";-0?05'31\";-21.026884;-0.091901" ||
         fail "batch under $locale: $(cat -A out)"
     [ "$(cat err)" = "linha 2: Latitude fora dos limites" ] || fail "refusal under $locale: $(cat -A err)"
     run $locale --help
@@ -106,12 +108,14 @@ for locale in C POSIX; do
     [ "$(cat err)" = 'vort: tipo de terminal desconhecido ou nao definido (TERM=)' ] ||
         fail "terminal message under $locale: $(cat -A err)"
 done
-# Every code page 850 character (a carried column of code page 850 bytes) as iconv transliterates it.
+# Every code page 850 character (a carried column of code page 850 bytes, read as such) in the
+# locale's character set: "?" for each that has no place there, as Python's codecs replace it.
 high=$(for code in $(seq 128 255); do printf "\\x$(printf %x "$code")"; done)
 printf -- '-22.54;-43.12;15/03/1996;%s\n' "$high" > high.txt
-translit() { printf '%s' "$high" | iconv -f CP850 -t UTF-8 | LC_ALL=C.UTF-8 iconv -f UTF-8 -t "$1//TRANSLIT"; echo; }
-LC_ALL=C "$vort" --batch high.txt | tail -n 1 | cut -d';' -f9- > high.out
-translit ASCII | cmp -s - high.out || fail "code page 850 in ASCII: $(cat -A high.out)"
+placed() { python3 -c "import sys; sys.stdout.buffer.write(bytes(range(128, 256)).decode('cp850').encode('$1', 'replace') + b'\\n')"; }
+LC_ALL=C "$vort" --batch --encoding cp850 high.txt 2>high.err | tail -n 1 | cut -d';' -f11- > high.out
+placed ascii | cmp -s - high.out || fail "code page 850 in ASCII: $(cat -A high.out)"
+grep -q '^vort: 128 caracteres das colunas copiadas' high.err || fail "no note of the characters without a place: $(cat high.err)"
 mkdir latin1
 if localedef -i pt_BR -f ISO-8859-1 latin1/pt_BR.ISO-8859-1 2>/dev/null; then
     # With LOCPATH, the C library's newlocale keeps the path it was given for good; a sanitized
@@ -121,10 +125,10 @@ if localedef -i pt_BR -f ISO-8859-1 latin1/pt_BR.ISO-8859-1 2>/dev/null; then
         LOCPATH=$work/latin1 LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/leaks.supp:print_suppressions=0" \
             LC_ALL=pt_BR.ISO-8859-1 "$@"
     }
-    latin1 "$vort" --batch high.txt | tail -n 1 | cut -d';' -f9- > high.out
-    translit ISO-8859-1 | cmp -s - high.out || fail "code page 850 in Latin-1: $(cat -A high.out)"
+    latin1 "$vort" --batch --encoding cp850 high.txt 2>/dev/null | tail -n 1 | cut -d';' -f11- > high.out
+    placed latin-1 | cmp -s - high.out || fail "code page 850 in Latin-1: $(cat -A high.out)"
     printf -- '-22.54 -43.12 15/03/1996\n' | latin1 "$vort" --batch >out 2>err
-    head -n 1 out | grep -q $'^linha;latitude;longitude;data;declina\xe7\xe3o;' || fail "batch header in Latin-1: $(cat -A out)"
+    head -n 1 out | grep -q $'^linha;latitude;longitude;latitude (graus);longitude (graus);data;declina\xe7\xe3o;' || fail "batch header in Latin-1: $(cat -A out)"
     sed -n 2p out | grep -q $'^1;-22\xb054\'00";' || fail "batch in Latin-1: $(cat -A out)"
     latin1 "$vort" $'--op\xe7\xe3o' 2>err
     [ "$(head -n 1 err)" = $'vort: op\xe7\xe3o n\xe3o reconhecida "--op\xe7\xe3o"' ] ||
@@ -150,7 +154,7 @@ run C.UTF-8 --batch --decimal calc.csv
 cp out calc.out
 run C.UTF-8 --batch --decimal plain.txt
 cut -d';' -f2- out | tail -n 3 > plain.rest
-sed -n 1p calc.out | grep -qx 'linha;Ponto;latitude;longitude;data;declinação;variação anual;declinação (graus);variação anual (graus por ano)' ||
+sed -n 1p calc.out | grep -qx 'linha;Ponto;latitude;longitude;latitude (graus);longitude (graus);data;declinação;variação anual;declinação (graus);variação anual (graus por ano)' ||
     fail "Calc header: $(sed -n 1p calc.out)"
 tail -n 3 calc.out | cut -d';' -f1-2 > calc.names
 tail -n 3 calc.out | sed -E 's/^[0-9]+;("([^"]|"")*"|[^;]*);//' > calc.rest
@@ -158,7 +162,7 @@ printf '%s\n' '2;Rio de Janeiro' '3;Belém' '4;"Marco ""A""' > names.expected
 cmp -s calc.names names.expected || fail "Calc names: $(cat calc.names)"
 grep -q '; km 2";-15°46' calc.out || fail "a quoted name with a separator: $(cat calc.out)"
 cmp -s calc.rest plain.rest || fail "Calc results differ: $(diff calc.rest plain.rest)"
-sed -n 3p calc.out | grep -q "^3;Belém;-1°27'21\";-48°29'25\";17/05/2000;" || fail "Belém read wrong: $(sed -n 3p calc.out)"
+sed -n 3p calc.out | grep -q "^3;Belém;-1°27'21\";-48°29'25\";-1.455800;-48.490200;17/05/2000;" || fail "Belém read wrong: $(sed -n 3p calc.out)"
 
 # The same file as a spreadsheet's "Unicode text": UTF-16 with its mark, tabs between fields.
 { printf '\xff\xfe'; tr ';' '\t' < calc.csv | sed 's/"Marco ""A""\t km 2"/"Marco ""A""; km 2"/' | iconv -f UTF-8 -t UTF-16LE; } > unicode.txt
@@ -170,14 +174,14 @@ cmp -s out calc.out || fail "UTF-16 output: $(diff out calc.out)"
 printf -- '-22.54;-43.12;15/03/1962\n-22.54;-43.12;15/03/1996\n' > dated.txt
 run C.UTF-8 --batch dated.txt --model igrf --altitude=10
 [ $status = 0 ] || fail "--model igrf exits with $status: $(cat err)"
-sed -n 2p out | grep -q '^1;-22°54'"'"'00";-43°12'"'"'00";15/03/1962;-1[0-9]°' || fail "--model igrf: $(cat out)"
+sed -n 2p out | grep -q '^1;-22°54'"'"'00";-43°12'"'"'00";-22.900000;-43.200000;15/03/1962;-1[0-9]°' || fail "--model igrf: $(cat out)"
 run C.UTF-8 --batch dated.txt --model both
 [ $status = 0 ] || fail "--model both exits with $status: $(cat err)"
-[ "$(sed -n 2p out | awk -F';' '{print NF, $5}')" = '16 fora do período' ] || fail "--model both, 1962: $(cat out)"
-[ "$(sed -n 3p out | awk -F';' '{print NF, $5}')" = "16 -21°01'37\"" ] || fail "--model both, 1996: $(cat out)"
+[ "$(sed -n 2p out | awk -F';' '{print NF, $7}')" = '18 fora do período' ] || fail "--model both, 1962: $(cat out)"
+[ "$(sed -n 3p out | awk -F';' '{print NF, $7}')" = "18 -21°01'37\"" ] || fail "--model both, 1996: $(cat out)"
 # The header of a file without one names the columns of the model chosen: both models and their
-# difference, sixteen columns as the lines have.
-both_header='linha;latitude;longitude;data;declinação regional;variação anual regional;declinação regional (graus);variação anual regional (graus por ano);declinação IGRF;variação anual IGRF;declinação IGRF (graus);variação anual IGRF (graus por ano);diferença da declinação;diferença da variação anual;diferença da declinação (graus);diferença da variação anual (graus por ano)'
+# difference, eighteen columns as the lines have.
+both_header='linha;latitude;longitude;latitude (graus);longitude (graus);data;declinação regional;variação anual regional;declinação regional (graus);variação anual regional (graus por ano);declinação IGRF;variação anual IGRF;declinação IGRF (graus);variação anual IGRF (graus por ano);diferença da declinação;diferença da variação anual;diferença da declinação (graus);diferença da variação anual (graus por ano)'
 [ "$(sed -n 1p out)" = "$both_header" ] || fail "--model both, the header: $(sed -n 1p out)"
 run C.UTF-8 --batch dated.txt --model both --jobs 2
 [ "$(sed -n 1p out)" = "$both_header" ] || fail "--model both with jobs, the header: $(sed -n 1p out)"
@@ -247,7 +251,7 @@ run C.UTF-8 --decimal-comma
 [ "$(head -n 1 err)" = 'vort: a opção --decimal-comma só vale com --batch' ] || fail "--decimal-comma alone: $(cat err)"
 printf -- '-22.9;-43.2\n' | LC_ALL=C.UTF-8 "$vort" --batch --decimal --decimal-comma --date=15/03/1996 >out 2>err ||
     fail "--decimal-comma exits with $?: $(cat err)"
-sed -n 2p out | grep -qx "1;-22°54'00\";-43°12'00\";15/03/1996;-21°01'37\";-0°05'31\";-21,026884;-0,091901" ||
+sed -n 2p out | grep -qx "1;-22°54'00\";-43°12'00\";-22,900000;-43,200000;15/03/1996;-21°01'37\";-0°05'31\";-21,026884;-0,091901" ||
     fail "--decimal-comma: $(cat out)"
 
 # An output that cannot be written ends the batch at once, whatever is still to be read: a full

@@ -16,9 +16,9 @@ printf 'Vértice;E;N\nV-01;333000;7395000\n' >plan.csv
 LC_ALL=C.UTF-8 "$vort" --batch --crs 'utm 23S' --date 15/03/1996 plan.csv >out 2>err
 status=$?
 [ $status = 0 ] || fail "--crs exits with $status: $(cat err)"
-head -n 1 out | grep -q '^linha;Vértice;e;n;latitude;longitude;data;.*;convergência;declinação de quadrícula;convergência (graus);declinação de quadrícula (graus)$' \
+head -n 1 out | grep -q '^linha;Vértice;e;n;latitude;longitude;latitude (graus);longitude (graus);data;.*;convergência;declinação de quadrícula;convergência (graus);declinação de quadrícula (graus)$' \
     || fail "header: $(head -n 1 out)"
-sed -n 2p out | grep -q "^2;V-01;333000;7395000;-23°32'48\";-46°38'10\";15/03/1996;.*;0°39'14\";.*;0\.653759;" \
+sed -n 2p out | grep -q "^2;V-01;333000;7395000;-23°32'48\";-46°38'10\";-23.546753;-46.636074;15/03/1996;.*;0°39'14\";.*;0\.653759;" \
     || fail "line: $(sed -n 2p out)"
 
 # Many lines in blocks on several threads, each with its own coordinate system: the same output.

@@ -76,8 +76,9 @@ std::vector<std::string> BatchFields(const std::string& line) {
     state.settings.model = ReferenceField;
     const BatchLine batch = ReadBatchLine(line, 1, state);
     EXPECT_EQ(batch.kind, BatchLine::Computed) << batch.text;
+    // The line in the tests' UTF-8 locale, in code page 850 as the log writes it.
     std::vector<std::string> fields;
-    std::istringstream row(batch.text);
+    std::istringstream row(platform::Utf8ToCp850(batch.text));
     for (std::string field; std::getline(row, field, ';');) fields.push_back(field);
     return fields;
 }
@@ -113,7 +114,7 @@ TEST_F(ReferenceFieldTest, GivesTheReferenceResultsAndTheBatchsTextsWithTheModel
         SCOPED_TRACE(p.latitude + " " + p.longitude);
         const auto entry = lines.begin() + static_cast<std::ptrdiff_t>(1 + 7 * i);
         const std::vector<std::string> batch = BatchFields(p.latitude + ";" + p.longitude + ";01/01/2010");
-        ASSERT_EQ(batch.size(), 8u);
+        ASSERT_EQ(batch.size(), 10u);
         EXPECT_EQ(entry[0], "Observação : 1"_cp850);
         EXPECT_EQ(entry[1], "Latirude   : " + Aligned(p.latitude + std::string(testlog::Degree) + "00'00\""));
         EXPECT_EQ(entry[2], "Longitude  : " + Aligned(p.longitude + std::string(testlog::Degree) + "00'00\""));
@@ -131,8 +132,8 @@ TEST_F(ReferenceFieldTest, GivesTheReferenceResultsAndTheBatchsTextsWithTheModel
         // more, by the regional model by several.
         EXPECT_NEAR(DegreesOf(declination), p.declination, 0.0005) << declination;
         EXPECT_NEAR(DegreesOf(variation), p.variation, 0.0005) << variation;
-        EXPECT_EQ(Unaligned(declination), batch[4]);
-        EXPECT_EQ(Unaligned(variation), batch[5]);
+        EXPECT_EQ(Unaligned(declination), batch[6]);
+        EXPECT_EQ(Unaligned(variation), batch[7]);
         // The result lines show the log's texts, in areas of 15 columns.
         if (i + 1 == points.size()) {
             EXPECT_EQ(declinationShown, declination + std::string(15 - declination.size(), ' '));
@@ -155,8 +156,8 @@ TEST_F(ReferenceFieldTest, TodayIsTheDatesStartAndTheEntryIsPrintedWithItsModel)
     EXPECT_EQ(lines[8], "Modelo     : IGRF-14");
     const std::vector<std::string> batch = BatchFields("-21;-45;04/01/2027");
     const std::string label(testlog::DeclinationLabel), between(testlog::VariationLabel);
-    ASSERT_EQ(batch.size(), 8u);
-    EXPECT_EQ(lines[9], platform::Cp850ToUtf8(label + Aligned(batch[4]) + between + Aligned(batch[5])));
+    ASSERT_EQ(batch.size(), 10u);
+    EXPECT_EQ(lines[9], platform::Cp850ToUtf8(label + Aligned(batch[6]) + between + Aligned(batch[7])));
     EXPECT_EQ(ReadFile("VORT.OUT"), "") << "printed, the log is emptied";
     // The banner is what stays once the run has ended.
     EXPECT_EQ(memory::RowText(5), Row(ReferencePeriodRow));

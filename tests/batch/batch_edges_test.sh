@@ -21,13 +21,13 @@ grep -qx 'vort: saída padrão: Disco cheio' err || fail "short batch, full devi
 # --date fills only the lines without a date: a dated line keeps its own.
 printf -- '-22.54;-43.12;15/03/1996\n-22.54;-43.12\n' | batch --date 01/06/1990 >out ||
     fail "--date: exit $?: $(cat err)"
-[ "$(sed -n 2p out | cut -d';' -f4)" = 15/03/1996 ] || fail "--date replaced a line's own date: $(sed -n 2p out)"
-[ "$(sed -n 3p out | cut -d';' -f4)" = 01/06/1990 ] || fail "--date did not fill an undated line: $(sed -n 3p out)"
+[ "$(sed -n 2p out | cut -d';' -f6)" = 15/03/1996 ] || fail "--date replaced a line's own date: $(sed -n 2p out)"
+[ "$(sed -n 3p out | cut -d';' -f6)" = 01/06/1990 ] || fail "--date did not fill an undated line: $(sed -n 3p out)"
 
 # --altitude moves the reference field: 5 km above the ellipsoid gives the national geophysical
 # data centre's declination at that height (-21.5081° at 21° S 45° W on 01/01/2010), the
 # ellipsoid itself another (about 0.03° apart).
-declination() { cut -d';' -f7 out | sed -n 2p | tr , .; }
+declination() { cut -d';' -f9 out | sed -n 2p | tr , .; }
 printf -- '-21;-45;01/01/2010\n' | batch --decimal --model igrf --altitude 5000 >out || fail "--altitude: $(cat err)"
 awk -v d="$(declination)" 'BEGIN { exit !(d + 21.5081 < 0.0002 && d + 21.5081 > -0.0002) }' ||
     fail "declination 5 km up: $(declination), the calculator's -21.5081"
@@ -37,8 +37,8 @@ awk -v d="$(declination)" 'BEGIN { exit !(d + 21.5081 > 0.01 || d + 21.5081 < -0
 
 # The two-digit year: 29 is 2029 and 30 is 1930 (the reference field covers both).
 printf -- '-22.54;-43.12;15/03/29\n-22.54;-43.12;15/03/30\n' | batch --model igrf >out || fail "short years: $(cat err)"
-[ "$(cut -d';' -f4 out | sed -n 2,3p | tr '\n' ' ')" = '15/03/2029 15/03/1930 ' ] ||
-    fail "short years at the pivot: $(cut -d';' -f4 out | sed -n 2,3p | tr '\n' ' ')"
+[ "$(cut -d';' -f6 out | sed -n 2,3p | tr '\n' ' ')" = '15/03/2029 15/03/1930 ' ] ||
+    fail "short years at the pivot: $(cut -d';' -f6 out | sed -n 2,3p | tr '\n' ' ')"
 # An input that fails while it is read (the process's own memory file, unmapped at its start) says
 # that the reading failed.
 batch /proc/self/mem >out

@@ -20,9 +20,10 @@ namespace {
 using testnumber::Number;
 
 TEST(BatchLines, FormsOfLinesAndTheirRefusals) {
-    // -22°54' S 43°12' W on 15/03/1996, however it is written.
+    // -22°54' S 43°12' W on 15/03/1996, however it is written: the output line as the UTF-8
+    // locale of the tests has it.
     const std::string_view complete =
-        ";-22°54'00\";-43°12'00\";15/03/1996;-21°01'37\";-0°05'31\";-21.026884;-0.091901"_cp850;
+        ";-22°54'00\";-43°12'00\";-22.900000;-43.200000;15/03/1996;-21°01'37\";-0°05'31\";-21.026884;-0.091901";
     const PackedDate march1996 = PackDate(15, 3, 1996);
     struct Case {
         std::string_view line;
@@ -30,11 +31,19 @@ TEST(BatchLines, FormsOfLinesAndTheirRefusals) {
         BatchLine::Kind kind;
         std::string_view text;  // the reason of a refusal, or what follows a computed line's number
     };
-    const BatchSettings packed, decimal{true, false, 0, {}}, dated{false, false, march1996, {}};
+    const BatchSettings packed;
+    BatchSettings decimal, dated;
+    decimal.decimal = true;
+    dated.date = march1996;
     const std::string_view mm = "Latitude inválida: minutos 90 (graus decimais? use --decimal)"_cp850;
     const std::string_view ss = "Latitude inválida: segundos 75 (graus decimais? use --decimal)"_cp850;
     const std::string_view lonSs = "Longitude inválida: segundos 60 (graus decimais? use --decimal)"_cp850;
-    const std::string_view badForm = "Data inválida: use DD/MM/AAAA, DD/MM/AA ou AAAA-MM-DD"_cp850;
+    const std::string_view badForm = "Data inválida: use DD/MM/AAAA, DD/MM/AA, AAAA-MM-DD ou AAAA/MM/DD"_cp850;
+    const std::string_view outside =
+        "Data fora dos limites: período do modelo regional (31/12/1989 a 30/12/2000), use --model igrf, do IGRF-14 "
+        "(01/01/1900 a 31/12/2029)"_cp850;
+    const std::string outsideAndLimits =
+        std::string(outside) + "; Latitude fora dos limites; Longitude fora dos limites";
     const std::string_view count = "esperados latitude, longitude e data";
     const std::string_view onlyPosition = "esperados latitude, longitude e data (só a posição? use --date)"_cp850;
     const Case cases[] = {
@@ -47,10 +56,20 @@ TEST(BatchLines, FormsOfLinesAndTheirRefusals) {
         {"-22.54;-43.12;15/03/96", packed, BatchLine::Computed, complete},
         {"-22.54;-43.12;1996-03-15", packed, BatchLine::Computed, complete},
         {"-22.54;-43.12;1996-3-15", packed, BatchLine::Computed, complete},
-        {"-22.54;-43.12;31/12/89", packed, BatchLine::Computed, ";-22°54'00\";-43°12'00\";31/12/1989;"_cp850},
-        {"-22.54;-43.12;30/12/00", packed, BatchLine::Computed, ";-22°54'00\";-43°12'00\";30/12/2000;"_cp850},
-        {"-22.54;-43.12;01/01/01", packed, BatchLine::Refused, "Data fora dos limites"},
-        {"-22.54;-43.12;31/12/88", packed, BatchLine::Refused, "Data fora dos limites"},
+        {"-22.54;-43.12;1996/03/15", packed, BatchLine::Computed, complete},
+        // The date of a time stamp as the stamp writes it, whatever its time and zone.
+        {"-22.54;-43.12;1996-03-15T23:59:59Z", packed, BatchLine::Computed, complete},
+        {"-22.54;-43.12;1996-03-15T23:30:00-03:00", packed, BatchLine::Computed, complete},
+        {"-22.54;-43.12;1996-03-15 12:00:00+00", packed, BatchLine::Computed, complete},
+        {"-22.54;-43.12;1996/03/15 12:00:00+00", packed, BatchLine::Computed, complete},
+        {"-22.54;-43.12;1996-03-15Tarde", packed, BatchLine::Refused, badForm},
+        {"-22.54;-43.12;15/03/1996T12:00", packed, BatchLine::Refused, badForm},
+        {"-22.54;-43.12;31/12/89", packed, BatchLine::Computed,
+         ";-22°54'00\";-43°12'00\";-22.900000;-43.200000;31/12/1989;"},
+        {"-22.54;-43.12;30/12/00", packed, BatchLine::Computed,
+         ";-22°54'00\";-43°12'00\";-22.900000;-43.200000;30/12/2000;"},
+        {"-22.54;-43.12;01/01/01", packed, BatchLine::Refused, outside},
+        {"-22.54;-43.12;31/12/88", packed, BatchLine::Refused, outside},
         // Quotes as CSV writes them.
         {"\"-22,54\";\"-43,12\";\"15/03/1996\"", packed, BatchLine::Computed, complete},
         {"\"-22,54\" \"-43,12\" \"15/03/1996\"", packed, BatchLine::Computed, complete},
@@ -61,7 +80,7 @@ TEST(BatchLines, FormsOfLinesAndTheirRefusals) {
         {"-22.9068;-43.12;15/03/1996", packed, BatchLine::Refused, mm},
         {"-22.5475;-43.12;15/03/1996", packed, BatchLine::Refused, ss},
         {"-22.54;-43.1260;15/03/1996", packed, BatchLine::Refused, lonSs},
-        {"-22.9068;-43.12;15/03/1996", decimal, BatchLine::Computed, ";-22°54'24\";"_cp850},
+        {"-22.9068;-43.12;15/03/1996", decimal, BatchLine::Computed, ";-22°54'24\";-43°07'12\";-22.906800;-43.120000;"},
         {"-22.54x;-43.12;15/03/1996", decimal, BatchLine::Refused, "Latitude inválida"_cp850},
         {"-40;-43.12;15/03/1996", decimal, BatchLine::Refused, "Latitude fora dos limites"},
         // One date for the lines that hold only a position.
@@ -79,12 +98,11 @@ TEST(BatchLines, FormsOfLinesAndTheirRefusals) {
         {" \t\r", packed, BatchLine::Skipped, ""},
         {"# -22.54;-43.12;15/03/1996", packed, BatchLine::Skipped, ""},
         {"Latitude;Longitude;Data", packed, BatchLine::Refused,
-         "Latitude inválida; Longitude inválida; Data inválida: use DD/MM/AAAA, DD/MM/AA ou AAAA-MM-DD"_cp850},
+         "Latitude inválida; Longitude inválida; Data inválida: use DD/MM/AAAA, DD/MM/AA, AAAA-MM-DD ou AAAA/MM/DD"_cp850},
         {"-22.54;-43.12;31/02/1996", packed, BatchLine::Refused, "Data inválida"_cp850},
         {"-22.54;-43.12;15-03-1996", packed, BatchLine::Refused, badForm},
         {"-22.54;-43.12;15031996", packed, BatchLine::Refused, badForm},
-        {"-40;10;31/12/2000", packed, BatchLine::Refused,
-         "Data fora dos limites; Latitude fora dos limites; Longitude fora dos limites"},
+        {"-40;10;31/12/2000", packed, BatchLine::Refused, outsideAndLimits},
         {";-43.12;15/03/1996", packed, BatchLine::Refused, "Latitude inválida"_cp850},  // empty: no number here
         {"1e20;-1e309;15/03/1996", packed, BatchLine::Refused, "Latitude inválida; Longitude inválida"_cp850},
         {"1e20;-1e309;15/03/1996", decimal, BatchLine::Refused, "Latitude inválida; Longitude inválida"_cp850},
@@ -104,8 +122,9 @@ TEST(BatchLines, FormsOfLinesAndTheirRefusals) {
 }
 
 TEST(BatchLines, AHeaderPlacesTheColumnsAndCarriesTheOthers) {
-    const std::string_view results = ";-21°01'37\";-0°05'31\";-21.026884;-0.091901"_cp850;
-    const std::string_view point = ";-22°54'00\";-43°12'00\";15/03/1996"_cp850;
+    // As the UTF-8 locale of the tests has them.
+    const std::string_view results = ";-21°01'37\";-0°05'31\";-21.026884;-0.091901";
+    const std::string_view point = ";-22°54'00\";-43°12'00\";-22.900000;-43.200000;15/03/1996";
     const std::string defaultHeader(BatchHeader(ModelChoice{}));
     const std::string resultNames(defaultHeader.substr(defaultHeader.find(";declina")));
     struct Case {
@@ -117,16 +136,21 @@ TEST(BatchLines, AHeaderPlacesTheColumnsAndCarriesTheOthers) {
     const PackedDate march1996 = PackDate(15, 3, 1996);
     const Case cases[] = {
         {"Nome;LATITUDE;Longitude;Data", "Rio;-22,54;-43,12;15/03/1996", 0, "linha;Nome", "2;Rio"},
-        {"\"data\";\"Long\";\"Lat\";Código", "15/03/96;-43.12;-22.54;R-1", 0, "linha;Código"_cp850, "2;R-1"},
+        {"\"data\";\"Long\";\"Lat\";Código", "15/03/96;-43.12;-22.54;R-1", 0, "linha;Código", "2;R-1"},
         {"Látitude;LONGITUDE;Dâte;id", "-22.54;-43.12;1996-03-15;7", 0, "linha;id", "2;7"},
         {"id;lat;lon;obs", "p1;-22.54;-43.12;", march1996, "linha;id;obs", "2;p1;"},
         {"nome;lat;lon;data", "\"São \"\"Velho\"\"; RJ\";-22.54;-43.12;15/03/1996", 0, "linha;nome",
-         "2;\"São \"\"Velho\"\"; RJ\""_cp850},
+         "2;\"São \"\"Velho\"\"; RJ\""},
         // Split at commas, as GPS programs write it.
         {"name,lat,lon,date", "\"P 1, RJ\",-22.54,-43.12,1996-03-15", 0, "linha;name", "2;P 1, RJ"},
-        // Names that do not place the three values: the columns stay where they always were.
+        // As GPS and GIS programs write them: x the longitude and y the latitude; the date of a
+        // time stamp; the date before the time of GPSBabel; the height carried as well.
+        {"X,Y,ele,time,name", "-43.12,-22.54,760,1996/03/15 12:00:00+00,Rio", 0, "linha;ele;name", "2;760;Rio"},
+        {"No,Latitude,Longitude,Name,Altitude,Date,Time", "1,-22.54,-43.12,Rio,10.0,1996/03/15,12:00:00", 0,
+         "linha;No;Name;Altitude;Time", "2;1;Rio;10.0;12:00:00"},
+        // The latitude and longitude named in their usual places without a date: the date is the
+        // third column, where it always is.
         {"lat;lon;dt", "-22.54;-43.12;15/03/1996", 0, "linha", "2"},
-        {"x;y;quando", "-22.54;-43.12;15/03/1996", 0, "linha", "2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.header);
@@ -134,7 +158,9 @@ TEST(BatchLines, AHeaderPlacesTheColumnsAndCarriesTheOthers) {
         state.settings.date = c.date;
         const BatchLine header = ReadBatchLine(c.header, 1, state);
         ASSERT_EQ(header.kind, BatchLine::Header);
-        EXPECT_EQ(header.text, std::string(c.outputHeader) + ";latitude;longitude;data" + resultNames);
+        EXPECT_EQ(header.text, std::string(c.outputHeader) +
+                                   ";latitude;longitude;latitude (graus);longitude (graus);data" + resultNames);
+        EXPECT_EQ(header.notice, "");
         const BatchLine line = ReadBatchLine(c.line, 2, state);
         ASSERT_EQ(line.kind, BatchLine::Computed) << line.text;
         EXPECT_EQ(line.text, std::string(c.output) + std::string(point) + std::string(results));
@@ -146,6 +172,19 @@ TEST(BatchLines, AHeaderPlacesTheColumnsAndCarriesTheOthers) {
     // A header whose names place nothing, with a digit, is no header.
     BatchState numbered;
     EXPECT_EQ(ReadBatchLine("lat 1;lon;data", 1, numbered).kind, BatchLine::Refused);
+    // A header that names no date, elsewhere than in the usual places, says once to give one with
+    // --date, and each line without a date says so too; one that names no position says how its
+    // lines are read.
+    BatchState undated;
+    EXPECT_EQ(
+        ReadBatchLine("id;lat;lon", 1, undated).notice,
+        "o cabeçalho não nomeia a data (data, date ou time): use --date DD/MM/AAAA para dar uma a todas as linhas"_cp850);
+    EXPECT_EQ(ReadBatchLine("p1;-22.54;-43.12", 2, undated).text,
+              "esperados latitude, longitude e data (só a posição? use --date)"_cp850);
+    BatchState unnamed;
+    EXPECT_EQ(ReadBatchLine("Levantamento de campo", 1, unnamed).notice,
+              "o cabeçalho não nomeia latitude e longitude (latitude, lat ou y; longitude, lon, long ou x): as linhas "
+              "são lidas como latitude, longitude e data"_cp850);
 }
 
 // One line of the middle of an input (no header possible) through the batch with a model.
@@ -173,10 +212,10 @@ TEST(ModelChoices, TheReferenceFieldOverItsOwnPeriod) {
     const BatchLine reference = ReadLine("-33;-42;01/01/2010", igrf);
     ASSERT_EQ(reference.kind, BatchLine::Computed);
     const auto fields = Fields(reference.text);
-    ASSERT_EQ(fields.size(), 8u);
-    EXPECT_EQ(fields[4].substr(0, 7), "-19°41'"_cp850);  // 19°41'08" by the calculator, to 0.001°
-    EXPECT_NEAR(Number(fields[6]), -19.6856, 0.001);
-    EXPECT_NEAR(Number(fields[7]), -0.0859, 0.001);
+    ASSERT_EQ(fields.size(), 10u);
+    EXPECT_EQ(fields[6].substr(0, 8), "-19°41'");  // 19°41'08" by the calculator, to 0.001°
+    EXPECT_NEAR(Number(fields[8]), -19.6856, 0.001);
+    EXPECT_NEAR(Number(fields[9]), -0.0859, 0.001);
     EXPECT_EQ(BatchHeader(igrf), BatchHeader(ModelChoice{}));
     const struct {
         std::string_view line;
@@ -185,8 +224,10 @@ TEST(ModelChoices, TheReferenceFieldOverItsOwnPeriod) {
     } cases[] = {
         {"-22.54;-43.12;01/01/1900", BatchLine::Computed, ""},
         {"-22.54;-43.12;31/12/2029", BatchLine::Computed, ""},
-        {"-22.54;-43.12;31/12/1899", BatchLine::Refused, "Data fora dos limites"},
-        {"-22.54;-43.12;01/01/2030", BatchLine::Refused, "Data fora dos limites"},
+        {"-22.54;-43.12;31/12/1899", BatchLine::Refused,
+         "Data fora dos limites: período do IGRF-14 (01/01/1900 a 31/12/2029)"_cp850},
+        {"-22.54;-43.12;01/01/2030", BatchLine::Refused,
+         "Data fora dos limites: período do IGRF-14 (01/01/1900 a 31/12/2029)"_cp850},
         {"-40;-43.12;15/03/1962", BatchLine::Refused, "Latitude fora dos limites"},  // the form's limits
     };
     for (const auto& c : cases) {
@@ -206,10 +247,11 @@ TEST(ModelChoices, TheReferenceFieldOverItsOwnPeriod) {
 TEST(ModelChoices, TheFieldsElementsAtTheReferencePoints) {
     const ModelChoice elements{ModelChoice::Igrf, 5000, true};
     EXPECT_EQ(BatchHeader(elements),
-              "linha;latitude;longitude;data;declinação;variação anual;declinação (graus);"
+              "linha;latitude;longitude;latitude (graus);longitude (graus);data;declinação;variação anual;"
+              "declinação (graus);"
               "variação anual (graus por ano);norte (nT);norte (nT por ano);leste (nT);leste (nT por ano);"
               "vertical (nT);vertical (nT por ano);horizontal (nT);horizontal (nT por ano);total (nT);"
-              "total (nT por ano);inclinação;inclinação por ano;inclinação (graus);inclinação (graus por ano)"_cp850);
+              "total (nT por ano);inclinação;inclinação por ano;inclinação (graus);inclinação (graus por ano)");
     const struct {
         std::string_view line;
         double north, east, down;
@@ -224,28 +266,28 @@ TEST(ModelChoices, TheFieldsElementsAtTheReferencePoints) {
         const BatchLine computed = ReadLine(p.line, elements);
         ASSERT_EQ(computed.kind, BatchLine::Computed);
         const auto fields = Fields(computed.text);
-        ASSERT_EQ(fields.size(), 22u);
+        ASSERT_EQ(fields.size(), 24u);
         // The declination's columns are those without the elements.
         const auto plain = Fields(ReadLine(p.line, {ModelChoice::Igrf, 5000}).text);
-        for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(fields[i], plain[i]) << i;
+        for (std::size_t i = 0; i < 10; ++i) EXPECT_EQ(fields[i], plain[i]) << i;
         // One decimal, as the calculator.
-        for (std::size_t i = 8; i < 18; ++i) EXPECT_EQ(fields[i].size() - fields[i].find('.'), 2u) << fields[i];
-        EXPECT_NEAR(Number(fields[8]), p.north, 0.1);
-        EXPECT_NEAR(Number(fields[10]), p.east, 0.1);
-        EXPECT_NEAR(Number(fields[12]), p.down, 0.1);
+        for (std::size_t i = 10; i < 20; ++i) EXPECT_EQ(fields[i].size() - fields[i].find('.'), 2u) << fields[i];
+        EXPECT_NEAR(Number(fields[10]), p.north, 0.1);
+        EXPECT_NEAR(Number(fields[12]), p.east, 0.1);
+        EXPECT_NEAR(Number(fields[14]), p.down, 0.1);
         const double horizontal = std::hypot(p.north, p.east), total = std::hypot(horizontal, p.down);
-        EXPECT_NEAR(Number(fields[14]), horizontal, 0.15);
-        EXPECT_NEAR(Number(fields[16]), total, 0.15);
-        EXPECT_NEAR(Number(fields[20]), std::atan2(p.down, horizontal) * Degrees, 1e-4);
-        EXPECT_EQ(fields[18].front() == '-', p.down < 0);
+        EXPECT_NEAR(Number(fields[16]), horizontal, 0.15);
+        EXPECT_NEAR(Number(fields[18]), total, 0.15);
+        EXPECT_NEAR(Number(fields[22]), std::atan2(p.down, horizontal) * Degrees, 1e-4);
+        EXPECT_EQ(fields[20].front() == '-', p.down < 0);
         // H' = (X X' + Y Y') / H and F' = (H H' + Z Z') / F, from the columns (each rounded to
         // 0.05 nT, which the relations carry on).
-        const double northRate = Number(fields[9]), eastRate = Number(fields[11]), downRate = Number(fields[13]);
-        EXPECT_NEAR(Number(fields[15]), (p.north * northRate + p.east * eastRate) / horizontal, 0.15);
-        EXPECT_NEAR(Number(fields[17]), (horizontal * Number(fields[15]) + p.down * downRate) / total, 0.15);
+        const double northRate = Number(fields[11]), eastRate = Number(fields[13]), downRate = Number(fields[15]);
+        EXPECT_NEAR(Number(fields[17]), (p.north * northRate + p.east * eastRate) / horizontal, 0.15);
+        EXPECT_NEAR(Number(fields[19]), (horizontal * Number(fields[17]) + p.down * downRate) / total, 0.15);
         // I' = (H Z' - Z H') / F², in degrees a year.
-        EXPECT_NEAR(Number(fields[21]),
-                    (horizontal * downRate - p.down * Number(fields[15])) / (total * total) * Degrees, 3e-4);
+        EXPECT_NEAR(Number(fields[23]),
+                    (horizontal * downRate - p.down * Number(fields[17])) / (total * total) * Degrees, 3e-4);
     }
 }
 
@@ -257,10 +299,11 @@ TEST(ModelChoices, TheDecimalCommaReachesEveryDecimalColumn) {
         ModelChoice model;
         std::size_t decimalColumns;
     } cases[] = {
-        {"regional", {}, 2},
-        {"the reference field", {ModelChoice::Igrf, 0}, 2},
-        {"both, with their difference", {ModelChoice::Both, 0}, 6},
-        {"the field's elements", {ModelChoice::Igrf, 0, true}, 14},
+        // The latitude and longitude in degrees, then the results'.
+        {"regional", {}, 4},
+        {"the reference field", {ModelChoice::Igrf, 0}, 4},
+        {"both, with their difference", {ModelChoice::Both, 0}, 8},
+        {"the field's elements", {ModelChoice::Igrf, 0, true}, 16},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -285,31 +328,31 @@ TEST(ModelChoices, TheDecimalCommaReachesEveryDecimalColumn) {
 TEST(ModelChoices, BothSideBySideWithTheirDifference) {
     const ModelChoice both{ModelChoice::Both, 0};
     EXPECT_EQ(BatchHeader(both),
-              "linha;latitude;longitude;data;"
+              "linha;latitude;longitude;latitude (graus);longitude (graus);data;"
               "declinação regional;variação anual regional;declinação regional (graus);"
               "variação anual regional (graus por ano);"
               "declinação IGRF;variação anual IGRF;declinação IGRF (graus);variação anual IGRF (graus por ano);"
               "diferença da declinação;diferença da variação anual;diferença da declinação (graus);"
-              "diferença da variação anual (graus por ano)"_cp850);
+              "diferença da variação anual (graus por ano)");
     const std::string line = "-22.54;-43.12;15/03/1996";
     const auto fields = Fields(ReadLine(line, both).text);
     const auto regional = Fields(ReadLine(line).text);
     const auto igrf = Fields(ReadLine(line, {ModelChoice::Igrf, 0}).text);
-    ASSERT_EQ(fields.size(), 16u);
-    for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(fields[i], regional[i]) << i;
-    for (std::size_t i = 4; i < 8; ++i) EXPECT_EQ(fields[i + 4], igrf[i]) << i;
-    EXPECT_EQ(fields[4], "-21°01'37\""_cp850);
-    EXPECT_NE(fields[8], fields[4]);
-    EXPECT_NEAR(Number(fields[14]), Number(regional[6]) - Number(igrf[6]), 1.5e-6);  // each to 6 decimals
-    EXPECT_NEAR(Number(fields[15]), Number(regional[7]) - Number(igrf[7]), 1.5e-6);
+    ASSERT_EQ(fields.size(), 18u);
+    for (std::size_t i = 0; i < 10; ++i) EXPECT_EQ(fields[i], regional[i]) << i;
+    for (std::size_t i = 6; i < 10; ++i) EXPECT_EQ(fields[i + 4], igrf[i]) << i;
+    EXPECT_EQ(fields[6], "-21°01'37\"");
+    EXPECT_NE(fields[10], fields[6]);
+    EXPECT_NEAR(Number(fields[16]), Number(regional[8]) - Number(igrf[8]), 1.5e-6);  // each to 6 decimals
+    EXPECT_NEAR(Number(fields[17]), Number(regional[9]) - Number(igrf[9]), 1.5e-6);
     // The regional model's period ends on 30/12/2000: the reference field alone, and a word.
     const BatchLine outside = ReadLine("-22.54;-43.12;31/12/2000", both);
     ASSERT_EQ(outside.kind, BatchLine::Computed);
     const auto later = Fields(outside.text);
-    ASSERT_EQ(later.size(), 16u);
-    for (std::size_t i = 4; i < 8; ++i) EXPECT_EQ(later[i], "fora do período"_cp850) << i;
-    for (std::size_t i = 8; i < 12; ++i) EXPECT_FALSE(later[i].empty()) << i;
-    for (std::size_t i = 12; i < 16; ++i) EXPECT_EQ(later[i], "") << i;
+    ASSERT_EQ(later.size(), 18u);
+    for (std::size_t i = 6; i < 10; ++i) EXPECT_EQ(later[i], "fora do período") << i;
+    for (std::size_t i = 10; i < 14; ++i) EXPECT_FALSE(later[i].empty()) << i;
+    for (std::size_t i = 14; i < 18; ++i) EXPECT_EQ(later[i], "") << i;
 }
 
 TEST(BatchLines, AStreamInAnyPiecesGivesTheSameLines) {
@@ -385,9 +428,10 @@ TEST(BatchLines, AHeaderAfterCommentsAndBlankLinesPlacesTheColumns) {
     ASSERT_EQ(seen.size(), 5u);
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(seen[i].first, BatchLine::Skipped) << "line " << i + 1;
     EXPECT_EQ(seen[3].first, BatchLine::Header);
-    EXPECT_TRUE(seen[3].second.starts_with("linha;nome;latitude;longitude;data;")) << seen[3].second;
+    EXPECT_TRUE(seen[3].second.starts_with("linha;nome;latitude;longitude;latitude (graus);")) << seen[3].second;
     EXPECT_EQ(seen[4].first, BatchLine::Computed);
-    EXPECT_TRUE(seen[4].second.starts_with("5;Rio;-22°54'00\";-43°12'00\";15/03/1996;-21°01'37\""_cp850))
+    EXPECT_TRUE(
+        seen[4].second.starts_with("5;Rio;-22°54'00\";-43°12'00\";-22.900000;-43.200000;15/03/1996;-21°01'37\""))
         << seen[4].second;
 }
 
@@ -411,7 +455,7 @@ TEST(BatchLines, AQuotedFieldMayHoldLineEnds) {
             FeedBatch(reader, std::string_view(input).substr(i, pieceSize), sink);
         FinishBatch(reader, sink);
         std::vector<std::pair<std::size_t, std::string>> expected = {
-            {1, "linha;nome;latitude;longitude;data;declina"},
+            {1, "linha;nome;latitude;longitude;latitude (graus);longitude (graus);data;declina"},
             {2, "2;\"Rio\nde Janeiro\";"},  // the record's line end, in quotes again
             {4, "4;\"x\"\"y\";"},           // a quote inside a field opens nothing
             {5, std::string("aspas não fechadas"_cp850)}};

@@ -22,11 +22,11 @@ BatchState BearingState(bool modelChosen, ModelChoice::Kind kind, PackedDate to 
     return state;
 }
 
-// The columns after the model's four: the true bearing, the bearing at the new date and the
+// The columns after the model's four (as the tests' UTF-8 locale has them): the true bearing, the bearing at the new date and the
 // declination there.
 std::string BearingColumns(const std::string& line) {
     std::size_t at = 0;
-    for (int k = 0; k < 10; ++k) at = line.find(';', at) + 1;
+    for (int k = 0; k < 12; ++k) at = line.find(';', at) + 1;
     return line.substr(at);
 }
 
@@ -42,22 +42,21 @@ TEST(BatchBearings, EachLineBroughtToTheDateGiven) {
     // regional period.
     EXPECT_EQ(state.settings.model.kind, ModelChoice::Igrf);
     EXPECT_EQ(header.text,
-              "linha;ponto;rumo;latitude;longitude;data;declinação;variação anual;declinação "
-              "(graus);variação anual (graus por ano);rumo verdadeiro;rumo em 04/01/2027;declinação "
-              "em 04/01/2027;declinação em 04/01/2027 (graus)"_cp850);
+              "linha;ponto;rumo;latitude;longitude;latitude (graus);longitude (graus);data;declinação;variação "
+              "anual;declinação (graus);variação anual (graus por ano);rumo verdadeiro;rumo em 04/01/2027;declinação "
+              "em 04/01/2027;declinação em 04/01/2027 (graus)");
     const struct {
         std::string_view line;
         std::string_view date;  // the date the line was computed for
         std::string_view columns;
     } cases[] = {
         {"P1;-22.5427;-47.0338;1950;N 35°30' E"_cp850, "02/07/1950",
-         "N 23°13'06\" E;N 45°06'40\" E;-21°53'34\";-21.892859"_cp850},
+         "N 23°13'06\" E;N 45°06'40\" E;-21°53'34\";-21.892859"},
         {"P2;-22.5427;-47.0338;03/1950;35°30\xE2\x80\x99 NE", "16/03/1950",
-         "23°15'37\" NE;45°09'11\" NE;-21°53'34\";-21.892859"_cp850},
-        {"P3;-22.54;-43.12;15/03/1962;242°15'"_cp850, "15/03/1962",
-         "225°27'46\";248°29'08\";-23°01'22\";-23.022802"_cp850},
+         "23°15'37\" NE;45°09'11\" NE;-21°53'34\";-21.892859"},
+        {"P3;-22.54;-43.12;15/03/1962;242°15'"_cp850, "15/03/1962", "225°27'46\";248°29'08\";-23°01'22\";-23.022802"},
         {"P4;-22.54;-43.12;15/03/1962;S 62°15' O"_cp850, "15/03/1962",
-         "S 45°27'46\" O;S 68°29'08\" O;-23°01'22\";-23.022802"_cp850},
+         "S 45°27'46\" O;S 68°29'08\" O;-23°01'22\";-23.022802"},
         // A point of the perimeter without a bearing has the bearing's columns empty.
         {"P5;-22.54;-43.12;15/03/1962", "15/03/1962", ";;;"},
     };
@@ -80,7 +79,7 @@ TEST(BatchBearings, TheDecimalCommaReachesTheNewDatesDeclination) {
     const BatchLine line = ReadBatchLine("P1;-22.5427;-47.0338;1950;N 35°30' E"_cp850, 2, state);
     ASSERT_EQ(line.kind, BatchLine::Computed) << line.text;
     EXPECT_EQ(line.text.find('.'), std::string::npos) << line.text;
-    EXPECT_EQ(BearingColumns(line.text), "N 23°13'06\" E;N 45°06'40\" E;-21°53'34\";-21,892859"_cp850);
+    EXPECT_EQ(BearingColumns(line.text), "N 23°13'06\" E;N 45°06'40\" E;-21°53'34\";-21,892859");
 }
 
 // One model for both dates: a model given stays, and a date outside its period refuses the line.
@@ -91,7 +90,9 @@ TEST(BatchBearings, OneModelForBothDates) {
         std::string_view line;
         std::string_view refusal;  // empty: computed
     } cases[] = {
-        {ModelChoice::Regional, January2027, "P;-22.54;-43.12;1950;N 35° E"_cp850, "Data fora dos limites"},
+        {ModelChoice::Regional, January2027, "P;-22.54;-43.12;1950;N 35° E"_cp850,
+         "Data fora dos limites: período do modelo regional (31/12/1989 a 30/12/2000), use --model igrf, do IGRF-14 "
+         "(01/01/1900 a 31/12/2029)"_cp850},
         {ModelChoice::Regional, January2027, "P;-22.54;-43.12;1995;N 35° E"_cp850,
          "o rumo não pode ser trazido a 04/01/2027, fora do período do modelo regional (31/12/1989 a "
          "30/12/2000)"_cp850},

@@ -17,41 +17,13 @@
 #include "batch/batchoutput.h"
 #include "batch/batchquick.h"
 #include "batch/batchstream.h"
+#include "tests/batch/batch_run.h"
 #include "tests/common/temp_folder.h"
 
 namespace {
 
-struct BatchRun {
-    int status = 0;
-    std::string out, err;
-};
-
-std::string FileText(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-// Runs the batch on a file with its standard output and standard error caught in files.
-BatchRun RunOn(const std::filesystem::path& input, const BatchSettings& settings) {
-    const std::filesystem::path out = input.string() + ".out", err = input.string() + ".err";
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const int savedOut = ::dup(1), savedErr = ::dup(2);
-    const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(outFd, 1);
-    ::dup2(errFd, 2);
-    BatchRun run;
-    run.status = RunBatch(input.string(), settings);
-    ::dup2(savedOut, 1);
-    ::dup2(savedErr, 2);
-    for (const int fd : {savedOut, savedErr, outFd, errFd}) ::close(fd);
-    run.out = FileText(out);
-    run.err = FileText(err);
-    return run;
-}
+using batchtest::BatchRun;
+using batchtest::RunOn;
 
 // Points over the accepted domain and period as spreadsheets and GPS write them, packed or in
 // decimal degrees, with every few lines one of the odd ones: refusals of each kind, comments,

@@ -93,10 +93,12 @@ std::vector<std::string> Columns(const std::string& line) {
 }
 
 TEST(BatchCrs, LinesOfEastAndNorthGiveThePointAndTheGridColumns) {
+    // As the tests' UTF-8 locale has them.
     const std::string header(
-        "linha;Vértice;e;n;latitude;longitude;data;declinação;variação anual;declinação (graus);variação anual (graus "
-        "por ano);convergência;declinação de quadrícula;convergência (graus);declinação de quadrícula (graus)"_cp850);
-    const std::string point(";333000;7395000;-23°32'48\";-46°38'10\";15/03/1996;"_cp850);
+        "linha;Vértice;e;n;latitude;longitude;latitude (graus);longitude (graus);data;declinação;variação anual;"
+        "declinação (graus);variação anual (graus por ano);convergência;declinação de quadrícula;convergência (graus);"
+        "declinação de quadrícula (graus)");
+    const std::string point(";333000;7395000;-23°32'48\";-46°38'10\";-23.546753;-46.636074;15/03/1996;");
     struct Case {
         std::string_view header, line;
         std::string_view outputHeader;  // empty: the line has no header before it
@@ -133,7 +135,7 @@ TEST(BatchCrs, LinesOfEastAndNorthGiveThePointAndTheGridColumns) {
         const auto columns = Columns(line.text.substr(0, line.text.size() - c.end.size()));
         ASSERT_GE(columns.size(), 4U);
         const std::size_t last = columns.size() - 1;
-        EXPECT_EQ(columns[last - 3], "0°39'14\""_cp850);
+        EXPECT_EQ(columns[last - 3], "0°39'14\"");
         EXPECT_EQ(columns[last - 1], "0.653759");
         EXPECT_NEAR(testnumber::Number(columns[last]),
                     testnumber::Number(columns[last - 5]) - testnumber::Number(columns[last - 1]), 1.5e-6);
@@ -187,7 +189,7 @@ TEST(BatchCrs, BothModelsGiveAGridDeclinationEachTheRegionalOneOnlyInItsPeriod) 
     state.settings = WithCrs("utm 23S", "");
     state.settings.model.kind = ModelChoice::Both;
     state.headerPossible = false;
-    const std::string outside(std::string_view("fora do período"_cp850));
+    const std::string outside("fora do período");
     for (const char* line : {"333000;7395000;15/03/1996", "333000;7395000;15/03/2026"}) {
         SCOPED_TRACE(line);
         const BatchLine computed = ReadBatchLine(line, 1, state);
@@ -198,13 +200,13 @@ TEST(BatchCrs, BothModelsGiveAGridDeclinationEachTheRegionalOneOnlyInItsPeriod) 
         // or the words of a date outside its period; the reference field's always.
         const double convergence = testnumber::Number(columns[last - 2]);
         EXPECT_EQ(columns[last - 2], "0.653759");
-        if (columns[8] == outside) {
+        if (columns[10] == outside) {
             EXPECT_EQ(columns[last - 4], outside);
             EXPECT_EQ(columns[last - 1], outside);
         } else {
-            EXPECT_NEAR(testnumber::Number(columns[last - 1]), testnumber::Number(columns[8]) - convergence, 1.5e-6);
+            EXPECT_NEAR(testnumber::Number(columns[last - 1]), testnumber::Number(columns[10]) - convergence, 1.5e-6);
         }
-        EXPECT_NEAR(testnumber::Number(columns[last]), testnumber::Number(columns[12]) - convergence, 1.5e-6);
+        EXPECT_NEAR(testnumber::Number(columns[last]), testnumber::Number(columns[14]) - convergence, 1.5e-6);
     }
 }
 
@@ -216,7 +218,9 @@ TEST(BatchCrs, LinesOfAPlanAreRefusedWithTheReason) {
         {"V-01;333000;15/03/1996", "esperados E, N e data"},
         // A latitude and longitude are no east and north to the batch.
         {"-23,3248;-46,3810;15/03/1996", "Latitude fora dos limites; Longitude fora dos limites"},
-        {"333000;7395000;15/03/2006", "Data fora dos limites"},
+        {"333000;7395000;15/03/2006",
+         "Data fora dos limites: período do modelo regional (31/12/1989 a 30/12/2000), use --model igrf, do IGRF-14 "
+         "(01/01/1900 a 31/12/2029)"_cp850},
         {"333000;1000000;15/03/1996", "Latitude fora dos limites"},
     };
     BatchState state;
@@ -244,7 +248,7 @@ TEST(BatchCrs, TheGridMustBeAPlansAndAGeographicCrsShiftsTheDatum) {
     EXPECT_EQ(BatchHeader(state.settings), BatchHeader(ModelChoice{}));
     const BatchLine line = ReadBatchLine("-23.5;-46.6;15/03/1996", 1, state);
     ASSERT_EQ(line.kind, BatchLine::Computed) << line.text;
-    EXPECT_TRUE(line.text.starts_with("1;-23°30'02\";-46°36'02\";"_cp850)) << line.text;
+    EXPECT_TRUE(line.text.starts_with("1;-23°30'02\";-46°36'02\";")) << line.text;
 }
 
 }  // namespace

@@ -28,10 +28,18 @@ inline int ActiveField() {
     return 0;
 }
 
-// A message box waits for its answer: the program's only boxes are its warnings, drawn whole
-// with their button focused (text typed into a field may read "[ Ok ]", but not in the box's
-// place and colours).
-inline bool MessageBoxShown() { return testbox::ReadWarningBox(platform::ScreenMemory()).fault.empty(); }
+// A message box waits for its answer: one of the program's warnings, drawn whole with their
+// button focused (text typed into a field may read "[ Ok ]", but not in the box's place and
+// colours), or the box that tells what the spooler did with a printout, titled "Mensagem" in the
+// warning's place, its "[ Ok ]" below.
+inline bool MessageBoxShown() {
+    const std::uint8_t* cells = platform::ScreenMemory();
+    if (testbox::ReadWarningBox(cells).fault.empty()) return true;
+    if (testscreen::SavedScreenText(cells, 7, 10, 8) != "Mensagem") return false;
+    for (int row = testbox::FirstMessageRow + 1; row <= testbox::FirstMessageRow + testbox::MostLines + 2; ++row)
+        if (testscreen::SavedScreenText(cells, testbox::ButtonColumn, row, 6) == "[ Ok ]") return true;
+    return false;
+}
 
 // One step from where the program waits towards Sair: a box is answered, the date field gets
 // a date within the limits (Backspace runs back to its first digit, and the eighth digit ends

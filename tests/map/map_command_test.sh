@@ -24,16 +24,16 @@ run() {
 
 # Each refusal: its arguments, then its first line on standard error.
 refusals=(
-    "--map 15/03/2005 --output mapa.svg|vort: data fora do período do modelo regional (31/12/1989 a 30/12/2000): 15/03/2005"
-    "--map 31/12/2000 --output mapa.svg|vort: data fora do período do modelo regional (31/12/1989 a 30/12/2000): 31/12/2000"
-    "--map 30/12/1989 --output mapa.svg|vort: data fora do período do modelo regional (31/12/1989 a 30/12/2000): 30/12/1989"
-    "--map 32/01/1996 --output mapa.svg|vort: valor inválido em --map: \"32/01/1996\" (DD/MM/AAAA, DD/MM/AA ou AAAA-MM-DD)"
+    "--map 15/03/2005 --output mapa.svg|vort: data fora do período do modelo regional (31/12/1989 a 30/12/2000): 15/03/2005; use --model igrf, do IGRF-14 (01/01/1900 a 31/12/2029)"
+    "--map 31/12/2000 --output mapa.svg|vort: data fora do período do modelo regional (31/12/1989 a 30/12/2000): 31/12/2000; use --model igrf, do IGRF-14 (01/01/1900 a 31/12/2029)"
+    "--map 30/12/1989 --output mapa.svg|vort: data fora do período do modelo regional (31/12/1989 a 30/12/2000): 30/12/1989; use --model igrf, do IGRF-14 (01/01/1900 a 31/12/2029)"
+    "--map 32/01/1996 --output mapa.svg|vort: valor inválido em --map: \"32/01/1996\" (DD/MM/AAAA, DD/MM/AA, AAAA-MM-DD ou AAAA/MM/DD)"
     "--map 15/03/1996 --output mapa.jpg|vort: mapa.jpg: extensão desconhecida; use .svg, .png, .pdf ou .geojson"
     "--map 15/03/1996 --output mapa|vort: mapa: extensão desconhecida; use .svg, .png, .pdf ou .geojson"
     "--map 15/03/1996 --output nada/mapa.png|vort: nada/mapa.png: pasta inexistente"
     "--map 15/03/1996 --output declinação.jpg|vort: declinação.jpg: extensão desconhecida; use .svg, .png, .pdf ou .geojson"
     "--map 15/03/1996|vort: falta o arquivo de saída: --output ARQUIVO"
-    "--output mapa.svg --map|vort: falta o valor de --map (DD/MM/AAAA, DD/MM/AA ou AAAA-MM-DD)"
+    "--output mapa.svg --map|vort: falta o valor de --map (DD/MM/AAAA, DD/MM/AA, AAAA-MM-DD ou AAAA/MM/DD)"
     "--map 15/03/1996 --output mapa.svg --step 0|vort: valor inválido em --step: \"0\" (de 0.1 a 10 graus)"
     "--map 15/03/1996 --output mapa.svg --model mundial|vort: valor inválido em --model: \"mundial\" (regional ou igrf)"
     "--map 15/03/1996 --output mapa.svg --model média|vort: valor inválido em --model: \"média\" (regional ou igrf)"

@@ -41,9 +41,9 @@ TEST(CommandLineTest, EveryCommandRefusesAlike) {
         {{"--batch", "--jobs=x"}, "valor inválido em --jobs: \"x\" (de 1 a 1024)"_cp850},
         {withMap({"--jobs", "0"}), "valor inválido em --jobs: \"0\" (de 1 a 1024)"_cp850},
         {{"--batch", "--date", "31/02/1996"},
-         "valor inválido em --date: \"31/02/1996\" (DD/MM/AAAA, DD/MM/AA ou AAAA-MM-DD)"_cp850},
+         "valor inválido em --date: \"31/02/1996\" (DD/MM/AAAA, DD/MM/AA, AAAA-MM-DD ou AAAA/MM/DD)"_cp850},
         {{"--map", "31/02/1996", "--output", "m.svg"},
-         "valor inválido em --map: \"31/02/1996\" (DD/MM/AAAA, DD/MM/AA ou AAAA-MM-DD)"_cp850},
+         "valor inválido em --map: \"31/02/1996\" (DD/MM/AAAA, DD/MM/AA, AAAA-MM-DD ou AAAA/MM/DD)"_cp850},
         {withMap({"--model", "both"}), "valor inválido em --model: \"both\" (regional ou igrf)"_cp850},
         {{"--batch", "--model", "x"}, "valor inválido em --model: \"x\" (regional, igrf ou both)"_cp850},
         {{"--batch", "--decimal=1"}, "a opção --decimal não leva valor"_cp850},
@@ -72,10 +72,12 @@ TEST(CommandLineTest, EveryCommandRefusesAlike) {
         {{"--to", "2026"}, "a opção --to só vale com --batch ou --bearing"_cp850},
         // A date outside the model's period is no fault of the command line's form.
         {{"--batch", "--date", "01/01/2001"},
-         "data fora do período do modelo regional (31/12/1989 a 30/12/2000): 01/01/2001"_cp850,
+         "data fora do período do modelo regional (31/12/1989 a 30/12/2000): 01/01/2001; use --model igrf, do "
+         "IGRF-14 (01/01/1900 a 31/12/2029)"_cp850,
          false},
         {{"--map", "01/01/2001", "--output", "m.svg"},
-         "data fora do período do modelo regional (31/12/1989 a 30/12/2000): 01/01/2001"_cp850,
+         "data fora do período do modelo regional (31/12/1989 a 30/12/2000): 01/01/2001; use --model igrf, do "
+         "IGRF-14 (01/01/1900 a 31/12/2029)"_cp850,
          false},
         {{"--map", "2030-01-01", "--model", "igrf", "--output", "m.svg"},
          "data fora do período do IGRF-14 (01/01/1900 a 31/12/2029): 01/01/2030"_cp850,

@@ -44,6 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     BatchLine full = ReadBatchLine(line, number, state);
     if (full.kind != BatchLine::Computed) std::abort();
     full.text += '\n';
-    if (platform::TextInLocale(full.text) != quickOut) std::abort();
+    if (full.text != quickOut) std::abort();
     return 0;
 }
