@@ -291,6 +291,39 @@ TEST(ModelChoices, TheFieldsElementsAtTheReferencePoints) {
     }
 }
 
+// A line's own height (a column named ele) is the reference field's height for that line, over
+// --altitude; a line whose height is empty takes --altitude. Heights are read with a full stop
+// or a comma, within -1000 to 1000000 m; the regional model, which has no height, reads none.
+TEST(ModelChoices, ALinesOwnHeightWinsOverTheOneGiven) {
+    // The results of a line computed at a height, from its declination on.
+    const auto results = [](std::string_view line, const ModelChoice& model) {
+        BatchState state;
+        state.settings.decimal = true;
+        state.settings.model = model;
+        EXPECT_EQ(ReadBatchLine("lat;lon;ele;data", 1, state).kind, BatchLine::Header);
+        const BatchLine read = ReadBatchLine(line, 2, state);
+        if (read.kind != BatchLine::Computed) return read.text;
+        // From the date on: the carried height before it differs from line to line.
+        return read.text.substr(read.text.rfind("/01/"));
+    };
+    const ModelChoice given{ModelChoice::Igrf, 5000};
+    const auto at = [&](double metres) {
+        return results("-23.5503;-46.6339;;04/01/2026", ModelChoice{ModelChoice::Igrf, metres});
+    };
+    const std::string atOwn = at(760), atGiven = at(5000);
+    ASSERT_NE(atOwn, atGiven) << "the heights give different results";
+    EXPECT_EQ(results("-23.5503;-46.6339;760;04/01/2026", given), atOwn);
+    EXPECT_EQ(results("-23.5503;-46.6339;760,0;04/01/2026", given), atOwn);
+    EXPECT_EQ(results("-23.5503;-46.6339;;04/01/2026", given), atGiven);
+    EXPECT_EQ(results("-23.5503;-46.6339;1000000;04/01/2026", given), at(1000000));
+    EXPECT_EQ(results("-23.5503;-46.6339;-1000;04/01/2026", given), at(-1000));
+    const std::string refused("Altitude inválida (metros, de -1000 a 1000000)"_cp850);
+    for (const std::string_view height : {"1000001", "-1001", "alto", "760m"})
+        EXPECT_EQ(results("-23.5503;-46.6339;" + std::string(height) + ";04/01/2026", given), refused) << height;
+    // The regional model reads no height: a height that would be refused changes nothing.
+    EXPECT_EQ(results("-23.5503;-46.6339;alto;04/01/1996", {}), results("-23.5503;-46.6339;;04/01/1996", {}));
+}
+
 // --decimal-comma puts a comma in every decimal column of every model's output, the elements'
 // among them, and changes nothing else.
 TEST(ModelChoices, TheDecimalCommaReachesEveryDecimalColumn) {
