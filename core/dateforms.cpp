@@ -11,16 +11,6 @@ constexpr unsigned TwoDigitPivot = 30;  // two-digit years below it are 20xx, as
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Digits from text[i], at least `least` and at most `most` of them; empty when fewer.
-std::optional<unsigned> ReadDigits(std::string_view text, std::size_t& i, std::size_t least, std::size_t most) {
-    const std::size_t start = i;
-    unsigned value = 0;
-    while (i < text.size() && IsDigit(text[i]) && i - start < most)
-        value = value * 10 + static_cast<unsigned>(text[i++] - '0');
-    if (i - start < least) return std::nullopt;
-    return value;
-}
-
 // Three numbers joined by `separator`, of the given widths (least, most), and nothing else.
 std::optional<std::array<unsigned, 3>> ReadDateParts(std::string_view text, char separator,
                                                      const std::array<std::size_t, 6>& widths) {
@@ -75,6 +65,15 @@ std::string_view StampDate(std::string_view text) {
 }
 
 }  // namespace
+
+std::optional<unsigned> ReadDigits(std::string_view text, std::size_t& i, std::size_t least, std::size_t most) {
+    const std::size_t start = i;
+    unsigned value = 0;
+    while (i < text.size() && IsDigit(text[i]) && i - start < most)
+        value = value * 10 + static_cast<unsigned>(text[i++] - '0');
+    if (i - start < least) return std::nullopt;
+    return value;
+}
 
 std::optional<PackedDate> DateFromForms(std::string_view text) {
     text = StampDate(text);

@@ -3,6 +3,7 @@
 // as the date of a time stamp.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -21,3 +22,7 @@ std::optional<PackedDate> DateFromForms(std::string_view text);
 bool HasDateForm(std::string_view text);
 // Whether it has the form DD/MM/AA, whose century the reading chooses.
 bool HasTwoDigitYear(std::string_view text);
+
+// Digits of a date's part from text[i], at least `least` and at most `most` of them; i moves past
+// them. Empty when there are fewer.
+std::optional<unsigned> ReadDigits(std::string_view text, std::size_t& i, std::size_t least, std::size_t most);

@@ -5,18 +5,6 @@
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// A number of `least` to `most` digits from text[i]; i moves past them.
-std::optional<unsigned> Digits(std::string_view text, std::size_t& i, std::size_t least, std::size_t most) {
-    const std::size_t start = i;
-    unsigned value = 0;
-    while (i < text.size() && IsDigit(text[i]) && i - start < most)
-        value = value * 10 + static_cast<unsigned>(text[i++] - '0');
-    if (i - start < least) return std::nullopt;
-    return value;
-}
-
 unsigned MonthLength(unsigned month, unsigned year) {
     return month == 2 && LeapYear(year) ? 29u : MonthLengths[month - 1];
 }
@@ -27,7 +15,7 @@ std::optional<DeedDate> DeedPeriodFromText(std::string_view text) {
     std::size_t i = 0;
     DeedDate deed;
     if (text.size() == 4) {
-        const auto year = Digits(text, i, 4, 4);
+        const auto year = ReadDigits(text, i, 4, 4);
         if (!year || i != text.size()) return std::nullopt;
         deed.span = DeedDateSpan::Year;
         deed.date = PackDate(2, 7, *year);
@@ -35,9 +23,9 @@ std::optional<DeedDate> DeedPeriodFromText(std::string_view text) {
         deed.last = PackDate(31, 12, *year);
         return deed;
     }
-    const auto month = Digits(text, i, 1, 2);
+    const auto month = ReadDigits(text, i, 1, 2);
     if (!month || i >= text.size() || text[i++] != '/') return std::nullopt;
-    const auto year = Digits(text, i, 4, 4);
+    const auto year = ReadDigits(text, i, 4, 4);
     if (!year || i != text.size() || *month < 1 || *month > 12) return std::nullopt;
     const unsigned length = MonthLength(*month, *year);
     deed.span = DeedDateSpan::Month;
