@@ -23,6 +23,8 @@ head -n 1 out | grep -qx 'Uso: vort' || fail "--help does not begin with its usa
 grep -q -- '--batch \[ARQUIVO\]' out || fail "--help does not describe --batch"
 grep -q 'declinação magnética' out || fail "--help is not UTF-8 under C.UTF-8"
 [ ! -s err ] || fail "--help writes to standard error"
+# Every line of the help fits a terminal of 80 columns, with the cursor's column to spare.
+[ "$(LC_ALL=C.UTF-8 wc -L <out)" -le 79 ] || fail "a line of --help is wider than 79 columns: $(LC_ALL=C.UTF-8 wc -L <out)"
 
 run C.UTF-8 --version
 [ $status = 0 ] || fail "--version exits with $status"
