@@ -204,7 +204,11 @@ int RunBatch(std::string_view path, const BatchSettings& settings) {
         return 2;
     }
     if (output.errorFailed || output.modelUnread) return 2;
-    if (inputError == 0 && platform::StderrWrite(ClosingNotes(reader.state.tally)) != 0) return 2;
+    std::string notes = ClosingNotes(reader.state.tally);
+    // A date to bring bearings to, in a file that has none to bring, would go unused in silence.
+    if (settings.toGiven && reader.state.columns.bearing == NoColumn)
+        notes += "vort: --to não foi usada: o arquivo não tem coluna rumo ou azimute\n"_cp850;
+    if (inputError == 0 && platform::StderrWrite(notes) != 0) return 2;
     if (inputError != 0) {
         Tell(shownName + ": " + platform::ReadErrorText(inputError));
         return 2;

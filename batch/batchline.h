@@ -26,7 +26,8 @@ struct BatchSettings {
     // --model not given: a file with a column of bearings is computed by the reference field, as
     // a deed's date lies before the regional period as a rule.
     bool modelChosen = true;
-    DeedDate to = {};  // the date the bearings of a bearing column are brought to
+    DeedDate to = {};      // the date the bearings of a bearing column are brought to
+    bool toGiven = false;  // --to named it (the batch says so when the file has no bearing column)
     // Threads that read the lines, in blocks cut at record ends and written in input order; 0
     // reads them one by one as they come (the plainest way, which the blocks must match).
     unsigned jobs = 0;

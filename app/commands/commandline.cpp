@@ -362,6 +362,7 @@ CommandLine Settled(CommandLine line) {
         line.batch.model = line.model;
         line.batch.modelChosen = line.modelGiven;
         line.batch.to = line.bearing.to.date != 0 ? line.bearing.to : DeedDay(Today());
+        line.batch.toGiven = line.bearing.to.date != 0;
         line.batch.jobs = jobs;
     } else if (line.command == MapCommand) {
         if (!DateWithinModel(line.map.date, line.model)) return Wrong(DateOutside(line.map.date, line.model), false);

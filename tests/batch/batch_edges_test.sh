@@ -45,4 +45,9 @@ batch /proc/self/mem >out
 status=$?
 [ $status = 2 ] || fail "an input that cannot be read exits with $status"
 grep -qx 'vort: /proc/self/mem: Erro de leitura do disco' err || fail "unreadable input: $(cat err)"
+# --to in a file without a bearing column is said to go unused; with one, it is used in silence.
+printf -- '-22.54;-43.12;15/03/1996\n' | batch --to 2020 >out || fail "--to without bearings: $(cat err)"
+grep -qx 'vort: --to não foi usada: o arquivo não tem coluna rumo ou azimute' err || fail "--to unused: $(cat err)"
+printf 'p;lat;lon;data;rumo\nM;-22.54;-43.12;1996;N 10° E\n' | batch --to 2020 >out || fail "--to with bearings: $(cat err)"
+[ ! -s err ] || fail "--to with a bearing column: $(cat err)"
 echo "batch edges: all passed"
