@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <barrier>
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <thread>
 #include <unordered_map>
 #include <utility>
+
+#include "core/workers.h"
 
 namespace {
 
@@ -178,9 +178,7 @@ std::vector<std::vector<ContourLine>> TraceContours(const ContourGrid& grid, con
     threads = static_cast<unsigned>(std::clamp<std::size_t>(threads, 1, most));
     // One tracer per level for each band of rows, the bands in order from the first row.
     std::vector<std::vector<Tracer>> bands(threads);
-    std::barrier swept(threads);
-    std::atomic<std::size_t> next = 0;
-    const auto work = [&](unsigned band) {
+    const auto sweep = [&](unsigned band) {
         std::vector<Tracer>& tracers = bands[band];
         for (const double level : sorted) tracers.emplace_back(grid, level);
         const std::size_t firstRow = cellRows * band / threads, endRow = cellRows * (band + 1) / threads;
@@ -206,20 +204,27 @@ std::vector<std::vector<ContourLine>> TraceContours(const ContourGrid& grid, con
                 for (std::uint32_t level = least; level < greatest; ++level) tracers[level].AddCell(column, row);
             }
         }
-        // Once every band is swept, each level's pieces in the order of the cells, as the tracer
-        // of one level makes them, joined into lines; the levels shared among the threads.
-        swept.arrive_and_wait();
+    };
+    // Each thread sweeps the next band not taken; once every band is swept, each level's pieces in
+    // the order of the cells, as the tracer of one level makes them, are joined into lines, the
+    // levels shared among the threads. A thread waits only when every band is taken, by threads
+    // that run, so the work ends with however many threads could be started.
+    std::atomic<unsigned> nextBand = 0, bandsSwept = 0;
+    std::atomic<std::size_t> next = 0;
+    const auto work = [&] {
+        for (unsigned band = nextBand++; band < threads; band = nextBand++) {
+            sweep(band);
+            ++bandsSwept;
+            bandsSwept.notify_all();
+        }
+        for (unsigned swept = bandsSwept; swept < threads; swept = bandsSwept) bandsSwept.wait(swept);
         for (std::size_t k = next++; k < sorted.size(); k = next++) {
             Tracer& tracer = bands[0][k];
             for (unsigned other = 1; other < threads; ++other) tracer.Append(bands[other][k]);
             lines[order[k]] = tracer.Join();
         }
     };
-    {
-        std::vector<std::jthread> workers;  // joined at the end of this block
-        for (unsigned band = 1; band < threads; ++band) workers.emplace_back(work, band);
-        work(0);
-    }
+    RunOnThreads(threads, work);
     return lines;
 }
 

@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <system_error>
 
 #include "core/angles.h"
 #include "core/datafiles.h"
 #include "core/igrf.h"
 #include "core/modelchoice.h"
 #include "core/observation.h"
-#include "core/workers.h"
 #include "map/cairo/cairochart.h"
 #include "map/geojson.h"
 #include "map/isolines.h"
@@ -122,15 +120,10 @@ int FileFault(const MapRequest& request, int reason) {
                 (reason == ENOENT ? "pasta inexistente" : platform::SystemErrorText(reason)));
 }
 
-// The grid's lines, traced on as many threads as computed the grid; on the calling thread alone
-// when even those cannot be started again.
+// The grid's lines, traced on as many threads as computed the grid (fewer when some of those
+// cannot be started again).
 std::vector<MapLine> TraceLines(const FieldGrid& grid, const MapRequest& request) {
-    try {
-        return TraceMapLines(grid, request.step, MapVariationStep, grid.threads);
-    } catch (const std::system_error&) {
-        NoteThreadsRefused(1, grid.threads);
-        return TraceMapLines(grid, request.step, MapVariationStep, 1);
-    }
+    return TraceMapLines(grid, request.step, MapVariationStep, grid.threads);
 }
 
 // Writes the map's file in one piece: a new file that takes the name when it is whole.

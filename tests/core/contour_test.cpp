@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -200,6 +204,49 @@ TEST(Contour, EveryLevelInOnePassGivesEachLevelsLines) {
             EXPECT_GT(lines, c.levels.size() / 2);
         }
     EXPECT_TRUE(TraceContours(Grid(1, 3, {0, 1, 2}), {0.5}).at(0).empty());
+}
+
+// Threads that cannot be started (an address space too small for one more stack): every level's
+// lines all the same, on the threads that started, never a wait for the ones that did not. In a
+// child process, whose address space is limited and which a hang would keep from ending.
+TEST(Contour, EveryLevelTracedWhenThreadsCannotStart) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's own reservations do not fit a limited address space";
+#else
+    const ContourGrid grid = Sampled(391, 361, -75, -36, 0.1, [](double x, double y) {
+        constexpr double Radians = 3.14159265358979 / 180;
+        return ComputeObservation({y * Radians, x * Radians, PackDate(15, 3, 1996)}).declination / Radians;
+    });
+    const std::vector<double> levels = {-23, -21, -19, -17, -15, -13, -11, -9, -7, -5, -3, -1, 1};
+    std::vector<std::size_t> expected;
+    for (const double level : levels) expected.push_back(TraceContour(grid, level).size());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(30);  // a wait for a thread that never started ends the child here
+        // Room for the work's own memory, none for another thread's stack (8 MB).
+        long pages = 0;
+        if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+            std::fclose(statm);
+        }
+        const rlim_t room = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (6 << 20);
+        const rlimit limit{room, room};
+        if (pages == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(3);
+        try {
+            const std::vector<std::vector<ContourLine>> all = TraceContours(grid, levels, 8);
+            for (std::size_t k = 0; k < levels.size(); ++k)
+                if (all[k].size() != expected[k]) ::_exit(1);
+        } catch (...) {
+            ::_exit(2);  // the refusal reached the caller
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+#endif
 }
 
 TEST(Contour, SimplifyingKeepsTheEndsAndEveryBendBeyondTheTolerance) {
