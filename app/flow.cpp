@@ -23,7 +23,7 @@ enum MenuChoice : std::int16_t {
 // batch computes its lines; the form has taken only dates of the model's period.
 ObservationResults ComputeForForm(const Observation& observation, const ModelChoice& model) {
     const ModelResults results = ComputeForModel(observation, model);
-    return (model.kind == ModelChoice::Igrf ? results.igrf : results.regional).value_or(ObservationResults{});
+    return OneModelResults(results, model.kind).value_or(ObservationResults{});
 }
 
 // One observation edited, then, when the entry is accepted, computed, shown and logged.

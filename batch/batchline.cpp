@@ -265,10 +265,6 @@ ModelChoice BearingModel(const ModelChoice& model) {
     return bearing;
 }
 
-double DeclinationBy(const ModelResults& results, const ModelChoice& model) {
-    return model.kind == ModelChoice::Regional ? results.regional->declination : results.igrf->declination;
-}
-
 // The bearing of a line with a bearing column, when it has one; a refusal for a bearing that
 // cannot be read or a date it cannot be brought to.
 std::optional<BatchLine> ReadLineBearing(const BatchState& state, std::optional<Bearing>& bearing) {
@@ -320,8 +316,8 @@ BatchLine ComputedLine(std::size_t number, const Observation& point, double alti
             const ModelChoice model = BearingModel(state.settings.model);
             Observation then = point;
             then.date = state.settings.to.date;
-            declination = DeclinationBy(ComputeForModel(then, model), model);
-            brought = BringBearing(bearing->azimuth, DeclinationBy(results, model), declination);
+            declination = OneModelResults(ComputeForModel(then, model), model.kind)->declination;
+            brought = BringBearing(bearing->azimuth, OneModelResults(results, model.kind)->declination, declination);
         }
         AppendBearingColumns(out, bearing ? &*bearing : nullptr, brought, declination, style);
     }

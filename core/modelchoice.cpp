@@ -44,6 +44,10 @@ ModelResults ComputeForModel(const Observation& observation, const ModelChoice& 
     return results;
 }
 
+const std::optional<ObservationResults>& OneModelResults(const ModelResults& results, ModelChoice::Kind kind) {
+    return kind == ModelChoice::Regional ? results.regional : results.igrf;
+}
+
 bool ResultsFinite(const ModelResults& results) {
     return std::ranges::all_of(std::array{&results.regional, &results.igrf}, [](const auto* model) {
         return !*model || (std::isfinite((*model)->declination) && std::isfinite((*model)->annualVariation));

@@ -47,6 +47,9 @@ struct ModelResults {
     std::optional<FieldElements> elements;
 };
 ModelResults ComputeForModel(const Observation& observation, const ModelChoice& model);
+// The results of the one model a command computes with: the regional model's under the regional
+// model, the reference field's under any other (under both, the reference field's).
+const std::optional<ObservationResults>& OneModelResults(const ModelResults& results, ModelChoice::Kind kind);
 // Whether every result computed is a number: a field that is not the Earth's (damaged
 // coefficients) may give none, which a command refuses rather than writes.
 bool ResultsFinite(const ModelResults& results);

@@ -34,8 +34,7 @@ constexpr std::string_view LatitudeLongitudeNeeded = "com um sistema geográfico
 double DeclinationOn(PackedDate date, const BearingTask& task) {
     Observation observation = task.position;
     observation.date = date;
-    const ModelResults results = ComputeForModel(observation, task.model);
-    return task.model.kind == ModelChoice::Regional ? results.regional->declination : results.igrf->declination;
+    return OneModelResults(ComputeForModel(observation, task.model), task.model.kind)->declination;
 }
 
 // The last day of a month or a year that the model still covers: the regional period ends on

@@ -68,7 +68,7 @@ FieldAt ModelField(PackedDate date, ModelChoice model) {
     return [date, model](double latitude, double longitude) {
         const ModelResults results =
             ComputeForModel({DegreesToRadians(latitude), DegreesToRadians(longitude), date}, model);
-        return InMapUnits(model.kind == ModelChoice::Igrf ? results.igrf.value() : results.regional.value());
+        return InMapUnits(OneModelResults(results, model.kind).value());
     };
 }
 
