@@ -8,14 +8,9 @@
 # Usage: emulators_e2e.sh path/to/vort
 set -u
 vort=$(realpath "$1")
-skip() {
-    echo "skipped: $*"
-    exit 77
-}
-for program in Xvfb xdotool xprop openbox; do
-    command -v "$program" >/dev/null || skip "$program is not installed"
-done
-ldd "$vort" 2>/dev/null | grep -q 'libncursesw' || skip "this vort has no terminal backend"
+source "$(dirname "$0")/needs.sh"
+need_programs Xvfb xdotool xprop openbox
+need_terminal_backend
 source "$(dirname "$0")/expected_log.sh"
 export LC_ALL=${LC_ALL:-C.UTF-8}
 

@@ -8,11 +8,8 @@
 # Usage: multiplexers_e2e.sh path/to/vort
 set -u
 vort=$(realpath "$1")
-skip() {
-    echo "skipped: $*"
-    exit 77
-}
-ldd "$vort" 2>/dev/null | grep -q 'libncursesw' || skip "this vort has no terminal backend"
+source "$(dirname "${BASH_SOURCE[0]}")/needs.sh"
+need_terminal_backend
 command -v script >/dev/null || skip "script (util-linux) is not installed"
 export LC_ALL=${LC_ALL:-C.UTF-8}
 vort_locale=${VORT_LOCALE:-C.UTF-8}

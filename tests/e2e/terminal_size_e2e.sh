@@ -12,18 +12,11 @@
 # Usage: terminal_size_e2e.sh path/to/vort
 set -u
 vort=$(realpath "$1")
-skip() {
-    echo "skipped: $*"
-    exit 77
-}
-for program in Xvfb xdotool xprop openbox; do
-    command -v "$program" >/dev/null || skip "$program is not installed"
-done
-ldd "$vort" 2>/dev/null | grep -q 'libncursesw' || skip "this vort has no terminal backend"
+source "$(dirname "$0")/needs.sh"
+need_programs Xvfb xdotool xprop openbox
+need_terminal_backend
 export LC_ALL=C.UTF-8
-vort_locale=${VORT_LOCALE:-C.UTF-8}
-locale -a 2>/dev/null | grep -qixF -- "$(echo "$vort_locale" | sed 's/UTF-8/utf8/I')" ||
-    skip "the locale $vort_locale is not installed (tools/install-deps.sh generates it)"
+need_vort_locale
 
 source "$(dirname "$0")/x_server.sh"
 window_manager
