@@ -10,6 +10,15 @@ work=$(mktemp -d)
 trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
 chmod 755 "$work"
 cd "$work" || exit 1
+# The program as the build lays it out, its data and modules beside it, copied where the ordinary
+# user the limits are tried as may run it, wherever the build tree lies (a private folder too).
+built=$(dirname "$vort")
+mkdir -p program/share program/lib
+cp "$vort" program/vort
+cp -r "$built/share/vort" program/share/
+[ -d "$built/lib/vort" ] && cp -r "$built/lib/vort" program/lib/
+chmod -R a+rX program
+vort=$work/program/vort
 fail() { echo "FAIL: $*"; exit 1; }
 skipped() { echo "skipped: $*"; }
 export LC_ALL=C.UTF-8
